@@ -1,0 +1,5 @@
+SECTIONS
+{
+  .kvconfig : { KEEP(*(.kvconfig)) }
+}
+INSERT BEFORE .init;
