@@ -1,0 +1,10 @@
+#include "core/command_handlers.h"
+
+namespace kv {
+
+void InstallAllCommandHandlers(CommandHandlers& handlers) {
+  // Each subsystem adds its line here when its commands exist.
+  InstallDisplayCommands(handlers);
+}
+
+}  // namespace kv

@@ -1,0 +1,42 @@
+#include "core/editor.h"
+
+#include "common/config_image.h"
+
+namespace kv {
+
+Editor::Editor(Machine& m) : Editor(m, LoadEmbeddedConfigAreas()) {}
+
+Editor::Editor(Machine& m, const ConfigAreas& areas) : machine(m), config(areas) {
+  InstallAllCommandHandlers(handlers);
+}
+
+Editor::~Editor() { FreeBlocksAfter(*this, 0); }
+
+void* AllocParagraphs(Editor& ed, int paragraphs) {
+  void* block = ed.machine.AllocateMemory(static_cast<size_t>(paragraphs) * 16);
+  if (block) ed.start.TakenBlocks.push_back(block);
+  return block;
+}
+
+bool TakeTextBlock(Editor& ed) {
+  auto* block = static_cast<uint8_t*>(AllocParagraphs(ed, 0x1000));
+  if (!block) return false;
+  ed.text.Text = block;
+  ed.text.Text[0] = 0;
+  ed.text.TextEnd = ed.text.Cursor = 0;
+  return true;
+}
+
+void TakeDeletedStore(Editor& ed) {
+  ed.deleted_storage.assign(kDeletedStoreSize, 0);
+  ed.deleted.Bytes = ed.deleted_storage.data();
+  ed.deleted.DeletedLength = 0;
+}
+
+void FreeBlocksAfter(Editor& ed, size_t keep) {
+  auto& blocks = ed.start.TakenBlocks;
+  for (size_t i = keep; i < blocks.size(); ++i) ed.machine.FreeMemory(blocks[i]);
+  if (blocks.size() > keep) blocks.resize(keep);
+}
+
+}  // namespace kv

@@ -1,0 +1,68 @@
+// The editor's whole state: one record per subsystem, each with the one
+// instance the program has. Tests build an Editor afresh on any Machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/config_areas.h"
+#include "core/command_handlers.h"
+#include "core/key_loop.h"
+#include "core/text_buffer.h"
+#include "core/window.h"
+#include "display/fonts.h"
+#include "display/screen.h"
+#include "input/ime_state.h"
+#include "platform/machine.h"
+
+namespace kv {
+
+struct StartupState {
+  std::string ProgramDir, FontDir, DicDir;
+  std::string StartDir;
+  int FileEncoding = 0;  // 0 plain, 1 zW, 2 HZ
+  bool LogoFlag = true;
+  std::vector<void*> TakenBlocks;  // memory from AllocParagraphs, in order taken
+};
+
+struct Editor {
+  explicit Editor(Machine& m);
+  Editor(Machine& m, const ConfigAreas& areas);
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  Machine& machine;
+  ConfigAreas config;  // the live copy of the configuration areas
+  OptionsArea& Settings() { return config.Options; }
+  const OptionsArea& Settings() const { return config.Options; }
+  KeysArea& Keys() { return config.Keys; }
+  HelpArea& Help() { return config.Help; }
+  int InputMode() const { return config.Options.StartInputMode; }
+
+  StartupState start;
+  TextBuffer text;
+  DeletedStore deleted;
+  PromptEdit prompt;
+  Screen screen;
+  Fonts fonts;
+  WindowState window;
+  KeyLoopState loop;
+  ImeState ime;
+  CommandHandlers handlers;
+  std::vector<uint8_t> deleted_storage;  // DeletedStore's block, from the program's heap
+};
+
+// Start-up's memory steps: the 64 KB TextBuffer block from the machine
+// (false when refused) and the DeletedStore from the heap.
+bool TakeTextBlock(Editor& ed);
+void TakeDeletedStore(Editor& ed);
+
+// Takes paragraphs (16-byte units) from the machine and records the block;
+// nullptr when refused.
+void* AllocParagraphs(Editor& ed, int paragraphs);
+// Gives back every block after the first keep blocks of the table.
+void FreeBlocksAfter(Editor& ed, size_t keep);
+
+}  // namespace kv

@@ -1,0 +1,39 @@
+// The two bitmap fonts: the 8x16 font of the PC character set, held in
+// memory, and the 16x16 GB2312 font, read from its file with a RAM copy of
+// its most used rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace kv {
+
+struct Editor;
+
+inline constexpr int kHanziGlyphs = 7708;  // rows 0xA1..0xA9 and 0xAF..0xF7
+inline constexpr int64_t kHanziFontSize = kHanziGlyphs * 32;
+
+struct Fonts {
+  uint8_t AsciiFont[4096] = {};
+  std::unique_ptr<File> HanziFile;
+  int64_t HanziFileSize = 0;
+  uint8_t* RamCopy[2] = {nullptr, nullptr};  // two 64 KB blocks
+  uint8_t ReadBuffer[32] = {};
+  static constexpr const char* kFontNames[2] = {"CCLIB", "CCLIBF"};
+};
+
+// Glyph index of a GbChar in the font file, after the row mapping.
+int HanziIndex(uint8_t b1, uint8_t b2);
+
+// Returns false (after writing the console message) when ascii.16 is missing.
+bool LoadAsciiFont(Editor& ed);
+const uint8_t* AsciiGlyph(const Editor& ed, uint8_t code);
+// Returns -1 when the font file does not open, 0 on success.
+int OpenHanziFont(Editor& ed, bool first);
+const uint8_t* HanziGlyph(Editor& ed, uint8_t b1, uint8_t b2);
+void SwitchCCLIB(Editor& ed);
+
+}  // namespace kv

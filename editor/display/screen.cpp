@@ -1,0 +1,269 @@
+#include "display/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/editor.h"
+#include "display/fonts.h"
+
+namespace kv {
+namespace {
+
+constexpr int kBankSize = 0x2000;
+constexpr int kLineBytes = 80;
+
+Cell& CellAt(Editor& ed, int row, int col) {
+  static Cell scratch;  // writes outside the grid land here and are ignored
+  if (row < 0 || row >= kCellRows || col < 0 || col >= kCellColumns) {
+    scratch = Cell{};
+    return scratch;
+  }
+  return ed.machine.Video().cells.at[row][col];
+}
+
+// The rows a run of scan lines touches, for the cell record.
+void MarkLines(Editor& ed, int first_line, int lines, int col, int width, CellKind kind) {
+  const int rh = ed.screen.RowHeight;
+  for (int y = first_line; y < first_line + lines; y += 1) {
+    int row = y / rh;
+    if (row == ed.screen.BottomRow + 1) row = ed.screen.BottomRow;  // the shifted BottomLine
+    if ((y % rh) >= 16 && row != ed.screen.BottomRow) continue;     // cursor and gap lines
+    for (int c = col; c < col + width; ++c) {
+      Cell& cell = CellAt(ed, row, c);
+      cell = Cell{};
+      cell.kind = kind;
+    }
+  }
+}
+
+uint8_t* Memory(Editor& ed) { return ed.machine.Video().memory; }
+
+}  // namespace
+
+int RowOffset(const Editor& ed, int row) {
+  const Screen& s = ed.screen;
+  int line = s.RowHeight * row + (row == s.BottomRow ? 2 : 0) + s.VerticalOffset;
+  return line * 40;
+}
+
+void Blit(Editor& ed, int offset, const uint8_t* source, int width, int lines) {
+  uint8_t* mem = Memory(ed);
+  for (int i = 0; i < lines; ++i) {
+    int base = (i & 1) ? offset + kBankSize : offset;
+    int in_bank = offset + (i / 2) * kLineBytes;
+    if (in_bank >= 0 && in_bank + width <= kBankSize) std::memcpy(mem + base + (i / 2) * kLineBytes, source, width);
+    source += width;
+  }
+}
+
+void Fill(Editor& ed, int offset, uint8_t byte, int width, int lines) {
+  uint8_t* mem = Memory(ed);
+  for (int i = 0; i < lines; ++i) {
+    int base = (i & 1) ? offset + kBankSize : offset;
+    int in_bank = offset + (i / 2) * kLineBytes;
+    if (in_bank >= 0 && in_bank + width <= kBankSize) std::memset(mem + base + (i / 2) * kLineBytes, byte, width);
+  }
+}
+
+void SetVideoMode(Editor& ed, int mode) {
+  ed.machine.SetVideoMode(mode);
+  Screen& s = ed.screen;
+  s.RowHeight = 18;
+  s.BottomRow = mode == 7 ? 19 : 10;
+  s.VerticalOffset = 0;
+  s.InvertFlag = false;
+  s.CursorRow = s.CursorCol = 0;
+  s.CursorOn = true;
+  s.BlinkPhase = 0;
+}
+
+void DrawSeparator(Editor& ed) {
+  const int line = ed.screen.RowHeight * ed.screen.BottomRow;
+  const int offset = (line & 1 ? kBankSize : 0) + (line / 2) * kLineBytes;
+  if (offset + kLineBytes <= static_cast<int>(kVideoMemorySize)) std::memset(Memory(ed) + offset, 0xFF, kLineBytes);
+}
+
+void ClearRows(Editor& ed, int first_row, int last_row) {
+  if (last_row < first_row) return;
+  ed.machine.MouseShowPointer(false);
+  const int rows = last_row - first_row + 1;
+  // Whole 18-line bands from the row's first line (the BottomLine's band is
+  // shifted by its two lines, so the separator above it stays).
+  Fill(ed, RowOffset(ed, first_row), 0, kLineBytes, ed.screen.RowHeight * rows);
+  for (int r = first_row; r <= last_row; ++r)
+    for (int c = 0; c < kCellColumns; ++c) CellAt(ed, r, c) = Cell{};
+  ed.machine.MouseShowPointer(true);
+}
+
+void ClearCells(Editor& ed, int row, int first_col, int last_col) {
+  first_col = std::max(first_col, 0);
+  last_col = std::min(last_col, kLineBytes - 1);
+  if (last_col < first_col) return;
+  Fill(ed, RowOffset(ed, row) + first_col, 0, last_col - first_col + 1, 16);
+  for (int c = first_col; c <= last_col; ++c) CellAt(ed, row, c) = Cell{};
+}
+
+void SetColour(Editor& ed, int, bool invert, int) { ed.screen.InvertFlag = invert; }
+
+namespace {
+
+void DrawCellGlyph(Editor& ed, const uint8_t* glyph, int width, int row, int col) {
+  if (col < 0 || col + width > kLineBytes) return;
+  const uint8_t* source = glyph;
+  if (ed.screen.InvertFlag) {
+    for (int i = 0; i < 16 * width; ++i) ed.screen.InversionBuffer[i] = static_cast<uint8_t>(~glyph[i]);
+    source = ed.screen.InversionBuffer;
+  }
+  Blit(ed, RowOffset(ed, row) + col, source, width, 16);
+}
+
+}  // namespace
+
+void DrawAscii(Editor& ed, uint8_t code, int row, int col) {
+  DrawCellGlyph(ed, AsciiGlyph(ed, code), 1, row, col);
+  if (col < 0 || col >= kLineBytes) return;
+  Cell& cell = CellAt(ed, row, col);
+  if (cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph) CellAt(ed, row, col + 1) = Cell{};
+  if (cell.kind == CellKind::kHanziRight && col > 0) CellAt(ed, row, col - 1) = Cell{};
+  cell = Cell{CellKind::kAscii, code, 0, ed.screen.InvertFlag};
+}
+
+void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col) {
+  if (col < 0 || col + 2 > kLineBytes) return;
+  DrawCellGlyph(ed, HanziGlyph(ed, b1, b2), 2, row, col);
+  if (CellAt(ed, row, col).kind == CellKind::kHanziRight && col > 0) CellAt(ed, row, col - 1) = Cell{};
+  CellAt(ed, row, col) = Cell{CellKind::kHanziLeft, static_cast<uint8_t>(b1 | 0x80), static_cast<uint8_t>(b2 | 0x80),
+                              ed.screen.InvertFlag};
+  CellAt(ed, row, col + 1) = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
+}
+
+void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col) {
+  if (col < 0 || col + 2 > kLineBytes) return;
+  DrawCellGlyph(ed, glyph, 2, row, col);
+  CellAt(ed, row, col) = Cell{CellKind::kGlyph, 0, 0, ed.screen.InvertFlag};
+  CellAt(ed, row, col + 1) = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
+}
+
+namespace {
+
+int DrawString(Editor& ed, const char* text, int row, int col) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
+  const uint8_t eol = ed.Settings().EolMarkChar;
+  while (*p) {
+    uint8_t b = *p;
+    if (b > 0xA0) {
+      if (!p[1]) break;  // a lone first byte at the end draws nothing
+      if (col > 78) ++row, col = 0;
+      DrawHanzi(ed, b, p[1], row, col);
+      col += 2;
+      p += 2;
+      continue;
+    }
+    if (ed.screen.TextLinesFlag && b == 0x0A) {
+      DrawAscii(ed, eol, row, col);
+      ++row, col = 0;
+      ++p;
+      continue;
+    }
+    if (b == 0x0A) b = eol;
+    if (col > 79) ++row, col = 0;
+    DrawAscii(ed, b, row, col);
+    ++col;
+    ++p;
+  }
+  return col;
+}
+
+}  // namespace
+
+int DrawText(Editor& ed, const char* text, int row, int col) { return DrawString(ed, text, row, col); }
+
+int DrawTextLines(Editor& ed, const char* text, int row, int col) {
+  ed.screen.TextLinesFlag = true;
+  int end = DrawString(ed, text, row, col);
+  ed.screen.TextLinesFlag = false;
+  return end;
+}
+
+void DrawPicture(Editor& ed, const uint8_t* picture, int row, int col) {
+  const int line = ed.screen.RowHeight * row - 20;
+  if (line < 0 || col < 0 || col + 8 > kLineBytes) return;
+  // Pictures start on an even line like everything else.
+  Blit(ed, (line / 2) * kLineBytes + col, picture, 8, 64);
+  MarkLines(ed, line, 64, col, 8, CellKind::kPicture);
+}
+
+void FillBox(Editor& ed, int first_line, int col, int line_count, int width, uint8_t fill) {
+  const int lines = line_count < 0 ? -line_count : line_count;
+  const int y = ed.screen.VerticalOffset + first_line;
+  if (y < 0 || col < 0) return;
+  const int bytes = std::min(width + 1, kLineBytes - col);
+  if (bytes <= 0) return;
+  const int offset = (y / 2) * kLineBytes + col + (y & 1 ? kBankSize : 0);
+  if (y & 1) {
+    // An odd first line: step the banks the other way round.
+    for (int i = 0; i < lines; ++i) {
+      int ly = y + i;
+      int off = (ly / 2) * kLineBytes + col + (ly & 1 ? kBankSize : 0);
+      if (off + bytes <= static_cast<int>(kVideoMemorySize) && (ly / 2) * kLineBytes + col + bytes <= kBankSize) {
+        if (line_count >= 0) std::memset(Memory(ed) + off, 0, bytes);
+        std::memset(Memory(ed) + off, fill, bytes);
+      }
+    }
+  } else {
+    if (line_count >= 0) Fill(ed, offset, 0, bytes, lines);
+    Fill(ed, offset, fill, bytes, lines);
+  }
+  MarkLines(ed, y, lines, col, bytes, fill ? CellKind::kBox : CellKind::kEmpty);
+}
+
+void SolidBox(Editor& ed, int first_line, int col, int line_count, int width) {
+  ed.screen.InvertFlag = true;
+  FillBox(ed, first_line, col, line_count, width, 0xFF);
+}
+
+void SetVerticalOffset(Editor& ed, int lines) { ed.screen.VerticalOffset = lines & ~1; }
+
+namespace {
+
+int CursorLineOffset(const Editor& ed, int row, int col) {
+  const Screen& s = ed.screen;
+  int line = s.RowHeight * row + (row == s.BottomRow ? 18 : 16);
+  return (line / 2) * kLineBytes + col + (line & 1 ? kBankSize : 0);
+}
+
+void StoreUnderline(Editor& ed, int row, int col, uint8_t byte) {
+  if (col < 0 || col >= kLineBytes || row < 0 || row > ed.screen.BottomRow) return;
+  int offset = CursorLineOffset(ed, row, col);
+  if (offset >= 0 && offset < static_cast<int>(kVideoMemorySize)) Memory(ed)[offset] = byte;
+}
+
+}  // namespace
+
+void PlaceCursor(Editor& ed, int row, int col, int mode) {
+  Screen& s = ed.screen;
+  if (mode != 0) {
+    StoreUnderline(ed, s.CursorRow, s.CursorCol, 0);
+    if (mode > 0) StoreUnderline(ed, row, col, 0xFF);
+  }
+  s.CursorRow = row;
+  s.CursorCol = col;
+  VideoState& v = ed.machine.Video();
+  v.cursor_row = mode > 0 || (mode == 0 && s.CursorOn) ? row : -1;
+  v.cursor_col = col;
+}
+
+void MoveCursor(Editor& ed, int row, int col) { PlaceCursor(ed, row, col, ed.screen.CursorOn ? 1 : -1); }
+
+void ShowCursor(Editor& ed, bool on) {
+  PlaceCursor(ed, ed.screen.CursorRow, ed.screen.CursorCol, on ? 1 : -1);
+  ed.screen.CursorOn = on;
+}
+
+void BlinkCursor(Editor& ed) {
+  Screen& s = ed.screen;
+  s.BlinkPhase = s.CursorOn ? !s.BlinkPhase : 0;
+  StoreUnderline(ed, s.CursorRow, s.CursorCol, s.BlinkPhase ? 0xFF : 0);
+}
+
+}  // namespace kv

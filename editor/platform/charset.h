@@ -1,0 +1,26 @@
+// Character sets of the screen: the PC character set of the 8x16 font and
+// GB2312 for the hanzi font, turned into Unicode for text front ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/cells.h"
+
+namespace kv {
+
+// The Unicode character the PC character set shows for a byte (code 0 and
+// 0x20 are blanks).
+char32_t Cp437ToUnicode(uint8_t code);
+void AppendUtf8(std::string& out, char32_t c);
+// A GbChar as UTF-8; empty when GB2312 has no such character.
+std::string GbToUtf8(uint8_t b1, uint8_t b2);
+// GB2312 bytes for UTF-8 text; false when a character has no GB2312 form.
+bool Utf8ToGb(const std::string& utf8, std::string& gb);
+// UTF-8 text of GB2312 text (ASCII stays; unknown pairs become U+FFFD).
+std::string GbTextToUtf8(const std::string& gb);
+
+// One cell as UTF-8 (empty for the right half of a wide character).
+std::string CellToUtf8(const Cell& cell);
+
+}  // namespace kv

@@ -1,0 +1,310 @@
+#include "platform/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/charset.h"
+#include "platform/pc_keyboard.h"
+
+namespace kv {
+namespace {
+
+bool ParseInts(const std::string& text, std::vector<int>* out) {
+  std::stringstream ss(text);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    out->push_back(std::stoi(part));
+  }
+  return true;
+}
+
+ScriptStep MouseStep(int row, int col, int buttons) {
+  ScriptStep s;
+  s.kind = ScriptStep::kMouse;
+  s.x = col * 8;
+  s.y = row * 18;
+  s.buttons = buttons;
+  return s;
+}
+
+// Mouse buttons the key names M_... stand for, as press patterns.
+bool MouseNameSteps(const std::string& upper, std::vector<ScriptStep>* steps) {
+  auto click = [&](int button) {
+    ScriptStep down;
+    down.kind = ScriptStep::kMouse;
+    down.x = down.y = -1;  // where the pointer is
+    down.buttons = button;
+    ScriptStep up = down;
+    up.buttons = 0;
+    steps->push_back(down);
+    steps->push_back(up);
+  };
+  if (upper == "M_LEFT") click(1);
+  else if (upper == "M_RIGHT") click(2);
+  else if (upper == "M_MID") click(4);
+  else if (upper == "M_LL") click(1), click(1);
+  else if (upper == "M_RR") click(2), click(2);
+  else if (upper == "M_MM") click(4), click(4);
+  else if (upper == "M_LR") click(3);
+  else return false;
+  return true;
+}
+
+bool TypeText(const std::string& text, std::vector<ScriptStep>* steps) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      std::optional<BiosKey> k;
+      if (c == '\n') k = BiosKeyFor(PcKey::kEnter, 0);
+      else if (c == '\t') k = BiosKeyFor(PcKey::kTab, 0);
+      else k = BiosKeyForChar(static_cast<char>(c));
+      if (!k) return false;
+      steps->push_back(ScriptStep{ScriptStep::kKey, k->word, k->shift});
+      continue;
+    }
+    // A non-ASCII character goes in as its GB2312 bytes, each typed as a
+    // literal byte (scan code 0), as Alt with the numeric pad would.
+    size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    std::string gb;
+    if (!Utf8ToGb(text.substr(i, len), gb)) return false;
+    for (unsigned char b : gb) steps->push_back(ScriptStep{ScriptStep::kKey, b, 0});
+    i += len - 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') {
+      // "#F10" and the like are Shift keys; any other '#' starts a comment.
+      size_t end = text.find_first_of(" \t\r\n", i);
+      std::string token = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      if (token.size() < 2 || !BiosKeyForName(token)) {
+        while (i < text.size() && text[i] != '\n') ++i;
+        continue;
+      }
+    }
+    if (c == '"' || c == '\'') {
+      size_t end = text.find(c, i + 1);
+      if (end == std::string::npos) {
+        *error = text.substr(i, 20);
+        return false;
+      }
+      if (!TypeText(text.substr(i + 1, end - i - 1), steps)) {
+        *error = text.substr(i, end - i + 1);
+        return false;
+      }
+      i = end + 1;
+      continue;
+    }
+    size_t end = text.find_first_of(" \t\r\n", i);
+    if (end == std::string::npos) end = text.size();
+    std::string token = text.substr(i, end - i);
+    i = end;
+    std::string upper;
+    for (char ch : token) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::vector<int> n;
+    auto arg = [&](const char* prefix) -> std::string {
+      std::string p = prefix;
+      return upper.rfind(p, 0) == 0 ? token.substr(p.size()) : std::string("\x01");
+    };
+    if (upper == "^C") {
+      steps->push_back(ScriptStep{ScriptStep::kInterrupt});
+    } else if (std::string a = arg("WAIT="); a != "\x01") {
+      if (!ParseInts(a, &n) || n.size() != 1) {
+        *error = token;
+        return false;
+      }
+      ScriptStep s;
+      s.kind = ScriptStep::kWait;
+      s.ticks = n[0];
+      steps->push_back(s);
+    } else if (std::string a = arg("SCREEN="); a != "\x01") {
+      if (a.empty() || a.find('/') != std::string::npos) {
+        *error = token;
+        return false;
+      }
+      ScriptStep s;
+      s.kind = ScriptStep::kScreen;
+      s.name = a;
+      steps->push_back(s);
+    } else if (upper.rfind("CLICK=", 0) == 0 || upper.rfind("RIGHT=", 0) == 0 || upper.rfind("BOTH=", 0) == 0) {
+      size_t eq = token.find('=');
+      if (!ParseInts(token.substr(eq + 1), &n) || n.size() != 2) {
+        *error = token;
+        return false;
+      }
+      int buttons = upper[0] == 'C' ? 1 : upper[0] == 'R' ? 2 : 3;
+      steps->push_back(MouseStep(n[0], n[1], buttons));
+      steps->push_back(MouseStep(n[0], n[1], 0));
+    } else if (std::string a = arg("DRAG="); a != "\x01") {
+      if (!ParseInts(a, &n) || n.size() != 4) {
+        *error = token;
+        return false;
+      }
+      steps->push_back(MouseStep(n[0], n[1], 1));
+      // The pointer moves in cell steps, so the editor can follow it.
+      int r = n[0], col = n[1];
+      while (r != n[2] || col != n[3]) {
+        if (r != n[2]) r += r < n[2] ? 1 : -1;
+        if (col != n[3]) col += col < n[3] ? 1 : -1;
+        steps->push_back(MouseStep(r, col, 1));
+      }
+      steps->push_back(MouseStep(n[2], n[3], 0));
+    } else if (MouseNameSteps(upper, steps)) {
+    } else if (auto k = BiosKeyForName(token)) {
+      steps->push_back(ScriptStep{ScriptStep::kKey, k->word, k->shift});
+    } else {
+      *error = token;
+      return false;
+    }
+  }
+  return true;
+}
+
+HeadlessMachine::HeadlessMachine(std::vector<ScriptStep> steps, std::string dump_dir)
+    : steps_(steps.begin(), steps.end()), dump_dir_(std::move(dump_dir)) {
+  on_script_end = [this] {
+    DumpScreen("final");
+    std::fflush(stdout);
+    std::cerr << "key script ended\n";
+    std::exit(3);
+  };
+}
+
+void HeadlessMachine::SetVideoMode(int mode) {
+  video_.mode = mode;
+  std::fill(std::begin(video_.memory), std::end(video_.memory), 0);
+  video_.cells.Clear();
+}
+
+bool HeadlessMachine::KeyWaiting() { return !keys_.empty(); }
+
+uint16_t HeadlessMachine::ReadKey() {
+  if (keys_.empty()) return 0;
+  auto [word, shift] = keys_.front();
+  keys_.pop_front();
+  shift_ = shift;
+  return word;
+}
+
+MouseStatus HeadlessMachine::MouseGetStatus() { return MouseStatus{mouse_buttons_, mouse_x_, mouse_y_}; }
+
+MouseButtonInfo HeadlessMachine::MousePressInfo(int button) {
+  button = button < 0 ? 0 : button > 2 ? 2 : button;
+  MouseButtonInfo info = presses_[button];
+  info.buttons = mouse_buttons_;
+  presses_[button].count = 0;
+  return info;
+}
+
+MouseButtonInfo HeadlessMachine::MouseReleaseInfo(int button) {
+  button = button < 0 ? 0 : button > 2 ? 2 : button;
+  MouseButtonInfo info = releases_[button];
+  info.buttons = mouse_buttons_;
+  releases_[button].count = 0;
+  return info;
+}
+
+DateTime HeadlessMachine::Now() {
+  // A fixed clock keeps dumps repeatable: 2026-01-02 (a Friday) 03:04:05.
+  return DateTime{2026, 1, 2, 5, 3, 4, 5};
+}
+
+void HeadlessMachine::Speaker(int frequency) {
+  speaker_log_.push_back(std::to_string(ticks_) + (frequency ? " on " + std::to_string(frequency) : " off"));
+}
+
+void HeadlessMachine::Idle(IdleReason reason) {
+  if (reason == IdleReason::kDelay) {
+    ++ticks_;
+    return;
+  }
+  if (!keys_.empty()) return;
+  Step();
+}
+
+void HeadlessMachine::Step() {
+  while (!steps_.empty()) {
+    ScriptStep& s = steps_.front();
+    switch (s.kind) {
+      case ScriptStep::kKey:
+        keys_.emplace_back(s.word, s.shift);
+        steps_.pop_front();
+        return;
+      case ScriptStep::kInterrupt:
+        steps_.pop_front();
+        RaiseInterrupt();
+        CheckInterrupt();
+        return;
+      case ScriptStep::kWait:
+        if (s.ticks <= 0) {
+          steps_.pop_front();
+          continue;
+        }
+        ++ticks_;
+        if (--s.ticks == 0) steps_.pop_front();
+        return;
+      case ScriptStep::kScreen: {
+        std::string name = s.name;
+        steps_.pop_front();
+        DumpScreen(name);
+        continue;
+      }
+      case ScriptStep::kMouse: {
+        if (s.x >= 0) mouse_x_ = s.x, mouse_y_ = s.y;
+        for (int b = 0; b < 3; ++b) {
+          bool was = mouse_buttons_ & (1 << b), now = s.buttons & (1 << b);
+          MouseButtonInfo& info = now ? presses_[b] : releases_[b];
+          if (was != now) {
+            ++info.count;
+            info.x = mouse_x_;
+            info.y = mouse_y_;
+          }
+        }
+        mouse_buttons_ = s.buttons;
+        steps_.pop_front();
+        return;
+      }
+    }
+  }
+  if (on_script_end) on_script_end();
+}
+
+std::string HeadlessMachine::ScreenText() const {
+  std::string out;
+  for (int row = 0; row < 11; ++row) {
+    std::string line;
+    for (int col = 0; col < kCellColumns; ++col) line += CellToUtf8(video_.cells.at[row][col]);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+void HeadlessMachine::DumpScreen(const std::string& name) {
+  const std::string base = (dump_dir_.empty() ? std::string(".") : dump_dir_) + "/" + name;
+  std::ofstream pbm(base + ".pbm", std::ios::binary);
+  pbm << "P4\n640 200\n";
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* line = video_.memory + (y & 1) * 0x2000 + (y / 2) * 80;
+    pbm.write(reinterpret_cast<const char*>(line), 80);
+  }
+  std::ofstream txt(base + ".txt", std::ios::binary);
+  txt << ScreenText();
+}
+
+}  // namespace kv

@@ -1,0 +1,376 @@
+#include "platform/host_machine.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace kv {
+
+DateTime Machine::Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void Machine::SetInterruptHandler(InterruptHandler handler, void* context) {
+  interrupt_handler_ = handler;
+  interrupt_context_ = context;
+}
+
+void Machine::RaiseInterrupt() { interrupt_pending_ = 1; }
+
+void Machine::CheckInterrupt() {
+  if (!interrupt_pending_) return;
+  interrupt_pending_ = 0;
+  if (interrupt_handler_) interrupt_handler_(interrupt_context_);
+}
+
+namespace {
+
+// A POSIX file descriptor, with DOS text-mode translation when asked.
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, FileMode mode) : fd_(fd), text_(mode == FileMode::kText) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  long Read(void* buffer, size_t count) override {
+    if (!text_) return ReadRaw(buffer, count);
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t produced = 0;
+    while (produced < count && !at_eof_) {
+      uint8_t byte;
+      if (!NextByte(byte)) break;
+      if (byte == 0x1A) {
+        at_eof_ = true;
+        break;
+      }
+      if (byte == '\r') {
+        uint8_t next;
+        if (NextByte(next)) {
+          if (next == '\n') byte = '\n';
+          else pending_ = next, has_pending_ = true;
+        }
+      }
+      out[produced++] = byte;
+    }
+    return error_ && produced == 0 ? -1 : static_cast<long>(produced);
+  }
+
+  long Write(const void* buffer, size_t count) override {
+    if (!text_) return WriteRaw(buffer, count);
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    std::string out;
+    out.reserve(count + count / 16);
+    for (size_t i = 0; i < count; ++i) {
+      if (in[i] == '\n') out += '\r';
+      out += static_cast<char>(in[i]);
+    }
+    return WriteRaw(out.data(), out.size()) < 0 ? -1 : static_cast<long>(count);
+  }
+
+  bool Seek(int64_t position) override {
+    has_pending_ = false;
+    at_eof_ = false;
+    fill_ = pos_ = 0;
+    return ::lseek(fd_, position, SEEK_SET) == position;
+  }
+
+  int64_t Size() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+  }
+
+  bool Flush() override { return ::fsync(fd_) == 0; }
+
+ private:
+  long ReadRaw(void* buffer, size_t count) {
+    size_t done = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+      ssize_t n = ::read(fd_, out + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return done ? static_cast<long>(done) : -1;
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+  }
+
+  long WriteRaw(const void* buffer, size_t count) {
+    size_t done = 0;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+      ssize_t n = ::write(fd_, in + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+  }
+
+  bool NextByte(uint8_t& byte) {
+    if (has_pending_) {
+      has_pending_ = false;
+      byte = pending_;
+      return true;
+    }
+    if (pos_ == fill_) {
+      long n = ReadRaw(buf_, sizeof buf_);
+      if (n < 0) error_ = true;
+      if (n <= 0) return false;
+      fill_ = static_cast<size_t>(n);
+      pos_ = 0;
+    }
+    byte = buf_[pos_++];
+    return true;
+  }
+
+  int fd_;
+  bool text_;
+  uint8_t buf_[4096];
+  size_t fill_ = 0, pos_ = 0;
+  uint8_t pending_ = 0;
+  bool has_pending_ = false, at_eof_ = false, error_ = false;
+};
+
+FileInfo InfoFrom(const struct stat& st, const std::string& path) {
+  FileInfo info;
+  info.exists = true;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.is_symlink = S_ISLNK(st.st_mode);
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.mode = st.st_mode & 07777;
+  info.links = static_cast<unsigned>(st.st_nlink);
+  info.mtime = st.st_mtime;
+  info.readable = ::access(path.c_str(), R_OK) == 0;
+  info.writable = ::access(path.c_str(), W_OK) == 0;
+  return info;
+}
+
+}  // namespace
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+HostMachine::HostMachine() : start_(std::chrono::steady_clock::now()) {}
+
+DateTime HostMachine::Now() { return Machine::Now(); }
+
+uint32_t HostMachine::Ticks() {
+  auto elapsed = std::chrono::steady_clock::now() - start_;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  return static_cast<uint32_t>(ms * 182 / 10000);
+}
+
+bool HostMachine::PrinterSend(int port, uint8_t byte) {
+  port &= 3;
+  if (!printers_[port]) {
+    std::string path = printer_paths_[port].empty() ? "LPT" + std::to_string(port + 1) + ".PRN" : printer_paths_[port];
+    printers_[port] = Open(path, OpenFor::kAppend, FileMode::kBinary);
+    if (!printers_[port]) return false;
+  }
+  return printers_[port]->Write(&byte, 1) == 1;
+}
+
+uint8_t HostMachine::PrinterStatus(int) { return 0x90; }
+
+void HostMachine::ConsoleWrite(std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(1, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::unique_ptr<File> HostMachine::Open(const std::string& path, OpenFor how, FileMode mode) {
+  int flags = O_CLOEXEC;
+  switch (how) {
+    case OpenFor::kRead: flags |= O_RDONLY; break;
+    case OpenFor::kWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenFor::kReadWrite: flags |= O_RDWR; break;
+    case OpenFor::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    last_errno_ = errno;
+    return nullptr;
+  }
+  struct stat st;
+  if (how == OpenFor::kRead && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    last_errno_ = EISDIR;
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, mode);
+}
+
+FileInfo HostMachine::Stat(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    last_errno_ = errno;
+    return {};
+  }
+  return InfoFrom(st, path);
+}
+
+FileInfo HostMachine::LinkStat(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    last_errno_ = errno;
+    return {};
+  }
+  return InfoFrom(st, path);
+}
+
+bool HostMachine::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+bool HostMachine::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+bool HostMachine::SyncDirectory(const std::string& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    last_errno_ = errno;
+    return false;
+  }
+  bool ok = ::fsync(fd) == 0;
+  if (!ok) last_errno_ = errno;
+  ::close(fd);
+  return ok;
+}
+
+bool HostMachine::SetPermissions(const std::string& path, unsigned mode) {
+  if (::chmod(path.c_str(), mode) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+std::string HostMachine::RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf)) return buf;
+  return path;
+}
+
+std::vector<DirEntry> HostMachine::FindFiles(const std::string& pattern, uint8_t attributes) {
+  std::vector<DirEntry> out;
+  size_t slash = pattern.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+  std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (mask.empty()) mask = "*";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) {
+    last_errno_ = errno;
+    return out;
+  }
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == ".") continue;
+    if (!WildcardMatch(mask, name) && !(name == ".." && mask == "*")) continue;
+    std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0) continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.size = static_cast<uint64_t>(st.st_size);
+    entry.mtime = st.st_mtime;
+    if (S_ISDIR(st.st_mode)) entry.attributes |= kAttrDirectory;
+    if (::access(full.c_str(), W_OK) != 0) entry.attributes |= kAttrReadOnly;
+    if (!name.empty() && name[0] == '.' && name != "..") entry.attributes |= kAttrHidden;
+    if ((entry.attributes & kAttrDirectory) && !(attributes & kAttrDirectory)) continue;
+    if ((entry.attributes & kAttrHidden) && !(attributes & kAttrHidden)) continue;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    out.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+std::string HostMachine::CurrentDirectory() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf)) return buf;
+  last_errno_ = errno;
+  return ".";
+}
+
+bool HostMachine::ChangeDirectory(const std::string& dir) {
+  if (::chdir(dir.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+std::optional<std::string> HostMachine::GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::string HostMachine::ProgramPath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "KVCGA";
+  buf[n] = 0;
+  return buf;
+}
+
+uint64_t HostMachine::DiskFreeBytes(const std::string& path) {
+  struct statvfs st;
+  if (::statvfs(path.empty() ? "." : path.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+bool HostMachine::DiskProbe(int) { return true; }
+
+std::string HostMachine::LastError() { return std::strerror(last_errno_); }
+
+void* HostMachine::AllocateMemory(size_t bytes) {
+  if (bytes > memory_limit_ || memory_used_ > memory_limit_ - bytes) return nullptr;
+  auto* block = static_cast<size_t*>(std::calloc(1, bytes + sizeof(max_align_t)));
+  if (!block) return nullptr;
+  *block = bytes;
+  memory_used_ += bytes;
+  return reinterpret_cast<uint8_t*>(block) + sizeof(max_align_t);
+}
+
+void HostMachine::FreeMemory(void* block) {
+  if (!block) return;
+  auto* base = reinterpret_cast<size_t*>(static_cast<uint8_t*>(block) - sizeof(max_align_t));
+  memory_used_ -= *base;
+  std::free(base);
+}
+
+}  // namespace kv

@@ -1,0 +1,61 @@
+// The parts of the machine that every front end shares on Linux: files,
+// directories, environment, memory, the clock and the printer ports.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace kv {
+
+class HostMachine : public Machine {
+ public:
+  HostMachine();
+
+  DateTime Now() override;
+  uint32_t Ticks() override;
+
+  bool PrinterSend(int port, uint8_t byte) override;
+  uint8_t PrinterStatus(int port) override;
+  void ConsoleWrite(std::string_view text) override;
+
+  std::unique_ptr<File> Open(const std::string& path, OpenFor how, FileMode mode) override;
+  FileInfo Stat(const std::string& path) override;
+  FileInfo LinkStat(const std::string& path) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool Remove(const std::string& path) override;
+  bool SyncDirectory(const std::string& dir) override;
+  bool SetPermissions(const std::string& path, unsigned mode) override;
+  std::string RealPath(const std::string& path) override;
+  std::vector<DirEntry> FindFiles(const std::string& pattern, uint8_t attributes) override;
+  std::string CurrentDirectory() override;
+  bool ChangeDirectory(const std::string& dir) override;
+  std::optional<std::string> GetEnv(const std::string& name) override;
+  std::string ProgramPath() override;
+  uint64_t DiskFreeBytes(const std::string& path) override;
+  bool DiskProbe(int drive) override;
+  std::string LastError() override;
+
+  void* AllocateMemory(size_t bytes) override;
+  void FreeMemory(void* block) override;
+
+  // Where printer port n sends its bytes: a device or file path. Unset ports
+  // write to "LPTn.PRN" in the current directory.
+  void SetPrinterPath(int port, std::string path) { printer_paths_[port & 3] = std::move(path); }
+  // Limit what AllocateMemory hands out in total (for trying short memory).
+  void SetMemoryLimit(size_t bytes) { memory_limit_ = bytes; }
+
+ protected:
+  std::chrono::steady_clock::time_point start_;
+  std::string printer_paths_[4];
+  std::unique_ptr<File> printers_[4];
+  size_t memory_limit_ = SIZE_MAX;
+  size_t memory_used_ = 0;
+  int last_errno_ = 0;
+};
+
+// '*' and '?' matching of one file name, as the directory search does it.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace kv
