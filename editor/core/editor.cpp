@@ -3,12 +3,27 @@
 #include "common/config_image.h"
 
 namespace kv {
+namespace {
+
+constexpr const char* kNoticeTexts[5] = {
+    "KAVORI CGA 2.11",
+    "KAVORI Chinese Writer",
+    "(C) KAVORI 1992",
+    "Press any key",
+    "Free to copy",
+};
+
+}  // namespace
 
 Editor::Editor(Machine& m) : Editor(m, LoadEmbeddedConfigAreas()) {}
 
 Editor::Editor(Machine& m, const ConfigAreas& areas) : machine(m), config(areas) {
   InstallAllCommandHandlers(handlers);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; kNoticeTexts[i][j] && j < 47; ++j) start.Notices[i][j] = static_cast<char>(kNoticeTexts[i][j] | 0x80);
 }
+
+const char* Notice(const Editor& ed, int index) { return ed.start.Notices[index]; }
 
 Editor::~Editor() { FreeBlocksAfter(*this, 0); }
 

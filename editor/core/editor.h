@@ -8,10 +8,12 @@
 
 #include "common/config_areas.h"
 #include "core/command_handlers.h"
+#include "core/files.h"
 #include "core/key_loop.h"
 #include "core/text_buffer.h"
 #include "core/window.h"
 #include "display/fonts.h"
+#include "display/menu.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "platform/machine.h"
@@ -24,6 +26,9 @@ struct StartupState {
   int FileEncoding = 0;  // 0 plain, 1 zW, 2 HZ
   bool LogoFlag = true;
   std::vector<void*> TakenBlocks;  // memory from AllocParagraphs, in order taken
+  // The five notices, stored with bit 7 of every byte set until start-up
+  // clears it; the start screen, quick help and logo show some of them.
+  char Notices[5][48] = {};
 };
 
 struct Editor {
@@ -51,6 +56,8 @@ struct Editor {
   KeyLoopState loop;
   ImeState ime;
   CommandHandlers handlers;
+  FileRing files;
+  MenuState menu;
   std::vector<uint8_t> deleted_storage;  // DeletedStore's block, from the program's heap
 };
 
@@ -58,6 +65,9 @@ struct Editor {
 // (false when refused) and the DeletedStore from the heap.
 bool TakeTextBlock(Editor& ed);
 void TakeDeletedStore(Editor& ed);
+
+// Notice 0..4 (as stored: readable once start-up has cleared bit 7).
+const char* Notice(const Editor& ed, int index);
 
 // Takes paragraphs (16-byte units) from the machine and records the block;
 // nullptr when refused.

@@ -31,5 +31,10 @@ struct Editor;
 // Switches to an input mode and draws its status on the BottomLine; a
 // negative mode only redraws the status of mode -mode.
 void SetInputMode(Editor& ed, int mode);
+// The active input method's key filter: a key to insert, or 0 when used.
+int InputMethodKey(Editor& ed, int key);
+// Start-up steps 18-19 and the dictionary save at shutdown.
+void LoadDictionaries(Editor& ed);
+void SaveDictionaries(Editor& ed);
 
 }  // namespace kv

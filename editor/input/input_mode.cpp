@@ -13,4 +13,14 @@ void SetInputMode(Editor& ed, int mode) {
   if (ed.InputMode() == kModeAscii) ShowSize(ed);
 }
 
+int InputMethodKey(Editor&, int key) { return key; }
+
+void LoadDictionaries(Editor& ed) {
+  ed.ime.NoPinYin = true;
+  ed.ime.NoAssociation = true;
+  ed.Settings().StartInputMode = kModeAscii;
+}
+
+void SaveDictionaries(Editor&) {}
+
 }  // namespace kv

@@ -22,6 +22,13 @@ bool ParseInts(const std::string& text, std::vector<int>* out) {
   return true;
 }
 
+ScriptStep KeyStep(uint16_t word, uint8_t shift) {
+  ScriptStep s;
+  s.word = word;
+  s.shift = shift;
+  return s;
+}
+
 ScriptStep MouseStep(int row, int col, int buttons) {
   ScriptStep s;
   s.kind = ScriptStep::kMouse;
@@ -63,7 +70,7 @@ bool TypeText(const std::string& text, std::vector<ScriptStep>* steps) {
       else if (c == '\t') k = BiosKeyFor(PcKey::kTab, 0);
       else k = BiosKeyForChar(static_cast<char>(c));
       if (!k) return false;
-      steps->push_back(ScriptStep{ScriptStep::kKey, k->word, k->shift});
+      steps->push_back(KeyStep(k->word, k->shift));
       continue;
     }
     // A non-ASCII character goes in as its GB2312 bytes, each typed as a
@@ -71,7 +78,7 @@ bool TypeText(const std::string& text, std::vector<ScriptStep>* steps) {
     size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
     std::string gb;
     if (!Utf8ToGb(text.substr(i, len), gb)) return false;
-    for (unsigned char b : gb) steps->push_back(ScriptStep{ScriptStep::kKey, b, 0});
+    for (unsigned char b : gb) steps->push_back(KeyStep(b, 0));
     i += len - 1;
   }
   return true;
@@ -121,7 +128,9 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
       return upper.rfind(p, 0) == 0 ? token.substr(p.size()) : std::string("\x01");
     };
     if (upper == "^C") {
-      steps->push_back(ScriptStep{ScriptStep::kInterrupt});
+      ScriptStep s;
+      s.kind = ScriptStep::kInterrupt;
+      steps->push_back(s);
     } else if (std::string a = arg("WAIT="); a != "\x01") {
       if (!ParseInts(a, &n) || n.size() != 1) {
         *error = token;
@@ -165,7 +174,7 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
       steps->push_back(MouseStep(n[2], n[3], 0));
     } else if (MouseNameSteps(upper, steps)) {
     } else if (auto k = BiosKeyForName(token)) {
-      steps->push_back(ScriptStep{ScriptStep::kKey, k->word, k->shift});
+      steps->push_back(KeyStep(k->word, k->shift));
     } else {
       *error = token;
       return false;
@@ -225,6 +234,9 @@ DateTime HeadlessMachine::Now() {
 
 void HeadlessMachine::Speaker(int frequency) {
   speaker_log_.push_back(std::to_string(ticks_) + (frequency ? " on " + std::to_string(frequency) : " off"));
+  if (dump_dir_.empty()) return;
+  std::ofstream log(dump_dir_ + "/speaker.txt", std::ios::app);
+  log << speaker_log_.back() << "\n";
 }
 
 void HeadlessMachine::Idle(IdleReason reason) {

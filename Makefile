@@ -1,0 +1,26 @@
+# Two commands: `make run` and `make test`. Both install what is missing,
+# build into build/ and build the fonts and dictionaries beside the programs.
+JOBS ?= $(shell nproc)
+BUILD := build
+ASAN_BUILD := build-asan
+SAMPLE := data/sample.txt
+
+.PHONY: run test deps build asan
+
+run: build
+	./tools/run-editor.sh $(BUILD)/KVCGA $(SAMPLE)
+
+test: build asan
+	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure --timeout 300
+	cd $(ASAN_BUILD) && ctest -j$(JOBS) --output-on-failure --timeout 600
+
+deps:
+	@./tools/install-deps.sh packages.txt
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON > /dev/null
+	@cmake --build $(ASAN_BUILD) -j$(JOBS)

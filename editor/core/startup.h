@@ -1,0 +1,22 @@
+// The editor's entry point: start-up, the main loop and shutdown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct Editor;
+
+// Runs the editor with the arguments after the program name (the front end's
+// own "--" options already taken out); returns the exit status.
+int RunEditor(Editor& ed, const std::vector<std::string>& args);
+
+// The first step of every value of the main loop: text keys go into the text
+// (through the input method outside ASCII mode). True when consumed.
+bool HandleTextKey(Editor& ed, int key);
+
+// The shutdown steps (also used when a front end must end at once).
+void Shutdown(Editor& ed);
+
+}  // namespace kv

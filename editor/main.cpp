@@ -1,0 +1,100 @@
+// KVCGA: picks the front end from the "--" options, then runs the editor.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "core/startup.h"
+#include "platform/front_ends.h"
+#include "platform/headless.h"
+
+namespace {
+
+struct LongOptions {
+  std::string ui, keys, dump = ".", printer;
+  int scale = 0;
+  long memory_kb = -1;
+};
+
+void Usage() {
+  std::cerr << "usage: KVCGA [--ui=headless|term|sdl] [--keys=SCRIPT] [--dump=DIR] [--scale=N]\n"
+               "             [editor options] [files]\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LongOptions opt;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      size_t n = std::strlen(name);
+      return a.compare(0, n, name) == 0 ? argv[i] + n : nullptr;
+    };
+    if (a.rfind("--", 0) != 0) {
+      args.push_back(a);
+    } else if (const char* v = value("--ui=")) {
+      opt.ui = v;
+    } else if (const char* v = value("--keys=")) {
+      opt.keys = v;
+    } else if (const char* v = value("--dump=")) {
+      opt.dump = v;
+    } else if (const char* v = value("--printer=")) {
+      opt.printer = v;
+    } else if (const char* v = value("--scale=")) {
+      opt.scale = std::atoi(v);
+    } else if (const char* v = value("--memory-kb=")) {
+      opt.memory_kb = std::atol(v);
+    } else if (a == "--default-ui") {
+      std::cout << kv::DefaultFrontEnd() << "\n";
+      return 0;
+    } else if (a == "--help") {
+      Usage();
+      return 0;
+    } else {
+      std::cerr << "KVCGA: unknown option " << a << "\n";
+      Usage();
+      return 2;
+    }
+  }
+
+  std::unique_ptr<kv::HostMachine> machine;
+  if (opt.ui.empty()) opt.ui = kv::DefaultFrontEnd();
+  if (opt.ui == "headless") {
+    std::string script;
+    if (!opt.keys.empty()) {
+      std::ifstream in(opt.keys, std::ios::binary);
+      if (!in) {
+        std::cerr << "KVCGA: cannot read key script " << opt.keys << "\n";
+        return 2;
+      }
+      std::stringstream ss;
+      ss << in.rdbuf();
+      script = ss.str();
+    }
+    std::vector<kv::ScriptStep> steps;
+    std::string bad;
+    if (!kv::ParseKeyScript(script, &steps, &bad)) {
+      std::cerr << "KVCGA: cannot read key script token: " << bad << "\n";
+      return 2;
+    }
+    machine = std::make_unique<kv::HeadlessMachine>(std::move(steps), opt.dump);
+  } else {
+    machine = kv::MakeFrontEnd(opt.ui, opt.scale);
+    if (!machine) {
+      std::cerr << "KVCGA: no front end \"" << opt.ui << "\" here; choose one with --ui=headless, --ui=term or --ui=sdl\n";
+      return 2;
+    }
+  }
+  if (!opt.printer.empty()) machine->SetPrinterPath(0, opt.printer);
+  if (opt.memory_kb >= 0) machine->SetMemoryLimit(static_cast<size_t>(opt.memory_kb) * 1024);
+
+  kv::Editor editor(*machine);
+  return kv::RunEditor(editor, args);
+}

@@ -1,0 +1,127 @@
+// Runs the built editor in its headless mode with a key script, in a fresh
+// directory, and reads back what it left: exit status, stderr, screens.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace kvtest {
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// A directory of its own for one test, removed afterwards unless
+// KV_KEEP_TEST_DIRS is set.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvtest.XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    if (!path_.empty() && !std::getenv("KV_KEEP_TEST_DIRS")) {
+      std::error_code ec;
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+      std::filesystem::remove_all(path_, ec);
+    }
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct HeadlessResult {
+  int status = -1;       // exit status (3: the key script ended)
+  std::string errors;    // what the editor wrote on stderr
+  std::string output;    // and on stdout (the console)
+  std::string dir;       // where it ran and dumped its screens
+  std::string Screen(const std::string& name = "final") const { return ReadWholeFile(dir + "/" + name + ".txt"); }
+  std::string Frame(const std::string& name = "final") const { return ReadWholeFile(dir + "/" + name + ".pbm"); }
+  // Row r of a screen dump (0-based), without its line end.
+  std::string Row(int r, const std::string& name = "final") const {
+    std::stringstream ss(Screen(name));
+    std::string line;
+    for (int i = 0; i <= r && std::getline(ss, line); ++i) {
+    }
+    return line;
+  }
+};
+
+struct HeadlessOptions {
+  std::vector<std::string> args;                              // editor options and files
+  std::vector<std::pair<std::string, std::string>> env;       // extra environment
+  std::vector<std::string> unset_env;                         // variables to remove
+  std::string editor = KV_EDITOR;                             // the program to run
+};
+
+// Runs the editor in dir (created by the caller) with the key script.
+inline HeadlessResult RunHeadless(const std::string& dir, const std::string& script, const HeadlessOptions& opt = {}) {
+  HeadlessResult result;
+  result.dir = dir;
+  WriteWholeFile(dir + "/script.keys", script);
+  std::vector<std::string> argv_s = {opt.editor, "--ui=headless", "--keys=" + dir + "/script.keys", "--dump=" + dir};
+  argv_s.insert(argv_s.end(), opt.args.begin(), opt.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool drop = name == "KVZK" || name == "KVDIC" || name == "NOLOGO";
+    for (auto& u : opt.unset_env) drop = drop || name == u;
+    for (auto& kv : opt.env) drop = drop || name == kv.first;
+    if (!drop) env_s.push_back(entry);
+  }
+  for (auto& kv : opt.env) env_s.push_back(kv.first + "=" + kv.second);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const std::string out_path = dir + "/stdout.log", err_path = dir + "/stderr.log";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.output = ReadWholeFile(out_path);
+  result.errors = ReadWholeFile(err_path);
+  return result;
+}
+
+}  // namespace kvtest
