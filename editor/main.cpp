@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "core/files.h"
 #include "core/startup.h"
 #include "platform/front_ends.h"
 #include "platform/headless.h"
@@ -96,5 +97,10 @@ int main(int argc, char** argv) {
   if (opt.memory_kb >= 0) machine->SetMemoryLimit(static_cast<size_t>(opt.memory_kb) * 1024);
 
   kv::Editor editor(*machine);
+  // Changes must survive a hang-up: the autosave file holds them and the
+  // next start warns about it.
+  machine->on_terminate = [&editor] {
+    if (editor.text.Text && editor.text.Modified) kv::SaveText(editor, 3, kv::kAutoSaveName);
+  };
   return kv::RunEditor(editor, args);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/machine.h"
@@ -45,6 +46,10 @@ class HostMachine : public Machine {
   void SetPrinterPath(int port, std::string path) { printer_paths_[port & 3] = std::move(path); }
   // Limit what AllocateMemory hands out in total (for trying short memory).
   void SetMemoryLimit(size_t bytes) { memory_limit_ = bytes; }
+
+  // Runs when the session is ending at once (hang-up, SIGTERM, the window
+  // closed): the editor writes what must not be lost.
+  std::function<void()> on_terminate;
 
  protected:
   std::chrono::steady_clock::time_point start_;

@@ -1,0 +1,252 @@
+#include "platform/term/term_keys.h"
+
+#include <cstdlib>
+
+#include "platform/charset.h"
+#include "platform/machine.h"
+
+namespace kv {
+namespace {
+
+// xterm modifier parameter: 1 + (shift 1, alt 2, ctrl 4).
+uint8_t Modifiers(int param) {
+  int bits = param > 1 ? param - 1 : 0;
+  uint8_t mods = 0;
+  if (bits & 1) mods |= kShiftLeft;
+  if (bits & 2) mods |= kShiftAlt;
+  if (bits & 4) mods |= kShiftCtrl;
+  return mods;
+}
+
+void PushKey(std::vector<TermEvent>* out, std::optional<BiosKey> key) {
+  if (!key) return;
+  TermEvent e;
+  e.key = *key;
+  out->push_back(e);
+}
+
+PcKey FinalKey(char final) {
+  switch (final) {
+    case 'A': return PcKey::kUp;
+    case 'B': return PcKey::kDown;
+    case 'C': return PcKey::kRight;
+    case 'D': return PcKey::kLeft;
+    case 'H': return PcKey::kHome;
+    case 'F': return PcKey::kEnd;
+    case 'E': return PcKey::kPad5;
+    case 'P': return PcKey::kF1;
+    case 'Q': return PcKey::kF2;
+    case 'R': return PcKey::kF3;
+    case 'S': return PcKey::kF4;
+    default: return PcKey::kNone;
+  }
+}
+
+PcKey TildeKey(int code) {
+  switch (code) {
+    case 1: case 7: return PcKey::kHome;
+    case 2: return PcKey::kInsert;
+    case 3: return PcKey::kDelete;
+    case 4: case 8: return PcKey::kEnd;
+    case 5: return PcKey::kPageUp;
+    case 6: return PcKey::kPageDown;
+    case 11: return PcKey::kF1;
+    case 12: return PcKey::kF2;
+    case 13: return PcKey::kF3;
+    case 14: return PcKey::kF4;
+    case 15: return PcKey::kF5;
+    case 17: return PcKey::kF6;
+    case 18: return PcKey::kF7;
+    case 19: return PcKey::kF8;
+    case 20: return PcKey::kF9;
+    case 21: return PcKey::kF10;
+    case 23: return PcKey::kF11;
+    case 24: return PcKey::kF12;
+    default: return PcKey::kNone;
+  }
+}
+
+// Keypad keys in application mode: ESC O p..y, n, M, k, m, j, o.
+PcKey KeypadKey(char c) {
+  if (c >= 'p' && c <= 'y') return static_cast<PcKey>(static_cast<int>(PcKey::kPad0) + (c - 'p'));
+  switch (c) {
+    case 'n': return PcKey::kPadPeriod;
+    case 'M': return PcKey::kPadEnter;
+    case 'k': return PcKey::kPadPlus;
+    case 'm': return PcKey::kPadMinus;
+    case 'j': return PcKey::kPadStar;
+    case 'o': return PcKey::kPadSlash;
+    default: return PcKey::kNone;
+  }
+}
+
+// A control byte or printable character typed with the given modifiers.
+std::optional<BiosKey> ByteKey(uint8_t b, uint8_t mods) {
+  switch (b) {
+    case 0x0D: return BiosKeyFor(PcKey::kEnter, mods);
+    case 0x09: return BiosKeyFor(PcKey::kTab, mods);
+    case 0x7F: return BiosKeyFor(PcKey::kBackspace, mods);
+    case 0x08: return BiosKeyFor(PcKey::kBackspace, mods | kShiftCtrl);  // Ctrl+Backspace
+    case 0x1B: return BiosKeyFor(PcKey::kEsc, mods);
+    case 0x00: return BiosKeyFor(PcKey::kChar, mods | kShiftCtrl, '2');
+    case 0x1C: return BiosKeyFor(PcKey::kChar, mods | kShiftCtrl, '\\');
+    case 0x1D: return BiosKeyFor(PcKey::kChar, mods | kShiftCtrl, ']');
+    case 0x1E: return BiosKeyFor(PcKey::kChar, mods | kShiftCtrl, '6');
+    case 0x1F: return BiosKeyFor(PcKey::kChar, mods | kShiftCtrl, '-');
+    case 0x20: return BiosKeyFor(PcKey::kSpace, mods);
+    default: break;
+  }
+  if (b >= 0x01 && b <= 0x1A) return BiosKeyFor(PcKey::kChar, mods | kShiftCtrl, static_cast<char>('a' + b - 1));
+  if (b > 0x20 && b < 0x7F) {
+    if (mods & kShiftAlt) {
+      char c = static_cast<char>(b);
+      if (c >= 'A' && c <= 'Z') return BiosKeyFor(PcKey::kChar, mods | kShiftLeft, static_cast<char>(c - 'A' + 'a'));
+      return BiosKeyFor(PcKey::kChar, mods, c);
+    }
+    return BiosKeyForChar(static_cast<char>(b));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void TermKeyParser::Feed(const uint8_t* bytes, size_t count, std::vector<TermEvent>* out) {
+  buffer_.append(reinterpret_cast<const char*>(bytes), count);
+  while (!buffer_.empty()) {
+    size_t used = ParseOne(out, false);
+    if (used == 0) break;
+    buffer_.erase(0, used);
+  }
+}
+
+void TermKeyParser::Flush(std::vector<TermEvent>* out) {
+  while (!buffer_.empty()) {
+    size_t used = ParseOne(out, true);
+    if (used == 0) used = 1;
+    buffer_.erase(0, used);
+  }
+}
+
+size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
+  const auto* b = reinterpret_cast<const uint8_t*>(buffer_.data());
+  const size_t n = buffer_.size();
+  if (b[0] == 0x03) {
+    TermEvent e;
+    e.kind = TermEvent::kInterrupt;
+    out->push_back(e);
+    return 1;
+  }
+  if (b[0] >= 0x80) {
+    // UTF-8 text: its GB2312 bytes are typed as literal bytes.
+    size_t len = (b[0] & 0xE0) == 0xC0 ? 2 : (b[0] & 0xF0) == 0xE0 ? 3 : (b[0] & 0xF8) == 0xF0 ? 4 : 1;
+    if (n < len) return final ? n : 0;
+    std::string gb;
+    if (len > 1 && Utf8ToGb(buffer_.substr(0, len), gb)) {
+      for (unsigned char c : gb) PushKey(out, BiosKey{static_cast<uint16_t>(c), 0});
+    }
+    return len;
+  }
+  if (b[0] != 0x1B) {
+    PushKey(out, ByteKey(b[0], 0));
+    return 1;
+  }
+  if (n == 1) {
+    if (!final) return 0;
+    PushKey(out, BiosKeyFor(PcKey::kEsc, 0));
+    return 1;
+  }
+  if (b[1] == 'O') {
+    if (n < 3) return final ? 2 : 0;
+    PcKey k = FinalKey(static_cast<char>(b[2]));
+    if (k == PcKey::kNone) {
+      k = KeypadKey(static_cast<char>(b[2]));
+      if (k != PcKey::kNone) PushKey(out, BiosKeyFor(k, 0, 0, k != PcKey::kPadEnter && k < PcKey::kPadEnter));
+      return 3;
+    }
+    PushKey(out, BiosKeyFor(k, 0));
+    return 3;
+  }
+  if (b[1] != '[') {
+    // ESC and a key: that key with Alt.
+    if (b[1] == 0x1B) {
+      PushKey(out, BiosKeyFor(PcKey::kEsc, 0));
+      return 1;
+    }
+    PushKey(out, ByteKey(b[1], kShiftAlt));
+    return 2;
+  }
+  // CSI: parameters, then a final byte.
+  size_t i = 2;
+  const bool sgr_mouse = i < n && b[i] == '<';
+  if (sgr_mouse) ++i;
+  std::vector<int> params;
+  int value = -1;
+  for (; i < n; ++i) {
+    if (b[i] >= '0' && b[i] <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (b[i] - '0');
+    } else if (b[i] == ';') {
+      params.push_back(value < 0 ? 1 : value);
+      value = -1;
+    } else {
+      break;
+    }
+  }
+  if (i >= n) return final ? n : 0;
+  if (value >= 0) params.push_back(value);
+  const char fin = static_cast<char>(b[i]);
+  const size_t used = i + 1;
+  if (sgr_mouse && (fin == 'M' || fin == 'm') && params.size() == 3) {
+    const int code = params[0];
+    const int button = code & 3;
+    TermEvent e;
+    e.kind = TermEvent::kMouse;
+    e.col = params[1] - 1;
+    e.row = params[2] - 1;
+    if (code & 64) return used;  // wheel
+    if (!(code & 32)) {
+      const int bit = button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0;
+      if (fin == 'M') mouse_buttons_ |= bit;
+      else mouse_buttons_ &= ~bit;
+    }
+    e.buttons = mouse_buttons_;
+    out->push_back(e);
+    return used;
+  }
+  const uint8_t mods = Modifiers(params.size() >= 2 ? params[1] : 1);
+  if (fin == '~') {
+    const int code = params.empty() ? 0 : params[0];
+    if (code == 27 && params.size() >= 3) {  // modifyOtherKeys: 27;mod;char
+      PushKey(out, ByteKey(static_cast<uint8_t>(params[2]), Modifiers(params[1])));
+      return used;
+    }
+    PushKey(out, BiosKeyFor(TildeKey(code), mods));
+    return used;
+  }
+  if (fin == 'u' && !params.empty()) {  // CSI u: char;mod
+    const uint8_t m = Modifiers(params.size() >= 2 ? params[1] : 1);
+    const int ch = params[0];
+    if (ch == 13) PushKey(out, BiosKeyFor(PcKey::kEnter, m));
+    else if (ch == 127) PushKey(out, BiosKeyFor(PcKey::kBackspace, m));
+    else if (ch == 9) PushKey(out, BiosKeyFor(PcKey::kTab, m));
+    else if (ch == 27) PushKey(out, BiosKeyFor(PcKey::kEsc, m));
+    else if (ch > 0x20 && ch < 0x7F) {
+      char c = static_cast<char>(ch);
+      if (m & (kShiftCtrl | kShiftAlt)) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        PushKey(out, BiosKeyFor(PcKey::kChar, m, c));
+      } else {
+        PushKey(out, BiosKeyForChar(c));
+      }
+    }
+    return used;
+  }
+  if (fin == 'Z') {
+    PushKey(out, BiosKeyFor(PcKey::kTab, kShiftLeft));
+    return used;
+  }
+  PcKey k = FinalKey(fin);
+  if (k != PcKey::kNone) PushKey(out, BiosKeyFor(k, mods));
+  return used;
+}
+
+}  // namespace kv

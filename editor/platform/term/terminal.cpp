@@ -1,0 +1,276 @@
+#include "platform/term/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/charset.h"
+
+namespace kv {
+namespace {
+
+// What the signal handlers need to put the terminal back: plain data only.
+struct termios g_saved_termios;
+volatile sig_atomic_t g_terminal_raw = 0;
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_hangup = 0;
+volatile sig_atomic_t g_interrupted = 0;
+
+constexpr char kLeaveSequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
+
+void RestoreTerminal() {
+  if (!g_terminal_raw) return;
+  ssize_t ignored = ::write(1, kLeaveSequence, sizeof kLeaveSequence - 1);
+  (void)ignored;
+  ::tcsetattr(0, TCSAFLUSH, &g_saved_termios);
+  g_terminal_raw = 0;
+}
+
+void OnCrash(int sig) {
+  RestoreTerminal();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+void OnHangup(int) { g_hangup = 1; }
+void OnInterrupt(int) { g_interrupted = 1; }
+
+void WriteAll(const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(1, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+bool TerminalMachine::Available() { return ::isatty(0) && ::isatty(1); }
+
+TerminalMachine::TerminalMachine() {
+  ::tcgetattr(0, &g_saved_termios);
+  struct sigaction sa {};
+  sa.sa_handler = OnResize;
+  ::sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnHangup;
+  ::sigaction(SIGHUP, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_handler = OnInterrupt;
+  ::sigaction(SIGINT, &sa, nullptr);
+  sa.sa_handler = OnCrash;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+}
+
+TerminalMachine::~TerminalMachine() { LeaveScreen(); }
+
+void TerminalMachine::EnterScreen() {
+  if (screen_active_) return;
+  struct termios raw = g_saved_termios;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(0, TCSAFLUSH, &raw);
+  g_terminal_raw = 1;
+  WriteAll("\x1b[?1049h\x1b[?1h\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J");
+  screen_active_ = true;
+  shown_valid_ = false;
+}
+
+void TerminalMachine::LeaveScreen() {
+  if (!screen_active_) return;
+  RestoreTerminal();
+  screen_active_ = false;
+}
+
+void TerminalMachine::SetVideoMode(int mode) {
+  video_.mode = mode;
+  std::memset(video_.memory, 0, sizeof video_.memory);
+  video_.cells.Clear();
+  if (mode == 3) LeaveScreen();
+  else EnterScreen();
+}
+
+void TerminalMachine::ConsoleWrite(std::string_view text) {
+  std::string out(text);
+  if (screen_active_) {
+    // Raw output: line ends need their carriage return.
+    std::string cooked;
+    for (char c : out) {
+      if (c == '\n') cooked += '\r';
+      cooked += c;
+    }
+    out = cooked;
+  }
+  WriteAll(out);
+}
+
+void TerminalMachine::HandleSignals() {
+  if (g_interrupted) {
+    g_interrupted = 0;
+    RaiseInterrupt();
+  }
+  if (g_hangup) {
+    g_hangup = 0;
+    if (on_terminate) on_terminate();
+    LeaveScreen();
+    std::_Exit(1);
+  }
+  if (g_resized) {
+    g_resized = 0;
+    shown_valid_ = false;
+  }
+  CheckInterrupt();
+}
+
+void TerminalMachine::ReadInput(int timeout_ms) {
+  struct pollfd pfd {0, POLLIN, 0};
+  int ready = ::poll(&pfd, 1, timeout_ms);
+  std::vector<TermEvent> events;
+  if (ready > 0) {
+    uint8_t buf[256];
+    ssize_t n = ::read(0, buf, sizeof buf);
+    if (n > 0) parser_.Feed(buf, static_cast<size_t>(n), &events);
+    if (n == 0) g_hangup = 1;  // the terminal went away
+  } else if (parser_.Pending()) {
+    parser_.Flush(&events);
+  }
+  for (const TermEvent& e : events) {
+    switch (e.kind) {
+      case TermEvent::kKey: keys_.push_back(e.key); break;
+      case TermEvent::kInterrupt: RaiseInterrupt(); break;
+      case TermEvent::kMouse: {
+        mouse_x_ = e.col * 8;
+        mouse_y_ = e.row * 18;
+        for (int b = 0; b < 3; ++b) {
+          bool was = mouse_buttons_ & (1 << b), now = e.buttons & (1 << b);
+          if (was == now) continue;
+          MouseButtonInfo& info = now ? presses_[b] : releases_[b];
+          ++info.count;
+          info.x = mouse_x_;
+          info.y = mouse_y_;
+        }
+        mouse_buttons_ = e.buttons;
+        break;
+      }
+    }
+  }
+}
+
+bool TerminalMachine::KeyWaiting() {
+  if (keys_.empty()) ReadInput(0);
+  HandleSignals();
+  return !keys_.empty();
+}
+
+uint16_t TerminalMachine::ReadKey() {
+  if (keys_.empty()) return 0;
+  BiosKey k = keys_.front();
+  keys_.pop_front();
+  shift_ = k.shift;
+  return k.word;
+}
+
+MouseStatus TerminalMachine::MouseGetStatus() { return MouseStatus{mouse_buttons_, mouse_x_, mouse_y_}; }
+
+MouseButtonInfo TerminalMachine::MousePressInfo(int button) {
+  button = button < 0 ? 0 : button > 2 ? 2 : button;
+  MouseButtonInfo info = presses_[button];
+  info.buttons = mouse_buttons_;
+  presses_[button].count = 0;
+  return info;
+}
+
+MouseButtonInfo TerminalMachine::MouseReleaseInfo(int button) {
+  button = button < 0 ? 0 : button > 2 ? 2 : button;
+  MouseButtonInfo info = releases_[button];
+  info.buttons = mouse_buttons_;
+  releases_[button].count = 0;
+  return info;
+}
+
+void TerminalMachine::Speaker(int frequency) {
+  if (frequency && !beeping_) WriteAll("\a");
+  beeping_ = frequency != 0;
+}
+
+void TerminalMachine::Idle(IdleReason) {
+  Render();
+  ReadInput(20);
+  HandleSignals();
+}
+
+std::string TerminalMachine::DrawnCell(const Cell& cell) const {
+  if (cell.kind == CellKind::kPicture) return "\xE2\x96\x92";  // medium shade
+  if (cell.kind == CellKind::kBox) return " ";
+  return CellToUtf8(cell);
+}
+
+void TerminalMachine::Render() {
+  if (!screen_active_) return;
+  struct winsize ws {};
+  if (::ioctl(1, TIOCGWINSZ, &ws) == 0) {
+    if (ws.ws_row != rows_ || ws.ws_col != cols_) shown_valid_ = false;
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  }
+  const int screen_rows = 11;
+  std::string out;
+  if (rows_ < screen_rows || cols_ < kCellColumns) {
+    if (shown_valid_) return;
+    out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25lThe editor needs a terminal of at least 80x11; please enlarge this one.";
+    WriteAll(out);
+    shown_valid_ = true;
+    shown_cursor_row_ = -2;
+    shown_.at[0][0].code = 0xFF;  // force a full redraw once it is large enough
+    shown_.at[0][0].kind = CellKind::kBox;
+    return;
+  }
+  if (!shown_valid_) out += "\x1b[0m\x1b[2J";
+  bool inverse = false;
+  out += "\x1b[0m";
+  for (int r = 0; r < screen_rows; ++r) {
+    int next_col = -1;
+    for (int c = 0; c < kCellColumns; ++c) {
+      const Cell& cell = video_.cells.at[r][c];
+      if (cell.kind == CellKind::kHanziRight) continue;
+      bool same = shown_valid_ && std::memcmp(&cell, &shown_.at[r][c], sizeof cell) == 0;
+      if (cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph)
+        same = same && c + 1 < kCellColumns && std::memcmp(&video_.cells.at[r][c + 1], &shown_.at[r][c + 1], sizeof cell) == 0;
+      if (same) continue;
+      if (next_col != c) out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
+      const bool inv = cell.inverted || cell.kind == CellKind::kBox;
+      if (inv != inverse) {
+        out += inv ? "\x1b[7m" : "\x1b[27m";
+        inverse = inv;
+      }
+      out += DrawnCell(cell);
+      next_col = c + ((cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph) ? 2 : 1);
+    }
+  }
+  if (inverse) out += "\x1b[27m";
+  shown_ = video_.cells;
+  shown_valid_ = true;
+  if (video_.cursor_row != shown_cursor_row_ || video_.cursor_col != shown_cursor_col_ || out.size() > 4) {
+    if (video_.cursor_row >= 0 && video_.cursor_row < screen_rows)
+      out += "\x1b[" + std::to_string(video_.cursor_row + 1) + ";" + std::to_string(video_.cursor_col + 1) + "H\x1b[?25h";
+    else
+      out += "\x1b[?25l";
+    shown_cursor_row_ = video_.cursor_row;
+    shown_cursor_col_ = video_.cursor_col;
+  }
+  if (out.size() > 4) WriteAll(out);
+}
+
+}  // namespace kv

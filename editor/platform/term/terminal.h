@@ -1,0 +1,57 @@
+// The editor in a UTF-8 terminal: the screen's cells as characters (hanzi as
+// double-width ones), keys and SGR mouse reports as PC key words and mouse
+// driver events.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/host_machine.h"
+#include "platform/term/term_keys.h"
+
+namespace kv {
+
+class TerminalMachine : public HostMachine {
+ public:
+  // false when standard input or output is not a terminal.
+  static bool Available();
+  TerminalMachine();
+  ~TerminalMachine() override;
+
+  void SetVideoMode(int mode) override;
+  bool KeyWaiting() override;
+  uint16_t ReadKey() override;
+  uint8_t ShiftState() override { return shift_; }
+
+  int MouseReset() override { return 3; }
+  MouseStatus MouseGetStatus() override;
+  MouseButtonInfo MousePressInfo(int button) override;
+  MouseButtonInfo MouseReleaseInfo(int button) override;
+
+  void Idle(IdleReason reason) override;
+  void Speaker(int frequency) override;
+  void ConsoleWrite(std::string_view text) override;
+
+ private:
+  void EnterScreen();
+  void LeaveScreen();
+  void ReadInput(int timeout_ms);
+  void Render();
+  void HandleSignals();
+  std::string DrawnCell(const Cell& cell) const;
+
+  bool screen_active_ = false;
+  TermKeyParser parser_;
+  std::deque<BiosKey> keys_;
+  uint8_t shift_ = 0;
+  int mouse_x_ = 0, mouse_y_ = 0, mouse_buttons_ = 0;
+  MouseButtonInfo presses_[3], releases_[3];
+  CellGrid shown_;
+  bool shown_valid_ = false;
+  int shown_cursor_row_ = -2, shown_cursor_col_ = -2;
+  int rows_ = 0, cols_ = 0;
+  bool beeping_ = false;
+};
+
+}  // namespace kv

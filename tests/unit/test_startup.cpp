@@ -1,0 +1,159 @@
+// Start-up as a user meets it: the start screen, the data directories, and
+// every way start-up can fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "headless_run.h"
+
+namespace fs = std::filesystem;
+using kvtest::HeadlessOptions;
+using kvtest::ReadWholeFile;
+using kvtest::RunHeadless;
+using kvtest::TempDir;
+using kvtest::WriteWholeFile;
+
+namespace {
+
+const std::string kDataDir = KV_DATA_DIR;
+
+// An editor of its own in dir (so that KAVORI.INI and the dictionaries beside
+// it are the test's), with the fonts of the build named in KAVORI.INI.
+std::string InstallEditor(const TempDir& dir, bool with_fonts_ini = true) {
+  const std::string exe = dir / "KVCGA";
+  fs::copy_file(KV_EDITOR, exe);
+  if (with_fonts_ini) WriteWholeFile(dir / "KAVORI.INI", "KVZK=" + kDataDir + "\n");
+  return exe;
+}
+
+// Lit pixels of the 16x16 cell at (row, col) of a binary PBM frame, as the
+// 32 bytes a hanzi glyph has.
+std::string CellBits(const std::string& pbm, int row, int col, int bottom_row = 10) {
+  const size_t header = pbm.find('\n', pbm.find('\n') + 1) + 1;
+  const int top = 18 * row + (row == bottom_row ? 2 : 0);
+  std::string bits;
+  for (int y = 0; y < 16; ++y) bits += pbm.substr(header + static_cast<size_t>((top + y) * 80 + col), 2);
+  return bits;
+}
+
+std::string FontGlyph(const std::string& font, int index) { return font.substr(static_cast<size_t>(index) * 32, 32); }
+
+}  // namespace
+
+TEST(StartUp, StartScreenShowsTitleInChineseFontWhileWaiting) {
+  TempDir dir;
+  HeadlessOptions opt;
+  opt.editor = InstallEditor(dir);  // no pinyin.dic beside it: start-up waits on the start screen
+  auto r = RunHeadless(dir.path(), "", opt);
+  ASSERT_EQ(r.status, 3) << r.errors;
+  EXPECT_NE(r.errors.find("key script ended"), std::string::npos);
+  const std::string row2 = r.Row(2);
+  // Columns count cells: the pictures and notice fill columns 0..39.
+  const std::string title = "中文文书处理系统 版本";
+  const size_t at = row2.find(title);
+  ASSERT_NE(at, std::string::npos) << r.Screen();
+  // Display width before the title: ASCII one column, the picture marks one.
+  EXPECT_EQ(row2.substr(0, at).size(), 40u) << row2;
+
+  const std::string font = ReadWholeFile(kDataDir + "/CCLIB.16");
+  const std::string frame = r.Frame();
+  // 中 is 0xD6D0: row 0xD6 - 5, cell 0xD0.
+  const int zhong = (0xD6 - 5 - 0xA1) * 94 + (0xD0 - 0xA1);
+  EXPECT_EQ(CellBits(frame, 2, 40), FontGlyph(font, zhong));
+  EXPECT_NE(CellBits(frame, 2, 40), std::string(32, '\0'));
+  // The dictionary message waits at row 8.
+  EXPECT_NE(r.Row(8).find("找不到拼音字典"), std::string::npos) << r.Screen();
+}
+
+TEST(StartUp, LeftOverAutosaveFileStopsWithWarning) {
+  TempDir dir;
+  WriteWholeFile(dir / "autosave.kvx", "unsaved work");
+  auto r = RunHeadless(dir.path(), "\"abc\"");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("WARNING: KAVORI was stopped abnormally when last time it was used."), std::string::npos);
+  EXPECT_NE(r.output.find("rename"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(dir / "autosave.kvx"), "unsaved work");
+  EXPECT_EQ(ReadWholeFile(dir / "speaker.txt"), "0 on 1000\n10 off\n");
+  EXPECT_FALSE(fs::exists(dir / "final.txt"));  // it never reached the screen
+}
+
+TEST(StartUp, MissingAsciiFontEndsWithConsoleMessage) {
+  TempDir dir;
+  fs::create_directory(dir / "fonts");
+  HeadlessOptions opt;
+  opt.env = {{"KVZK", dir / "fonts"}};
+  auto r = RunHeadless(dir.path(), "", opt);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "Ascii font file not exist: " + (dir / "fonts") + "/ascii.16\n");
+}
+
+TEST(StartUp, MissingHanziFontWaitsForKeyThenEndsWithStatusOne) {
+  TempDir dir;
+  fs::create_directory(dir / "fonts");
+  fs::copy_file(kDataDir + "/ascii.16", dir / "fonts/ascii.16");
+  HeadlessOptions opt;
+  opt.env = {{"KVZK", dir / "fonts"}};
+  auto waiting = RunHeadless(dir.path(), "screen=nofont", opt);
+  EXPECT_EQ(waiting.status, 3);
+  const std::string row6 = waiting.Row(6, "final");
+  EXPECT_EQ(row6.find("Font file not found, Press any key to Exit"), 20u) << waiting.Screen();
+  auto ended = RunHeadless(dir.path(), "'x'", opt);
+  EXPECT_EQ(ended.status, 1);
+}
+
+TEST(StartUp, IniFileLinesAndEnvironment) {
+  struct Case {
+    const char* name;
+    std::string ini;          // empty: KAVORI.INI is a directory, which cannot be read as a file
+    bool env_names_fonts;     // KVZK in the environment names the build's fonts
+    bool fonts_in_build_dir;  // else FontDir stays the editor's own directory (no fonts there)
+  };
+  const std::vector<Case> cases = {
+      {"value ends at a blank", "KVZK=" + kDataDir + "   ; the fonts\n", false, true},
+      {"KVDIC on line 1 sets nothing", "KVDIC=/nowhere\nKVZK=" + kDataDir + "\n", false, false},
+      {"environment wins", "KVZK=/nowhere\n", true, true},
+      {"unreadable ini ignored", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    HeadlessOptions opt;
+    opt.editor = InstallEditor(dir, false);
+    if (c.ini.empty()) fs::create_directory(dir / "KAVORI.INI");
+    else WriteWholeFile(dir / "KAVORI.INI", c.ini);
+    if (c.env_names_fonts) opt.env = {{"KVZK", kDataDir}};
+    auto r = RunHeadless(dir.path(), "", opt);
+    if (c.fonts_in_build_dir) {
+      EXPECT_EQ(r.output.find("Ascii font file not exist"), std::string::npos) << r.output;
+      EXPECT_EQ(r.status, 3);
+    } else {
+      EXPECT_EQ(r.output, "Ascii font file not exist: " + dir.path() + "/ascii.16\n");
+      EXPECT_EQ(r.status, 0);
+    }
+  }
+}
+
+TEST(StartUp, TruncatedFontsShowBlankGlyphsAndSaySo) {
+  TempDir dir;
+  fs::create_directory(dir / "fonts");
+  const std::string ascii = ReadWholeFile(kDataDir + "/ascii.16");
+  const std::string hanzi = ReadWholeFile(kDataDir + "/CCLIB.16");
+  WriteWholeFile(dir / "fonts/ascii.16", ascii.substr(0, 64 + 16 * 0x50));  // up to 'O'
+  WriteWholeFile(dir / "fonts/CCLIB.16", hanzi.substr(0, 1000 * 32 + 7));
+  HeadlessOptions opt;
+  opt.env = {{"KVZK", dir / "fonts"}};
+  auto r = RunHeadless(dir.path(), "@F6 \"ABC XYZ\" screen=typed", opt);
+  EXPECT_EQ(r.status, 3) << r.errors;
+  EXPECT_NE(r.output.find("Ascii font file too short"), std::string::npos);
+  // 'X' lies beyond the cut: its cell has no lit pixel, 'A' has some.
+  const std::string frame = r.Frame("typed");
+  auto ascii_cell = [&](int row, int col) {
+    const size_t header = frame.find('\n', frame.find('\n') + 1) + 1;
+    std::string bits;
+    for (int y = 0; y < 16; ++y) bits += frame[header + static_cast<size_t>((18 * row + y) * 80 + col)];
+    return bits;
+  };
+  EXPECT_NE(ascii_cell(0, 0), std::string(16, '\0'));
+  EXPECT_EQ(ascii_cell(0, 4), std::string(16, '\0'));
+}

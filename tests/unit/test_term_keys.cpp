@@ -1,0 +1,103 @@
+// Terminal byte sequences must reach the editor as the KeyCodes a PC keyboard
+// would give for the same keys.
+#include <gtest/gtest.h>
+
+#include "common/key_names.h"
+#include "core/editor.h"
+#include "keys/keyboard.h"
+#include "platform/headless.h"
+#include "platform/term/term_keys.h"
+
+namespace {
+
+// The KeyCodes PollKey makes of what the parser made of the bytes.
+std::vector<int> KeyCodesOf(const std::string& bytes) {
+  kv::TermKeyParser parser;
+  std::vector<kv::TermEvent> events;
+  parser.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &events);
+  parser.Flush(&events);
+  std::vector<kv::ScriptStep> steps;
+  for (const auto& e : events) {
+    kv::ScriptStep s;
+    s.word = e.key.word;
+    s.shift = e.key.shift;
+    if (e.kind == kv::TermEvent::kKey) steps.push_back(s);
+  }
+  const size_t count = steps.size();
+  kv::HeadlessMachine machine(std::move(steps), "");
+  machine.on_script_end = [] {};
+  kv::Editor ed(machine);
+  std::vector<int> codes;
+  for (size_t i = 0; i < count; ++i) {
+    machine.Idle(kv::IdleReason::kKeyLoop);
+    codes.push_back(kv::PollKey(ed));
+  }
+  return codes;
+}
+
+int Code(const char* name) { return kv::KeyCodeByName(name); }
+
+}  // namespace
+
+TEST(TerminalKeys, SequencesGiveThePcKeyCodes) {
+  struct Case {
+    const char* bytes;
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {"a", {'a'}},
+      {"\x1b[A", {Code("UP")}},
+      {"\x1bOB", {Code("DOWN")}},
+      {"\x1b[1;2A", {Code("#UP")}},
+      {"\x1b[1;5D", {Code("^LEFT")}},
+      {"\x1b[1;3B", {Code("@DOWN")}},
+      {"\x1b[1;5H", {Code("^HOME")}},
+      {"\x1b[3~", {Code("DEL")}},
+      {"\x1b[2~", {Code("INS")}},
+      {"\x1b[5;5~", {Code("^PGUP")}},
+      {"\x1bOP", {Code("F1")}},
+      {"\x1b[1;2P", {Code("#F1")}},
+      {"\x1b[24;5~", {Code("^F12")}},
+      {"\x1b[15;3~", {Code("@F5")}},
+      {"\x1bx", {Code("@X")}},
+      {"\x1b" "5", {0xFC}},  // Alt+5: 0x80 + scan 0x7C
+      {"\x7f", {Code("BS")}},
+      {"\x08", {Code("^BS")}},
+      {"\r", {Code("ENTER")}},
+      {"\x1b[13;5u", {Code("^ENTER")}},
+      {"\x1b[13;2u", {Code("#ENTER")}},
+      {"\t", {Code("TAB")}},
+      {"\x1b[Z", {Code("#TAB")}},
+      {"\x13", {Code("^S")}},
+      {"\x1b", {0x1B}},
+      {"\x1bOM", {Code("GREYENTER")}},
+      {"\x1bOk", {Code("GREY+")}},
+      {"\x1bOq\x1bOn", {'1', '.'}},
+      {"\xe4\xb8\xad", {0xD6, 0xD0}},  // 中 typed as two literal GB2312 bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(KeyCodesOf(c.bytes), c.codes);
+  }
+}
+
+TEST(TerminalKeys, SequenceSplitAcrossReadsAndMouseReports) {
+  kv::TermKeyParser parser;
+  std::vector<kv::TermEvent> events;
+  const std::string part1 = "\x1b[1;", part2 = "5A\x1b[<0;11;3M\x1b[<0;11;3m";
+  parser.Feed(reinterpret_cast<const uint8_t*>(part1.data()), part1.size(), &events);
+  EXPECT_TRUE(events.empty());
+  parser.Feed(reinterpret_cast<const uint8_t*>(part2.data()), part2.size(), &events);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kKey);
+  EXPECT_EQ(events[1].kind, kv::TermEvent::kMouse);
+  EXPECT_EQ(events[1].row, 2);
+  EXPECT_EQ(events[1].col, 10);
+  EXPECT_EQ(events[1].buttons, 1);
+  EXPECT_EQ(events[2].buttons, 0);
+  const std::string ctrl_c = "\x03";
+  events.clear();
+  parser.Feed(reinterpret_cast<const uint8_t*>(ctrl_c.data()), 1, &events);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kInterrupt);
+}
