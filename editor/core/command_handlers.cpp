@@ -5,6 +5,8 @@ namespace kv {
 void InstallAllCommandHandlers(CommandHandlers& handlers) {
   // Each subsystem adds its line here when its commands exist.
   InstallDisplayCommands(handlers);
+  InstallFileCommands(handlers);
+  InstallMacroCommands(handlers);
 }
 
 }  // namespace kv

@@ -1,0 +1,167 @@
+// The file commands of the command set: opening, switching, saving and
+// closing files, the list of open files and the directory list.
+#include <algorithm>
+#include <vector>
+
+#include "core/command_handlers.h"
+#include "core/directory.h"
+#include "core/editor.h"
+#include "core/files.h"
+#include "core/key_loop.h"
+#include "core_texts.h"
+#include "display/list_window.h"
+
+namespace kv {
+namespace {
+
+// EditFile, NextFile and PrevFile remember where the user was and take the
+// marked block along to paste into the next file.
+void LeaveWithBlock(Editor& ed) {
+  if (FileSlot* s = ed.files.CurrentSlot) {
+    s->SavedCursor = ed.text.Cursor;
+    s->SavedTop = ed.window.WindowTop();
+  }
+  CommandHandler copy = ed.handlers.at[cmd::Copy];
+  if (copy && ed.text.BlockMarked()) copy(ed);
+}
+
+int EditFileCommand(Editor& ed) {
+  LeaveWithBlock(ed);
+  OpenFile(ed, nullptr, 0);
+  return 0;
+}
+
+int ZwEditFileCommand(Editor& ed) {
+  OpenFile(ed, nullptr, 1);
+  return 0;
+}
+
+int HzEditFileCommand(Editor& ed) {
+  OpenFile(ed, nullptr, 2);
+  return 0;
+}
+
+int NextFileCommand(Editor& ed) {
+  LeaveWithBlock(ed);
+  return cmd::NextFile;
+}
+
+int PrevFileCommand(Editor& ed) {
+  LeaveWithBlock(ed);
+  return cmd::PrevFile;
+}
+
+// Opens the slot that is now current, leaving the one that was.
+void SwitchTo(Editor& ed, FileSlot* slot) {
+  FileRing& r = ed.files;
+  r.LeavingSlot = r.CurrentSlot;
+  r.CurrentSlot = slot;
+  const std::string name = slot->FileName;
+  OpenFile(ed, &name, slot->Encoding);
+}
+
+int FileListCommand(Editor& ed) {
+  FileRing& r = ed.files;
+  if (!r.CurrentSlot) return 0;
+  // The list window has 66 columns inside its frame; long paths show their end.
+  constexpr int kMaxWidth = 66;
+  std::vector<FileSlot*> slots;
+  std::vector<std::string> names;
+  int width = 13;
+  FileSlot* s = r.CurrentSlot;
+  do {
+    slots.push_back(s);
+    std::string name = s->FileName;
+    if (static_cast<int>(name.size()) > kMaxWidth) name = "..." + name.substr(name.size() - (kMaxWidth - 3));
+    width = std::max(width, static_cast<int>(name.size()));
+    names.push_back(std::move(name));
+    s = s->next;
+  } while (s != r.CurrentSlot && static_cast<int>(slots.size()) < kMaxFileListEntries);
+  std::vector<const char*> pointers;
+  for (const std::string& n : names) pointers.push_back(n.c_str());
+  int chosen = ListChoose(ed, pointers.data(), static_cast<int>(pointers.size()), width, gb::FileListTitle, false);
+  if (chosen >= 0) SwitchTo(ed, slots[static_cast<size_t>(chosen)]);
+  return 0;
+}
+
+int SaveFileCommand(Editor& ed) {
+  SaveCurrent(ed);
+  return 0;
+}
+
+int QuitFileCommand(Editor& ed) {
+  FileRing& r = ed.files;
+  if (AskKeepChanges(ed) < 0) return 0;
+  ed.text.Modified = false;
+  if (RemoveCurrentSlot(ed) < 0) return cmd::QuitAll;
+  r.LeavingSlot = r.CurrentSlot;
+  const std::string name = r.CurrentSlot->FileName;
+  OpenFile(ed, &name, r.CurrentSlot->Encoding);
+  return 0;
+}
+
+int QuitAllCommand(Editor& ed) {
+  if (AskKeepChanges(ed) < 0) return 0;
+  ed.text.Modified = false;
+  return cmd::QuitAll;
+}
+
+int FileCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitFileCommand(ed); }
+int SaveAllCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitAllCommand(ed); }
+
+int SaveAsCommand(Editor& ed) {
+  WriteAs(ed, 1, gb::FileSaveAsPrompt);
+  return 0;
+}
+
+int RenameFileCommand(Editor& ed) {
+  WriteAs(ed, 0, gb::FileRenamePrompt);
+  return 0;
+}
+
+int ZwSaveFileCommand(Editor& ed) {
+  WriteAs(ed, 2, gb::FileZwSavePrompt);
+  return 0;
+}
+
+int HzSaveFileCommand(Editor& ed) {
+  WriteAs(ed, 3, gb::FileHzSavePrompt);
+  return 0;
+}
+
+int SaveBlockCommand(Editor& ed) {
+  WriteAs(ed, 10, gb::FileBlockSavePrompt);
+  return 0;
+}
+
+int FileStatusCommand(Editor& ed) {
+  FileStatus(ed);
+  return 0;
+}
+
+int ListDirCommand(Editor& ed) { return ListDir(ed); }
+
+}  // namespace
+
+void InstallFileCommands(CommandHandlers& h) {
+  h.at[cmd::EditFile] = EditFileCommand;
+  h.at[cmd::ZwEditFile] = ZwEditFileCommand;
+  h.at[cmd::HzEditFile] = HzEditFileCommand;
+  h.at[cmd::NextFile] = NextFileCommand;
+  h.at[cmd::PrevFile] = PrevFileCommand;
+  h.at[cmd::FileList] = FileListCommand;
+  h.at[cmd::SaveFile] = SaveFileCommand;
+  h.at[cmd::File] = FileCommand;
+  h.at[cmd::SaveAll] = SaveAllCommand;
+  h.at[cmd::QuitFile] = QuitFileCommand;
+  h.at[cmd::QuitAll] = QuitAllCommand;
+  h.at[cmd::SaveAs] = SaveAsCommand;
+  h.at[cmd::RenameFile] = RenameFileCommand;
+  h.at[cmd::ZwSaveFile] = ZwSaveFileCommand;
+  h.at[cmd::HzSaveFile] = HzSaveFileCommand;
+  h.at[cmd::SaveBlock] = SaveBlockCommand;
+  h.at[cmd::FileStatus] = FileStatusCommand;
+  h.at[cmd::ListDir] = ListDirCommand;
+}
+
+}  // namespace kv

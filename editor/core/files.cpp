@@ -1,0 +1,476 @@
+#include "core/files.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/directory.h"
+#include "core/editing.h"
+#include "core/editor.h"
+#include "core/key_loop.h"
+#include "core/prompt_line.h"
+#include "core/window.h"
+#include "core_texts.h"
+#include "display/screen.h"
+#include "input/ime_state.h"
+#include "keys/keyboard.h"
+#include "output/hz_codec.h"
+#include "output/zw_codec.h"
+
+namespace kv {
+
+FileRing::~FileRing() {
+  if (!Head) return;
+  FileSlot* s = Head->next;
+  while (s != Head) {
+    FileSlot* next = s->next;
+    delete s;
+    s = next;
+  }
+  delete Head;
+}
+
+int FileRing::Count() const {
+  if (!Head) return 0;
+  int n = 1;
+  for (const FileSlot* s = Head->next; s != Head; s = s->next) ++n;
+  return n;
+}
+
+std::string FormatText(const char* format, ...) {
+  char buf[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  return buf;
+}
+
+namespace {
+
+void CannotOpen(Editor& ed, const std::string& name) {
+  ShowMessage(ed, FormatText(gb::FileCannotOpen, name.c_str()).c_str(), 0);
+}
+
+bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// The same file on disk (links resolved); a name that does not exist yet is
+// only compared as written.
+bool SameFile(Machine& m, const std::string& a, const std::string& b) { return m.RealPath(a) == m.RealPath(b); }
+
+// A 0x1A ends a file read in text mode; true when bytes follow it, which the
+// load did not take in.
+bool DataAfterEof(Machine& m, const std::string& path) {
+  auto f = m.Open(path, OpenFor::kRead, FileMode::kBinary);
+  if (!f) return false;
+  uint8_t buf[4096];
+  bool seen = false;
+  for (;;) {
+    long got = f->Read(buf, sizeof buf);
+    if (got <= 0) return false;
+    if (seen) return true;
+    const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(got));
+    if (!eof) continue;
+    if (static_cast<const uint8_t*>(eof) + 1 < buf + got) return true;
+    seen = true;
+  }
+}
+
+// Encoding 1 zW, 2 HZ.
+std::string EncodeForSave(int encoding, std::string_view text) {
+  return encoding == 2 ? EncodeHz(text) : EncodeZw(text).text;
+}
+
+size_t DecodeInPlace(int encoding, uint8_t* text, size_t n) {
+  std::span<uint8_t> span(text, n);
+  return encoding == 2 ? DecodeHzInPlace(span) : DecodeZwInPlace(span);
+}
+
+void RedrawStatus(Editor& ed) { SetInputMode(ed, -ed.InputMode()); }
+
+bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
+bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
+
+}  // namespace
+
+// --- the ring --------------------------------------------------------------------
+
+int AddSlot(Editor& ed, const std::string& name, int encoding) {
+  FileRing& r = ed.files;
+  if (r.Head) {
+    FileSlot* s = r.Head;
+    do {
+      if (s->FileName == name) {
+        r.CurrentSlot = s;
+        return 0;
+      }
+      s = s->next;
+    } while (s != r.Head);
+  }
+  FileSlot* slot = r.RefuseSlots ? nullptr : new (std::nothrow) FileSlot;
+  if (!slot) return -1;
+  slot->FileName = name;
+  slot->Encoding = encoding;
+  if (!r.Head) {
+    r.Head = slot;
+  } else {
+    FileSlot* after = r.CurrentSlot ? r.CurrentSlot : r.Head;
+    slot->previous = after;
+    slot->next = after->next;
+    after->next->previous = slot;
+    after->next = slot;
+  }
+  r.CurrentSlot = slot;
+  return 0;
+}
+
+int RemoveCurrentSlot(Editor& ed) {
+  FileRing& r = ed.files;
+  FileSlot* s = r.CurrentSlot;
+  if (!s || s->next == s) return -1;
+  s->previous->next = s->next;
+  s->next->previous = s->previous;
+  r.CurrentSlot = s->next;
+  if (r.Head == s) r.Head = s->next;
+  if (r.LeavingSlot == s) r.LeavingSlot = nullptr;
+  delete s;
+  return 0;
+}
+
+void RestoreDirectory(Editor& ed) {
+  if (!ed.files.RememberedDir.empty()) ed.machine.ChangeDirectory(ed.files.RememberedDir);
+}
+
+std::optional<std::string> ResolvePath(Editor& ed, const std::string& typed) {
+  Machine& m = ed.machine;
+  FileRing& r = ed.files;
+  r.RememberedDir = m.CurrentDirectory();
+  if (typed.empty()) return std::string();
+  std::string file = typed;
+  size_t slash = typed.rfind('/');
+  if (slash != std::string::npos) {
+    std::string dir = slash == 0 ? "/" : typed.substr(0, slash);
+    file = typed.substr(slash + 1);
+    if (!m.ChangeDirectory(dir)) {
+      CannotOpen(ed, typed);
+      return std::nullopt;
+    }
+  }
+  if (file.empty() || (!HasWildcard(file) && m.Stat(file).is_directory)) {
+    if (!file.empty() && !m.ChangeDirectory(file)) {
+      CannotOpen(ed, typed);
+      return std::nullopt;
+    }
+    if (r.DirectoryWindowAllowed) return DirectoryWindow(ed);
+    file = "*";
+  }
+  std::string cwd = m.CurrentDirectory();
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return cwd + file;
+}
+
+FileSlot* AddFileArgumentSlot(Editor& ed, const std::string& word, int encoding) {
+  FileRing& r = ed.files;
+  Machine& m = ed.machine;
+  if (r.CurrentSlot && !word.empty() && word[0] == '+') {
+    if (word.size() > 1 && word[1] == '$') r.CurrentSlot->StartLine = kLastLine;
+    else r.CurrentSlot->StartLine = std::clamp(std::atoi(word.c_str() + 1), 1, kLastLine);
+    return r.CurrentSlot;
+  }
+  FileSlot* first = nullptr;
+  std::optional<std::string> path = ResolvePath(ed, word);
+  if (path && !path->empty()) {
+    const size_t slash = path->rfind('/');
+    const std::string dir = path->substr(0, slash + 1);
+    const std::string part = path->substr(slash + 1);
+    for (const DirEntry& e : m.FindFiles(*path, kAttrReadOnly | kAttrHidden)) {
+      if (AddSlot(ed, dir + e.name, encoding) == 0 && !first) first = r.CurrentSlot;
+    }
+    if (!first) {
+      // A new file: it must be possible to create it. Whatever already
+      // stands under the name (a link to nowhere, a file in a directory we
+      // cannot list) is left alone.
+      bool ok = !HasWildcard(part);
+      if (ok && !m.LinkStat(*path).exists) {
+        ok = m.Open(*path, OpenFor::kWrite, FileMode::kBinary) != nullptr;
+        if (ok) m.Remove(*path);
+      }
+      if (!ok) CannotOpen(ed, word);
+      else if (AddSlot(ed, *path, encoding) == 0) first = r.CurrentSlot;
+    }
+  }
+  RestoreDirectory(ed);
+  return first;
+}
+
+int AddFileArgument(Editor& ed, const std::string& arg, int encoding) {
+  return AddFileArgumentSlot(ed, arg, encoding) ? 1 : 0;
+}
+
+// --- loading -------------------------------------------------------------------------
+
+int LoadFile(Editor& ed, const std::string& path) {
+  Machine& m = ed.machine;
+  FileSlot* slot = ed.files.CurrentSlot;
+  if (slot) slot->Incomplete = false;
+  auto incomplete = [&] {
+    if (slot) slot->Incomplete = true;
+  };
+  ShowMessage(ed, FormatText(gb::FileReading, path.c_str()).c_str(), -1);
+  auto f = m.Open(path, OpenFor::kRead, FileMode::kText);
+  if (!f) {
+    std::string why = m.LastError();
+    FileInfo info = m.Stat(path);
+    if (!info.exists) {
+      ShowMessage(ed, gb::FileNew, -1);
+      Delay(ed, 15);
+      return 0;
+    }
+    if (info.is_directory) why = "Is a directory";
+    ShowMessage(ed, FormatText(gb::FileCannotRead, (path + ": " + why).c_str()).c_str(), 0);
+    incomplete();
+    return 0;
+  }
+  uint8_t* text = ed.text.Text;
+  int n = 0;
+  bool failed = false;
+  while (n < kTextCapacity) {
+    long got = f->Read(text + n, static_cast<size_t>(kTextCapacity - n));
+    if (got < 0) {
+      failed = true;
+      break;
+    }
+    if (got == 0) break;
+    n += static_cast<int>(got);
+  }
+  if (failed) {
+    ShowMessage(ed, FormatText(gb::FileReadError, (path + ": " + m.LastError()).c_str()).c_str(), 0);
+    incomplete();
+  } else if (n == kTextCapacity) {
+    uint8_t extra;
+    if (f->Read(&extra, 1) > 0) incomplete();
+    ShowMessage(ed, gb::FileTooLong, 0);
+    Delay(ed, 30);
+  } else if (f->Size() > n && DataAfterEof(m, path)) {
+    ShowMessage(ed, gb::FileCutAtEof, 0);
+    Delay(ed, 30);
+    incomplete();
+  }
+  return n;
+}
+
+// --- saving ---------------------------------------------------------------------------
+
+bool DriveReady(Editor&, const std::string&) { return true; }
+
+int SaveText(Editor& ed, int kind, const std::string& path) {
+  Machine& m = ed.machine;
+  TextBuffer& t = ed.text;
+  FileSlot* slot = ed.files.CurrentSlot;
+  ed.loop.LastSaveTicks = m.Ticks();
+  if (!DriveReady(ed, path)) return -1;
+  ShowMessage(ed, FormatText(gb::FileSaving, path.c_str()).c_str(), -1);
+  if (slot && slot->Incomplete && SameFile(m, path, slot->FileName)) {
+    ShowMessage(ed, FormatText(gb::FileIncomplete, path.c_str()).c_str(), 0);
+    return -1;
+  }
+  const bool backup = kind <= 2 && t.Modified && ed.Settings().MakeBackup;
+  if (kind == -1) kind = slot ? slot->Encoding : 0;
+  const FileMode mode = ed.Settings().SaveBinary && kind == 0 ? FileMode::kBinary : FileMode::kText;
+
+  const uint8_t* data = t.Text;
+  size_t n = t.Text ? static_cast<size_t>(t.TextEnd) : 0;
+  std::string encoded;
+  if (kind == 1 || kind == 2) {
+    encoded = EncodeForSave(kind, std::string_view(reinterpret_cast<const char*>(data), n));
+    data = reinterpret_cast<const uint8_t*>(encoded.data());
+    n = encoded.size();
+  } else if (kind == 9 && t.BlockMarked() && t.BlockBegin < t.BlockEnd) {
+    data = t.Text + t.BlockBegin;
+    n = static_cast<size_t>(t.BlockEnd - t.BlockBegin);
+  }
+  SafeWriteResult r = SafeWriteFile(m, path, data, n, mode, backup);
+  if (!r.ok) {
+    ShowMessage(ed, FormatText(gb::FileSaveError, (path + ": " + r.error).c_str()).c_str(), 0);
+    return -1;
+  }
+  ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), -1);
+  if (slot && kind == slot->Encoding) t.Modified = false;
+  Delay(ed, 10);
+  RedrawStatus(ed);
+  return 0;
+}
+
+int SaveCurrent(Editor& ed) {
+  FileRing& r = ed.files;
+  int result;
+  if (r.HasName(r.CurrentSlot)) {
+    result = SaveText(ed, -1, r.CurrentSlot->FileName);
+  } else {
+    result = WriteAs(ed, -1, gb::FileNamePrompt);
+    if (result == 0) ed.text.Modified = false;
+  }
+  RedrawStatus(ed);
+  return result;
+}
+
+int AskKeepChanges(Editor& ed) {
+  if (!ed.text.Modified) return 0;
+  for (;;) {
+    int key = ShowMessage(ed, gb::FileKeepChanges, 1);
+    if (IsEscape(key) || key == 'C') return -1;
+    if (IsEnter(key) || key == 'Y') return SaveCurrent(ed) < 0 ? -1 : 0;
+    if (key == 'N') return 1;
+  }
+}
+
+int WriteAs(Editor& ed, int kind, const char* prompt) {
+  FileRing& r = ed.files;
+  Machine& m = ed.machine;
+  char answer[kPromptCapacity + 2] = {};
+  if (r.HasName(r.CurrentSlot)) std::snprintf(answer, kPromptCapacity + 1, "%s", r.CurrentSlot->FileName.c_str());
+  if (PromptLine(ed, answer, prompt, ed.screen.BottomRow, false, 50) < 0) {
+    RedrawStatus(ed);
+    return -1;
+  }
+  const std::string typed = answer;
+  if (m.LinkStat(typed).exists) {
+    if (ShowMessage(ed, gb::FileExists, 1) != 'O') return -1;
+  }
+  if (kind <= 0) {
+    std::optional<std::string> path = ResolvePath(ed, typed);
+    RestoreDirectory(ed);
+    if (!path || path->empty() || !r.CurrentSlot) return -1;
+    r.CurrentSlot->FileName = *path;
+    r.CurrentSlot->Incomplete = false;
+    RedrawStatus(ed);
+    ed.text.Modified = true;
+    if (kind == 0) return 0;
+    kind = 1;
+  }
+  return SaveText(ed, kind - 1, typed);
+}
+
+// --- opening --------------------------------------------------------------------------
+
+int OpenFile(Editor& ed, const std::string* name, int encoding) {
+  FileRing& r = ed.files;
+  TextBuffer& t = ed.text;
+  InvalidateLineCache(ed);
+  ed.loop.LastSaveTicks = ed.machine.Ticks();
+  FileSlot* target = r.CurrentSlot;
+  if (!name) {
+    r.LeavingSlot = r.CurrentSlot;
+    std::string prompt = gb::FileEditPrompt;
+    if (encoding == 1) prompt += gb::FileZwTag;
+    if (encoding == 2) prompt += gb::FileHzTag;
+    prompt += gb::FileDirHint;
+    char answer[kPromptCapacity + 2] = {};
+    const std::string offered = r.HasName(r.CurrentSlot) ? r.CurrentSlot->FileName
+                                : r.CurrentSlot            ? std::string()
+                                                           : r.OfferedName;
+    std::snprintf(answer, kPromptCapacity + 1, "%s", offered.c_str());
+    target = nullptr;
+    while (!target) {
+      if (PromptLine(ed, answer, prompt.c_str(), ed.screen.BottomRow, false, 75) < 0) {
+        r.CurrentSlot = r.LeavingSlot;
+        RedrawStatus(ed);
+        return 0;
+      }
+      std::string words = answer;
+      size_t pos = 0;
+      while (pos < words.size()) {
+        size_t start = words.find_first_not_of(' ', pos);
+        if (start == std::string::npos) break;
+        size_t end = words.find(' ', start);
+        if (end == std::string::npos) end = words.size();
+        FileSlot* s = AddFileArgumentSlot(ed, words.substr(start, end - start), encoding);
+        if (!s) break;
+        if (!target) target = s;
+        pos = end;
+      }
+    }
+  }
+
+  FileSlot* leaving = r.LeavingSlot;
+  r.CurrentSlot = leaving;
+  int keep = AskKeepChanges(ed);
+  if (keep < 0) {
+    if (!r.CurrentSlot) r.CurrentSlot = target;
+    return -1;
+  }
+  if (keep == 1 && leaving) leaving->SavedTop = leaving->SavedCursor = 0;
+
+  r.CurrentSlot = target;
+  t.BlockBegin = t.BlockEnd = -1;
+  t.Modified = false;
+  int n = r.HasName(target) ? LoadFile(ed, target->FileName) : 0;
+  if (target && !r.HasName(target)) target->Incomplete = false;
+  t.TextEnd = n;
+  t.Text[n] = 0;
+  if (target && (target->Encoding == 1 || target->Encoding == 2)) {
+    t.TextEnd = static_cast<int>(DecodeInPlace(target->Encoding, t.Text, static_cast<size_t>(n)));
+    t.Text[t.TextEnd] = 0;
+  }
+  t.Cursor = target ? std::clamp(target->SavedCursor, 0, t.TextEnd) : 0;
+  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  RedrawStatus(ed);
+  if (t.Cursor == 0) {
+    GotoLine(ed, target ? target->StartLine : 1);
+  } else {
+    ed.window.RowStart[0] = std::clamp(target->SavedTop, 0, t.Cursor);
+    LayoutWindow(ed, 0);
+    RedrawWindow(ed, -1);
+  }
+  ed.loop.CommandOk = true;
+  return 1;
+}
+
+int OpenStartFiles(Editor& ed, const std::vector<std::string>& args, int encoding) {
+  FileRing& r = ed.files;
+  if (args.empty()) {
+    AddSlot(ed, kUnNamed, encoding);
+  } else {
+    int last = 0;
+    for (const std::string& a : args) last = AddFileArgument(ed, a, encoding);
+    r.CurrentSlot = r.Head;
+    if (!last) {
+      r.OfferedName = args.front();
+      r.LeavingSlot = r.CurrentSlot;
+      return OpenFile(ed, nullptr, encoding);
+    }
+  }
+  r.LeavingSlot = r.CurrentSlot;
+  const std::string name = r.CurrentSlot->FileName;
+  return OpenFile(ed, &name, r.CurrentSlot->Encoding);
+}
+
+void FileStatus(Editor& ed) {
+  const TextBuffer& t = ed.text;
+  unsigned lines = 1, hanzi = 0, cursor_line = 1;
+  int line_start = 0;
+  for (int i = 0; i < t.TextEnd; ++i) {
+    uint8_t b = t.Text[i];
+    if (b == '\n') {
+      ++lines;
+      if (i < t.Cursor) {
+        ++cursor_line;
+        line_start = i + 1;
+      }
+    } else if (b > 0xA0) {
+      ++hanzi;
+      ++i;
+    }
+  }
+  const FileSlot* s = ed.files.CurrentSlot;
+  std::string name = s ? LastPathPart(s->FileName) : std::string(kUnNamed);
+  ShowMessage(ed,
+              FormatText(gb::FileStatusLine, name.c_str(), static_cast<unsigned>(t.TextEnd), hanzi, lines,
+                         cursor_line, t.Cursor - line_start + 1)
+                  .c_str(),
+              -1);
+}
+
+}  // namespace kv

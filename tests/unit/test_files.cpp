@@ -1,0 +1,278 @@
+// The ring of open files, turning typed names into paths, and loading and
+// saving the text, on an editor of its own in a temporary directory.
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "core/editor.h"
+#include "headless_run.h"
+#include "output/hz_codec.h"
+#include "platform/headless.h"
+
+namespace kv {
+namespace {
+
+using kvtest::ReadWholeFile;
+using kvtest::TempDir;
+using kvtest::WriteWholeFile;
+namespace fs = std::filesystem;
+
+std::string ToCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// An editor whose current directory is a fresh temporary one; no keys.
+class FilesTest : public ::testing::Test {
+ protected:
+  FilesTest() : old_cwd_(fs::current_path()), m_({}, dir_.path()), ed_(m_) {
+    fs::current_path(dir_.path());
+    cwd_ = fs::current_path().string();  // as the system spells it
+    m_.on_script_end = [] { throw std::runtime_error("the test asked for a key"); };
+    TakeTextBlock(ed_);
+    TakeDeletedStore(ed_);
+  }
+  ~FilesTest() override { fs::current_path(old_cwd_); }
+
+  void SetText(const std::string& bytes) {
+    std::copy(bytes.begin(), bytes.end(), ed_.text.Text);
+    ed_.text.TextEnd = static_cast<int>(bytes.size());
+    ed_.text.Text[ed_.text.TextEnd] = 0;
+  }
+  std::string Text() const { return std::string(reinterpret_cast<char*>(ed_.text.Text), ed_.text.TextEnd); }
+  std::string BottomLine() const {
+    std::string screen = m_.ScreenText();
+    size_t end = screen.size() - 1, start = screen.rfind('\n', end - 1) + 1;
+    return screen.substr(start, end - start);
+  }
+  std::string Load(const std::string& name) {
+    int n = LoadFile(ed_, name);
+    ed_.text.TextEnd = n;
+    return Text();
+  }
+
+  fs::path old_cwd_;
+  TempDir dir_;
+  std::string cwd_;
+  HeadlessMachine m_;
+  Editor ed_;
+};
+
+TEST_F(FilesTest, RingAddsAfterCurrentAndKeepsOneSlotPerName) {
+  FileRing& r = ed_.files;
+  ASSERT_EQ(AddSlot(ed_, "/a", 0), 0);
+  ASSERT_EQ(AddSlot(ed_, "/b", 1), 0);
+  r.CurrentSlot = r.Head;
+  ASSERT_EQ(AddSlot(ed_, "/c", 0), 0);  // goes between a and b
+  EXPECT_EQ(r.Head->next->FileName, "/c");
+  EXPECT_EQ(r.Head->previous->FileName, "/b");
+  EXPECT_EQ(AddSlot(ed_, "/b", 2), 0);
+  EXPECT_EQ(r.Count(), 3);
+  EXPECT_EQ(r.CurrentSlot->FileName, "/b");
+  EXPECT_EQ(r.CurrentSlot->Encoding, 1) << "an existing slot keeps its encoding";
+
+  r.RefuseSlots = true;
+  EXPECT_EQ(AddSlot(ed_, "/d", 0), -1);
+  EXPECT_EQ(r.Count(), 3);
+
+  ASSERT_EQ(RemoveCurrentSlot(ed_), 0);  // b goes, its successor a is current
+  EXPECT_EQ(r.CurrentSlot->FileName, "/a");
+  ASSERT_EQ(RemoveCurrentSlot(ed_), 0);
+  EXPECT_EQ(r.CurrentSlot->FileName, "/c");
+  EXPECT_EQ(r.Head, r.CurrentSlot);
+  EXPECT_EQ(RemoveCurrentSlot(ed_), -1) << "the last slot stays";
+  EXPECT_EQ(r.Count(), 1);
+}
+
+TEST_F(FilesTest, ResolvePathMakesFullPathsAndComesBack) {
+  fs::create_directory("sub");
+  struct Case {
+    std::string typed;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"", ""},
+      {"notes.txt", cwd_ + "/notes.txt"},
+      {"Long Name With Blanks.Text", cwd_ + "/Long Name With Blanks.Text"},
+      {"sub/b.txt", cwd_ + "/sub/b.txt"},
+      {cwd_ + "/sub/../x", cwd_ + "/x"},
+      {"/x", "/x"},
+      {"sub", cwd_ + "/sub/*"},  // a directory, with the directory window not allowed
+      {"sub/", cwd_ + "/sub/*"},
+      {"missing/b.txt", std::nullopt},
+  };
+  ed_.files.DirectoryWindowAllowed = false;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePath(ed_, c.typed), c.path) << c.typed;
+    RestoreDirectory(ed_);
+    EXPECT_EQ(fs::current_path().string(), cwd_);
+  }
+  EXPECT_EQ(BottomLine(), "不能打开文件：missing/b.txt");
+}
+
+TEST_F(FilesTest, FileArgumentsExpandWildcardsAndTakeLineNumbers) {
+  WriteWholeFile("b.txt", "b");
+  WriteWholeFile("a.txt", "a");
+  WriteWholeFile(".hidden.txt", "h");
+  WriteWholeFile("c.doc", "c");
+  FileRing& r = ed_.files;
+  FileSlot* first = AddFileArgumentSlot(ed_, "*.txt", 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->FileName, cwd_ + "/.hidden.txt");
+  std::vector<std::string> names;
+  FileSlot* s = r.Head;
+  do names.push_back(LastPathPart(s->FileName)), s = s->next;
+  while (s != r.Head);
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt"}));
+  EXPECT_EQ(r.CurrentSlot->FileName, cwd_ + "/b.txt");
+  EXPECT_EQ(r.CurrentSlot->Encoding, 1);
+
+  EXPECT_EQ(AddFileArgument(ed_, "+5", 0), 1);
+  EXPECT_EQ(r.CurrentSlot->StartLine, 5);
+  EXPECT_EQ(AddFileArgument(ed_, "a.txt", 0), 1);
+  EXPECT_EQ(AddFileArgument(ed_, "+$", 0), 1);
+  EXPECT_EQ(r.CurrentSlot->StartLine, kLastLine);
+  EXPECT_EQ(r.CurrentSlot->FileName, cwd_ + "/a.txt");
+  EXPECT_EQ(r.Count(), 3) << "a.txt named twice has one slot";
+
+  // A new file gets a slot once it could be created; nothing is left on disk.
+  EXPECT_EQ(AddFileArgument(ed_, "new.txt", 0), 1);
+  EXPECT_EQ(r.CurrentSlot->FileName, cwd_ + "/new.txt");
+  EXPECT_FALSE(fs::exists("new.txt"));
+
+  EXPECT_EQ(AddFileArgument(ed_, "*.zzz", 0), 0);
+  EXPECT_EQ(BottomLine(), "不能打开文件：*.zzz");
+  EXPECT_EQ(AddFileArgument(ed_, "nowhere/new.txt", 0), 0);
+  EXPECT_EQ(r.Count(), 4);
+  EXPECT_EQ(fs::current_path().string(), cwd_);
+
+  // Whatever already stands under a name that lists no file is left alone.
+  fs::create_symlink("no-such-target", "dangling");
+  EXPECT_EQ(AddFileArgument(ed_, "dangling", 0), 1);
+  EXPECT_TRUE(fs::is_symlink("dangling"));
+}
+
+TEST_F(FilesTest, LoadReadsTextModeAndKeepsEveryOtherByte) {
+  AddSlot(ed_, cwd_ + "/a.txt", 0);
+  WriteWholeFile("a.txt", std::string("a\r\nb\rc\0d\x80\x9f\xa0\xb0\xa1\n\x1a", 15));
+  EXPECT_EQ(Load("a.txt"), std::string("a\nb\rc\0d\x80\x9f\xa0\xb0\xa1\n", 13));
+  EXPECT_FALSE(ed_.files.CurrentSlot->Incomplete);
+
+  WriteWholeFile("b.txt", "ab\x1a" "cd");
+  EXPECT_EQ(Load("b.txt"), "ab");
+  EXPECT_TRUE(ed_.files.CurrentSlot->Incomplete) << "text after the end mark was not loaded";
+
+  EXPECT_EQ(Load("missing.txt"), "");
+  EXPECT_EQ(BottomLine(), "新文件");
+  EXPECT_FALSE(ed_.files.CurrentSlot->Incomplete);
+
+  fs::create_directory("dir");
+  EXPECT_EQ(Load("dir"), "");
+  EXPECT_NE(BottomLine().find("不能读文件：dir"), std::string::npos) << BottomLine();
+  EXPECT_TRUE(ed_.files.CurrentSlot->Incomplete);
+}
+
+TEST_F(FilesTest, LoadStopsAtTheCapacityAndMarksWhatWasLeft) {
+  AddSlot(ed_, cwd_ + "/big.txt", 0);
+  struct Case {
+    std::string bytes;
+    bool incomplete;
+  } cases[] = {
+      {std::string(kTextCapacity, 'x'), false},
+      {std::string(kTextCapacity - 1, 'x') + "\r\n", false},
+      {std::string(kTextCapacity, 'x') + "\x1a", false},
+      {std::string(kTextCapacity + 1, 'x'), true},
+  };
+  for (const Case& c : cases) {
+    WriteWholeFile("big.txt", c.bytes);
+    EXPECT_EQ(LoadFile(ed_, "big.txt"), kTextCapacity);
+    EXPECT_EQ(BottomLine(), "警告：文件太长 - 不能全部装入");
+    EXPECT_EQ(ed_.files.CurrentSlot->Incomplete, c.incomplete) << c.bytes.size();
+  }
+}
+
+TEST_F(FilesTest, SaveKindsChooseBytesTranslationBackupAndModified) {
+  const std::string path = cwd_ + "/a.txt";
+  AddSlot(ed_, path, 0);
+  OptionsArea& o = ed_.Settings();
+  o.MakeBackup = 1;
+  const std::string text = std::string("one\ntwo\0\x80\xa0\xb0\xa1\n", 13);
+  struct Case {
+    int kind;
+    bool binary;
+    bool block;
+    std::string file;
+    bool backup;
+    bool modified_after;
+  } cases[] = {
+      {0, true, false, text, true, false},
+      {-1, false, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), true, false},
+      {3, true, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), false, true},
+      {9, true, true, "two", false, true},
+      {9, true, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), false, true},
+      {2, true, false, ToCrLf(EncodeHz(text)), true, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove("a.txt");
+    fs::remove("a.BAK");
+    WriteWholeFile("a.txt", "old");
+    SetText(text);
+    ed_.text.Modified = true;
+    o.SaveBinary = c.binary;
+    ed_.text.BlockBegin = c.block ? 4 : -1;
+    ed_.text.BlockEnd = c.block ? 7 : -1;
+    ASSERT_EQ(SaveText(ed_, c.kind, "a.txt"), 0) << c.kind;
+    EXPECT_EQ(ReadWholeFile("a.txt"), c.file) << c.kind;
+    EXPECT_EQ(fs::exists("a.BAK"), c.backup) << c.kind;
+    if (c.backup) EXPECT_EQ(ReadWholeFile("a.BAK"), "old");
+    EXPECT_EQ(ed_.text.Modified, c.modified_after) << c.kind;
+  }
+}
+
+TEST_F(FilesTest, HzFileSavesEncodedAndWithoutChangesMakesNoBackup) {
+  AddSlot(ed_, cwd_ + "/h.txt", 2);
+  ed_.Settings().MakeBackup = 1;
+  ed_.Settings().SaveBinary = 1;
+  WriteWholeFile("h.txt", "old");
+  const std::string text = "\xd6\xd0 ~x\n";
+  SetText(text);
+  ed_.text.Modified = false;
+  ASSERT_EQ(SaveText(ed_, -1, "h.txt"), 0);
+  EXPECT_EQ(ReadWholeFile("h.txt"), ToCrLf(EncodeHz(text)));
+  EXPECT_FALSE(fs::exists("h.BAK"));
+}
+
+TEST_F(FilesTest, FailedSaveKeepsModifiedAndIncompleteFileIsNotOverwritten) {
+  AddSlot(ed_, cwd_ + "/a.txt", 0);
+  SetText("text\n");
+  ed_.text.Modified = true;
+  EXPECT_EQ(SaveText(ed_, 0, "nowhere/a.txt"), -1);
+  EXPECT_EQ(BottomLine().find("存盘错误：nowhere/a.txt"), 0u) << BottomLine();
+  EXPECT_TRUE(ed_.text.Modified);
+
+  WriteWholeFile("a.txt", std::string(kTextCapacity + 100, 'x'));
+  LoadFile(ed_, "a.txt");
+  ASSERT_TRUE(ed_.files.CurrentSlot->Incomplete);
+  SetText("short\n");
+  EXPECT_EQ(SaveText(ed_, -1, cwd_ + "/a.txt"), -1);
+  EXPECT_EQ(BottomLine().find("文件没有全部装入"), 0u) << BottomLine();
+  EXPECT_EQ(fs::file_size("a.txt"), static_cast<uintmax_t>(kTextCapacity + 100));
+  EXPECT_EQ(SaveText(ed_, 0, "copy.txt"), 0) << "another name takes the part that was loaded";
+  EXPECT_EQ(ReadWholeFile("copy.txt"), "short\n");
+}
+
+TEST_F(FilesTest, FileStatusCountsLinesHanziAndCursorColumn) {
+  AddSlot(ed_, cwd_ + "/dir.x/notes.txt", 0);
+  SetText("ab\n\xd6\xd0\xce\xc4x\nend");
+  ed_.text.Cursor = 8;  // after the x: line 2, column 6
+  FileStatus(ed_);
+  EXPECT_EQ(BottomLine(), "文件：notes.txt   总共：   12 字节    2 汉字   3 行， 光标：  2 行  6 列");
+}
+
+}  // namespace
+}  // namespace kv
