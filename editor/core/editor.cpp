@@ -6,9 +6,10 @@ namespace kv {
 namespace {
 
 constexpr const char* kNoticeTexts[5] = {
-    "KAVORI CGA 2.11",
+    // The start screen leaves 13 columns for the first and the third.
+    "KAVORI CGA",
     "KAVORI Chinese Writer",
-    "(C) KAVORI 1992",
+    "(C) KAVORI",
     "Press any key",
     "Free to copy",
 };
