@@ -7,6 +7,7 @@ void InstallAllCommandHandlers(CommandHandlers& handlers) {
   InstallDisplayCommands(handlers);
   InstallFileCommands(handlers);
   InstallMacroCommands(handlers);
+  InstallKeyLoopCommands(handlers);
 }
 
 }  // namespace kv

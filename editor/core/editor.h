@@ -13,6 +13,7 @@
 #include "core/text_buffer.h"
 #include "core/window.h"
 #include "display/fonts.h"
+#include "display/list_window.h"
 #include "display/menu.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
@@ -58,6 +59,7 @@ struct Editor {
   CommandHandlers handlers;
   FileRing files;
   MenuState menu;
+  ListWindowState list_window;
   std::vector<uint8_t> deleted_storage;  // DeletedStore's block, from the program's heap
 };
 

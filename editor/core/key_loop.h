@@ -4,13 +4,23 @@
 
 #include <cstdint>
 
+#include "keys/keyboard.h"
+
 namespace kv {
 
 struct Editor;
+struct CommandHandlers;
+
+// Ticks without a key before the logo shows, and between cursor blinks.
+inline constexpr uint32_t kIdleLogoTicks = 32540;
+inline constexpr uint32_t kBlinkTicks = 2;
+inline constexpr uint32_t kTicksPerMinute = 1090;
+// PlayPointer when no macro plays: the terminating 0 of built-in macro 0.
+inline constexpr int kIdlePlayPointer = 2;
 
 struct KeyLoopState {
   bool CommandOk = true;
-  int PlayPointer = 2;      // MacroBuffer position of the macro being played
+  int PlayPointer = kIdlePlayPointer;  // MacroBuffer position of the macro being played
   int RecordPointer = 0;
   bool Recording = false;
   int LiteralCount = 0;
@@ -18,19 +28,30 @@ struct KeyLoopState {
   bool ScreenOffFlag = false;
   bool LiteralFlag = false;  // the value just returned is literal text
   bool KeypadKey = false;    // the key just read came from the numeric pad
+  // The value just returned came from a key read in this call (not from a
+  // macro or a repetition), so LastRawKey is its key.
+  bool FromKeyboard = false;
   int LastRawKey = 0;
   int RepeatKey = 0;         // the raw key RepeatCmd repeats
+  bool RepeatLiteral = false;  // and whether it was literal text
   int LastCommand = 0;
   uint32_t LastKeyTicks = 0;
   uint32_t LastBlinkTicks = 0;
   uint32_t LastSaveTicks = 0;
   int MouseRow = 0, MouseCol = 0;  // where the last mouse event happened
   volatile uint8_t BreakFlag = 0;
+  KeyboardState keys;  // the keyboard and mouse as PollKey left them
 };
 
+// mode 0: prompt input (a macro Pause hands over to the keyboard; macro keys
+// and RepeatCmd come back unprocessed); 1: "press any key"; 2: the main loop
+// (idle logo, autosave, mouse in the text).
 int GetCommand(Editor& ed, int mode);
+// 0, or QuitAll / NextFile / PrevFile for the main loop.
 int ExecuteCommand(Editor& ed, int code);
 int WaitKey(Editor& ed);
+// Delivers a pending Ctrl-C; when one came, stops playback and repetition,
+// redraws the window and returns 1.
 int CheckBreak(Editor& ed);
 void FailCommand(Editor& ed);
 // mode 1: wait for a key and return it upper-cased; 0: error (beep, pause);

@@ -217,8 +217,9 @@ std::optional<BiosKey> BiosKeyForName(std::string_view name) {
   for (const auto& n : kNamed) {
     if (base == n.name) {
       if (n.key == PcKey::kChar) return BiosKeyFor(PcKey::kChar, mods, '\\');
-      // Shift+KEYPAD5 must stay the keypad's middle key, not the digit.
-      if (n.key == PcKey::kPad5) return Make(Word(0x4C, 0), mods);
+      // Shift+KEYPAD5 must stay the keypad's middle key, not the digit;
+      // with Ctrl it has an extended code of its own.
+      if (n.key == PcKey::kPad5) return (mods & kShiftCtrl) ? BiosKeyFor(n.key, mods) : Make(Word(0x4C, 0), mods);
       return BiosKeyFor(n.key, mods);
     }
   }

@@ -1,0 +1,471 @@
+#include "core/key_loop.h"
+
+#include <cstring>
+
+#include "common/commands.h"
+#include "common/key_names.h"
+#include "common/macro_codes.h"
+#include "core/command_handlers.h"
+#include "core/editing.h"
+#include "core/editor.h"
+#include "core/files.h"
+#include "core/prompt_line.h"
+#include "core/text_buffer.h"
+#include "core/window.h"
+#include "core_texts.h"
+#include "display/list_window.h"
+#include "display/logo.h"
+#include "display/menu.h"
+#include "display/quick_help.h"
+#include "display/screen.h"
+#include "input/ime_state.h"
+#include "keys/keyboard.h"
+#include "keys/macros.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kMacroSize = static_cast<int>(macro::kBufferSize);
+constexpr int kRepeatLimit = 20;
+constexpr int kMaxRepeat = 0x7FFF;
+
+bool IsMouseEvent(int key) { return key >= key::MouseLR && key <= key::MouseMM; }
+
+uint8_t* Macros(Editor& ed) { return ed.Keys().MacroBuffer; }
+
+// The macro byte at p; a position outside the buffer reads as the end.
+int MacroByte(Editor& ed, int p) { return p >= 0 && p < kMacroSize ? Macros(ed)[p] : macro::End; }
+
+void StopPlayback(Editor& ed) {
+  ed.loop.PlayPointer = kIdlePlayPointer;
+  ed.loop.LiteralCount = 0;
+}
+
+// Takes the operand byte after a macro code; false (playback stopped) when
+// it would lie outside the buffer.
+bool TakeOperand(Editor& ed, int* operand) {
+  KeyLoopState& l = ed.loop;
+  if (l.PlayPointer < 0 || l.PlayPointer >= kMacroSize) {
+    StopPlayback(ed);
+    return false;
+  }
+  *operand = Macros(ed)[l.PlayPointer++];
+  return true;
+}
+
+// Plays macro bytes until one is to be delivered (returned, with the literal
+// flag and DirectSelect set as it asks), or the macro ends or, in a prompt,
+// reaches a Pause (-1).
+int PlayMacro(Editor& ed, int mode) {
+  KeyLoopState& l = ed.loop;
+  for (;;) {
+    if (l.PlayPointer < 0 || l.PlayPointer >= kMacroSize) StopPlayback(ed);
+    const int b = MacroByte(ed, l.PlayPointer);
+    if (b == macro::End) {
+      // Whatever a broken macro left pending ends with it.
+      l.LiteralCount = 0;
+      return -1;
+    }
+    if (mode == 0 && b == cmd::Pause && l.LiteralCount == 0) return -1;
+    if (CheckBreak(ed)) continue;
+    ++l.PlayPointer;
+    if (l.LiteralCount > 0) {
+      --l.LiteralCount;
+      l.LiteralFlag = true;
+      return b;
+    }
+    l.LiteralFlag = false;
+    int operand = 0;
+    switch (b) {
+      case cmd::Pause:
+        break;
+      case macro::LiteralRun:
+        if (TakeOperand(ed, &operand)) l.LiteralCount = operand;
+        break;
+      case macro::LiteralByte:
+        l.LiteralCount = 1;
+        break;
+      case macro::DirectSelect:
+        ed.ime.DirectSelect = true;
+        break;
+      case macro::Delay:
+        if (TakeOperand(ed, &operand)) Delay(ed, operand);
+        break;
+      case cmd::JTrue:
+      case cmd::JFalse:
+      case cmd::Jump: {
+        const bool taken = b == cmd::Jump || (b == cmd::JTrue) == l.CommandOk;
+        if (!taken) {
+          TakeOperand(ed, &operand);
+          break;
+        }
+        // The offset counts from its own byte; a target outside the buffer
+        // ends the macro rather than reading past it.
+        const int at = l.PlayPointer;
+        const int target = at < kMacroSize ? macro::JumpTarget(at, Macros(ed)[at]) : -1;
+        if (target < 0 || target >= kMacroSize) {
+          StopPlayback(ed);
+          break;
+        }
+        l.PlayPointer = target;
+        l.CommandOk = true;
+        break;
+      }
+      default:
+        return b;
+    }
+  }
+}
+
+// The value of a left click on the BottomLine at column c, or -1 when the
+// click is an ordinary M_LEFT.
+int BottomLineClick(Editor& ed, int c) {
+  const ImeState& ime = ed.ime;
+  if (c > 73) return cmd::PureChinese;
+  if (c >= 70) return cmd::MacroRec;
+  if (c < 6) {
+    if (!ime.NoPinYin) SetInputMode(ed, ed.InputMode() == kModeAscii ? kModePinYin : kModeAscii);
+    return 0;
+  }
+  if (c <= 11 && ed.InputMode() != kModeAscii) return cmd::LianXiang;
+  if (c >= 8 && c <= 49 && ime.TypedLen == 0 && ime.InputState == InputStateValue::Idle) return cmd::FileList;
+  if (ime.InputState != InputStateValue::Idle) {
+    if (ime.InputState == InputStateValue::Choosing) ed.ime.DirectSelect = true;
+    return MouseToKey(ed, c);
+  }
+  return -1;
+}
+
+int KeyMapValue(Editor& ed, int key) {
+  const int index = KeyMapIndex(key);
+  return index < 0 ? static_cast<int>(cmd::Unbound) : ed.Keys().KeyMap[index];
+}
+
+// MetaKey: the binding of the next key in the MetaMap.
+int ReadMetaKey(Editor& ed) {
+  const int bottom = ed.screen.BottomRow;
+  ClearRows(ed, bottom, bottom);
+  SetColour(ed, ed.Settings().MessageColor, false);
+  DrawText(ed, gb::LoopMetaPrompt, bottom, 0);
+  MouseShow(ed, true);
+  int c;
+  while ((c = PollKey(ed)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
+  MouseShow(ed, false);
+  SetInputMode(ed, -ed.InputMode());
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  return c >= 0 && c < kMetaMapSize ? ed.Keys().KeyMap[MetaMapIndex(c)] : 0;
+}
+
+// The count typed at the RepeatCmd prompt: its leading decimal digits; an
+// answer that does not start with a number repeats nothing.
+int ParseRepeatCount(const char* answer) {
+  while (*answer == ' ') ++answer;
+  long n = 0;
+  for (; *answer >= '0' && *answer <= '9'; ++answer) {
+    n = n * 10 + (*answer - '0');
+    if (n > kMaxRepeat) return kMaxRepeat;
+  }
+  return static_cast<int>(n);
+}
+
+void AskRepeatCount(Editor& ed) {
+  char answer[kPromptCapacity + 2] = "1";
+  const int r = PromptLine(ed, answer, gb::LoopRepeatPrompt, ed.screen.BottomRow, true, kRepeatLimit);
+  ed.loop.RepeatCount = r < 0 ? 0 : ParseRepeatCount(answer);
+  SetInputMode(ed, -ed.InputMode());
+}
+
+struct WaitResult {
+  int key = 0;       // a raw key, or
+  int value = -1;    // a value made by holding the left button (scrolling)
+};
+
+// Step 5 of the key loop: waits for a key with the pointer shown, minding
+// the timers and the mouse.
+WaitResult WaitForKey(Editor& ed, int mode) {
+  KeyLoopState& l = ed.loop;
+  const Screen& s = ed.screen;
+  WaitResult result;
+  l.LastKeyTicks = ReadTicks(ed);
+  MouseShow(ed, true);
+  for (;;) {
+    const MouseKey mk = MouseReadKey(ed);
+    const int row = mk.y / s.RowHeight, col = mk.x / 8;
+    int key = mk.key;
+    if (key != 0 && IsMouseEvent(key)) {
+      if (mode == 2 && row < s.BottomRow) {
+        MouseShow(ed, false);
+        PlaceCursorAt(ed, row, col);
+        MouseShow(ed, true);
+      } else if (mode == 2 && key != key::MouseLeft && key != key::MouseLR) {
+        key = 0;
+      }
+      if (key != 0) {
+        l.MouseRow = row;
+        l.MouseCol = col;
+      }
+    }
+    if (key != 0) {
+      result.key = key;
+      break;
+    }
+
+    const uint32_t now = ReadTicks(ed);
+    if (mode == 2) {
+      if (now - l.LastKeyTicks > kIdleLogoTicks) {
+        MouseShow(ed, false);
+        IdleLogo(ed);
+        l.LastKeyTicks = ReadTicks(ed);
+        MouseShow(ed, true);
+      }
+      const uint32_t minutes = ed.Settings().AutoSaveMinutes;
+      if (minutes != 0 && now - l.LastSaveTicks > minutes * kTicksPerMinute) {
+        const uint32_t before = l.LastSaveTicks;
+        MouseShow(ed, false);
+        SaveText(ed, 3, kAutoSaveName);
+        MouseShow(ed, true);
+        // A failed save must not be retried on every pass.
+        if (l.LastSaveTicks == before) l.LastSaveTicks = now;
+      }
+      const MousePress press = MousePressInfo(ed, 0);
+      if (press.buttons & 1) {
+        const int pressed_row = press.y / s.RowHeight;
+        if (row == 0 && pressed_row == 0) {
+          result.key = key::MouseRow0;
+          break;
+        }
+        if (row != pressed_row && row < s.BottomRow) {
+          if (pressed_row <= row) {
+            result.value = cmd::ScrollDown;
+          } else if (ed.window.WindowTop() != 0) {
+            result.value = cmd::ScrollUp;
+          }
+          if (result.value >= 0) {
+            // One scroll per pass: the pointer moves on meanwhile.
+            ed.machine.Idle(IdleReason::kKeyLoop);
+            break;
+          }
+        }
+      }
+    }
+    if (ed.Settings().BlinkingCursor && now - l.LastBlinkTicks > kBlinkTicks) {
+      BlinkCursor(ed);
+      l.LastBlinkTicks = now;
+    }
+    ed.machine.Idle(IdleReason::kKeyLoop);
+  }
+  MouseShow(ed, false);
+  return result;
+}
+
+// Step 7: appends the value to the recording. Returns the value to deliver.
+int Record(Editor& ed, int mode, int value) {
+  KeyLoopState& l = ed.loop;
+  if (!l.Recording || value == 0 || value == cmd::MacroRec || value == cmd::MacroExec) return value;
+  const int marker = l.LiteralFlag || ed.ime.DirectSelect ? 1 : 0;
+  // The marker, the value and the terminating 0 must all stay inside.
+  if (l.RecordPointer + marker + 2 > kMacroSize - 1 || l.RecordPointer >= kMacroSize - 1) {
+    if (mode == 2) return cmd::MacroRec;
+    // A prompt or a key wait would not carry the command out, and every
+    // later key would turn into it: end the recording here instead.
+    MacroRec(ed);
+    return value;
+  }
+  uint8_t* buf = Macros(ed);
+  if (l.LiteralFlag) {
+    buf[++l.RecordPointer] = macro::LiteralByte;
+  } else if (ed.ime.DirectSelect) {
+    buf[++l.RecordPointer] = macro::DirectSelect;
+  }
+  buf[++l.RecordPointer] = static_cast<uint8_t>(value);
+  return value;
+}
+
+bool KeepsDeletedRun(int value) {
+  return value == cmd::TextBackspace || value == cmd::DelChar || value == cmd::DelLine ||
+         value == cmd::DelToBegLine || value == cmd::DelToEndLine;
+}
+
+int BackspaceCommand(Editor& ed) {
+  EditAtCursor(ed, nullptr, key::Backspace);
+  return 0;
+}
+
+int QuickHelpCommand(Editor& ed) { return QuickHelp(ed); }
+
+int KeyboardCommand(Editor& ed) { return ChooseKeyboard(ed); }
+
+}  // namespace
+
+int GetCommand(Editor& ed, int mode) {
+  KeyLoopState& l = ed.loop;
+  ed.ime.DirectSelect = false;
+  for (;;) {
+    l.FromKeyboard = false;
+    int value = PlayMacro(ed, mode);
+    bool from_map = false;
+    if (value < 0) {
+      // The keyboard.
+      if (l.ScreenOffFlag) {
+        l.ScreenOffFlag = false;
+        RedrawWindow(ed, -1);
+      }
+      int raw;
+      bool repetition = false;
+      if (l.RepeatCount > 0) {
+        if (CheckBreak(ed)) continue;
+        --l.RepeatCount;
+        raw = l.RepeatKey;
+        l.LiteralFlag = l.RepeatLiteral;
+        l.KeypadKey = false;
+        repetition = true;
+      } else {
+        const WaitResult w = WaitForKey(ed, mode);
+        l.CommandOk = true;
+        if (w.value >= 0) {
+          l.LiteralFlag = false;
+          value = Record(ed, mode, w.value);
+          EndDeletedRun(ed);
+          return value;
+        }
+        raw = w.key;
+        l.LastRawKey = raw;
+        l.LiteralFlag = l.keys.Literal;
+        l.KeypadKey = l.keys.KeypadKey;
+        l.FromKeyboard = true;
+      }
+
+      // The raw key to a value.
+      const bool on_bottom = IsMouseEvent(raw) && l.MouseRow >= ed.screen.BottomRow;
+      value = -1;
+      if (raw == key::MouseLR && on_bottom) {
+        value = cmd::Escape;
+      } else if (raw == key::MouseLeft && on_bottom) {
+        value = BottomLineClick(ed, l.MouseCol);
+      } else if (raw >= key::AltDigitFirst && raw <= key::AltDigitLast && !l.LiteralFlag) {
+        if (ed.ime.InputState == InputStateValue::Idle) return 1;
+        ed.ime.DirectSelect = true;
+        value = raw == key::AltDigitLast ? '0' : raw - 0xC7;
+      } else if (l.LiteralFlag) {
+        if (raw == 0xE1) {
+          value = 0x9E;
+        } else if (raw <= 0xA0) {
+          value = raw;
+        } else {
+          continue;
+        }
+      } else if (raw >= 0x20 && raw <= 0x7E) {
+        value = raw;
+      } else if (raw == key::MouseRow0) {
+        value = cmd::Menu;
+      }
+      if (value < 0) {
+        value = KeyMapValue(ed, raw);
+        from_map = true;
+      }
+      if (value == cmd::MetaKey) value = ReadMetaKey(ed);
+      if (mode != 0 && value == cmd::RepeatCmd) {
+        AskRepeatCount(ed);
+        continue;
+      }
+      if (mode != 0 && from_map && value >= 1 && value <= 0x7E) {
+        l.PlayPointer = 3 * value;
+        l.BreakFlag = 0;
+        l.CommandOk = true;
+        if (!repetition) {
+          l.RepeatKey = raw;
+          l.RepeatLiteral = false;
+        }
+        continue;
+      }
+      if (mode != 0 && !repetition) {
+        l.RepeatKey = raw;
+        l.RepeatLiteral = l.LiteralFlag;
+      }
+    } else if (!l.LiteralFlag) {
+      if (value == cmd::MetaKey) value = ReadMetaKey(ed);
+      if (mode != 0 && value == cmd::RepeatCmd) {
+        AskRepeatCount(ed);
+        continue;
+      }
+    }
+
+    value = Record(ed, mode, value);
+    if (!KeepsDeletedRun(value)) EndDeletedRun(ed);
+    return value;
+  }
+}
+
+int ExecuteCommand(Editor& ed, int code) {
+  KeyLoopState& l = ed.loop;
+  const bool menu_escape =
+      code == cmd::Escape && ed.ime.TypedLen == 0 && ed.ime.InputState == InputStateValue::Idle;
+  if (code == cmd::Menu || menu_escape) {
+    ShowCursor(ed, false);
+    code = RunMenu(ed);
+    ShowCursor(ed, true);
+    if (l.Recording && l.RecordPointer >= 0 && l.RecordPointer < kMacroSize && code != cmd::Nothing &&
+        code != cmd::MacroRec && code != cmd::MacroExec) {
+      Macros(ed)[l.RecordPointer] = static_cast<uint8_t>(code);
+    }
+  }
+  l.LastCommand = code;
+  if (code == cmd::Nothing) return 0;
+  const CommandHandler handler = code >= 0 && code <= cmd::Keyboard ? ed.handlers.at[code] : nullptr;
+  if (!handler) {
+    FailCommand(ed);
+    return 0;
+  }
+  return handler(ed);
+}
+
+int WaitKey(Editor& ed) { return GetCommand(ed, 1); }
+
+int CheckBreak(Editor& ed) {
+  ed.machine.CheckInterrupt();
+  KeyLoopState& l = ed.loop;
+  if (!l.BreakFlag) return 0;
+  StopPlayback(ed);
+  l.BreakFlag = 0;
+  l.RepeatCount = 0;
+  LayoutWindow(ed, 0);
+  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  RedrawWindow(ed, -1);
+  return 1;
+}
+
+void FailCommand(Editor& ed) {
+  if (ed.Settings().ErrorBeep) Beep(ed, ed.Settings().BeepFrequency, 2);
+  ed.loop.CommandOk = false;
+}
+
+int ShowMessage(Editor& ed, const char* text, int mode) {
+  const int bottom = ed.screen.BottomRow;
+  ClearRows(ed, bottom, bottom);
+  SetColour(ed, ed.Settings().MessageColor, false);
+  DrawText(ed, FitText(text, kWindowColumns).c_str(), bottom, 0);
+  if (mode == 1) {
+    const int key = WaitKey(ed);
+    SetInputMode(ed, -ed.InputMode());
+    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+  }
+  ed.ime.StatusOverwritten = true;
+  if (mode == 0) {
+    FailCommand(ed);
+    Delay(ed, 20);
+    return 0;
+  }
+  return -1;
+}
+
+void InstallKeyLoopCommands(CommandHandlers& h) {
+  h.at[cmd::TextBackspace] = BackspaceCommand;
+  h.at[cmd::QuickHelp] = QuickHelpCommand;
+  h.at[cmd::Keyboard] = KeyboardCommand;
+}
+
+// Until the input methods link, a click on a candidate list selects nothing.
+__attribute__((weak, noinline)) int MouseToKey(Editor&, int) { return 0; }
+
+}  // namespace kv

@@ -1,0 +1,205 @@
+#include "core/prompt_line.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/commands.h"
+#include "common/key_names.h"
+#include "common/macro_codes.h"
+#include "core/directory.h"
+#include "core/editor.h"
+#include "core/key_loop.h"
+#include "core/startup.h"
+#include "core/text_buffer.h"
+#include "core/window.h"
+#include "display/list_window.h"
+#include "display/screen.h"
+#include "input/ime_state.h"
+
+namespace kv {
+namespace {
+
+struct Prompt {
+  int row;
+  int h;  // prompt width = column of the answer
+  bool bottom;
+  int saved_mode;
+  uint8_t saved_pure;
+};
+
+void ClearAnswer(PromptEdit& p) {
+  p.Position = p.End = 0;
+  p.PromptBuffer[0] = 0;
+}
+
+void DrawAnswer(Editor& ed, const Prompt& pr, int colour) {
+  const PromptEdit& p = ed.prompt;
+  ClearCells(ed, pr.row, pr.h, kWindowColumns - 1);
+  SetColour(ed, colour, false);
+  DrawText(ed, FitText(reinterpret_cast<const char*>(p.PromptBuffer), kWindowColumns - pr.h).c_str(), pr.row, pr.h);
+  MoveCursor(ed, pr.row, std::min(pr.h + p.Position, kWindowColumns - 1));
+}
+
+// Puts the input mode and pure-Chinese state found on entry back; the mode
+// only redraws, so a table method is not asked for again.
+void RestoreInput(Editor& ed, const Prompt& pr) {
+  ed.Settings().StartInputMode = static_cast<uint8_t>(pr.saved_mode);
+  SetInputMode(ed, -pr.saved_mode);
+}
+
+void CopyBack(const Editor& ed, char* buffer) {
+  std::memcpy(buffer, ed.prompt.PromptBuffer, static_cast<size_t>(ed.prompt.End));
+  buffer[ed.prompt.End] = 0;
+}
+
+void StepLeft(PromptEdit& p) {
+  if (p.Position <= 0) return;
+  --p.Position;
+  const uint8_t* b = p.PromptBuffer;
+  if (p.Position > 0 && b[p.Position] > 0xA0 && b[p.Position - 1] > 0xA0) --p.Position;
+}
+
+void StepRight(PromptEdit& p) {
+  if (p.Position >= p.End) return;
+  ++p.Position;
+  const uint8_t* b = p.PromptBuffer;
+  if (b[p.Position] > 0xA0 && b[p.Position - 1] > 0xA0) ++p.Position;
+}
+
+// An input-mode command typed in a prompt on a text row; false for others.
+bool SwitchInputMode(Editor& ed, int key, Prompt& pr) {
+  const bool pinyin = !ed.ime.NoPinYin;
+  int mode = -1;
+  switch (key) {
+    case cmd::PYinput: mode = pinyin ? kModePinYin : -2; break;
+    case cmd::GBinput: mode = kModeGb; break;
+    case cmd::QWinput: mode = kModeQuWei; break;
+    case cmd::ASCinput: mode = kModeAscii; break;
+    case cmd::EXinput: mode = pinyin ? kModeTable : -2; break;
+    case cmd::PureChinese:
+      ed.Settings().StartPureChinese = !ed.Settings().StartPureChinese;
+      SetInputMode(ed, -ed.InputMode());
+      pr.saved_pure = ed.Settings().StartPureChinese;
+      return true;
+    default: return false;
+  }
+  if (mode == -2) {
+    FailCommand(ed);
+  } else {
+    SetInputMode(ed, mode);
+  }
+  return true;
+}
+
+}  // namespace
+
+int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty_allowed, int limit) {
+  PromptEdit& p = ed.prompt;
+  KeyLoopState& l = ed.loop;
+  Prompt pr{row, std::min<int>(static_cast<int>(std::strlen(prompt)), kWindowColumns - 1),
+            row >= ed.screen.BottomRow, ed.InputMode(), ed.Settings().StartPureChinese};
+  if (pr.bottom) {
+    SetInputMode(ed, kModeAscii);
+    ed.Settings().StartPureChinese = 0;
+  }
+
+  const size_t length = strnlen(buffer, kPromptCapacity);
+  std::memcpy(p.PromptBuffer, buffer, length);
+  p.PromptBuffer[length] = 0;
+  p.End = p.Position = static_cast<int>(length);
+  p.PromptActive = true;
+
+  ClearRows(ed, row, row);
+  SetColour(ed, ed.Settings().MessageColor, false);
+  DrawText(ed, FitText(prompt, pr.h).c_str(), row, 0);
+  DrawAnswer(ed, pr, ed.Settings().MessageColor);
+
+  bool first = true;
+  int key;
+  for (;;) {
+    key = GetCommand(ed, 0);
+    const bool literal = l.LiteralFlag;
+    const bool shift_enter = l.FromKeyboard && l.LastRawKey == key::ShiftEnter;
+    if (first) {
+      first = false;
+      // Typing replaces the offered answer; moving and Enter keep it.
+      if ((key >= 0x20 && key < 0x7F) || literal || key == cmd::TabRight || shift_enter) ClearAnswer(p);
+    }
+    const bool room = p.End + pr.h < limit;
+
+    if (literal || key == key::AltSpace || key == key::AltComma || key == key::AltPeriod) {
+      if (room) {
+        EditAtCursor(ed, nullptr, key);
+        DrawAnswer(ed, pr, ed.Settings().BottomLineColor);
+      } else {
+        FailCommand(ed);
+      }
+      continue;
+    }
+    if (key == 0 || key == cmd::Escape || key == cmd::Enter || key == l.LastCommand) break;
+
+    const bool directory_key = l.FromKeyboard && (l.LastRawKey == key::F1 || l.LastRawKey == key::MouseRight);
+    if (pr.bottom && (directory_key || key == cmd::ListDir)) {
+      ClearCells(ed, row, pr.h, kWindowColumns - 1);
+      MoveCursor(ed, row, pr.h);
+      const std::optional<std::string> path = DirectoryWindow(ed);
+      RestoreInput(ed, pr);
+      p.PromptActive = false;
+      ed.Settings().StartPureChinese = pr.saved_pure;
+      MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+      // A path the caller's buffer cannot hold whole would name another file.
+      if (!path || path->size() > static_cast<size_t>(kPromptCapacity)) {
+        if (path) FailCommand(ed);
+        return -1;
+      }
+      std::memcpy(buffer, path->c_str(), path->size() + 1);
+      return 0;
+    }
+
+    if (room && (key == cmd::HardReturn || shift_enter) && !pr.bottom) {
+      EditAtCursor(ed, nullptr, '\n');
+    } else if ((room || key == key::Backspace) && HandleTextKey(ed, key)) {
+    } else if (key == cmd::DelLine) {
+      ClearAnswer(p);
+    } else if (key == cmd::DelChar) {
+      EditAtCursor(ed, nullptr, key::Del);
+    } else if (key == cmd::CursorLeft) {
+      StepLeft(p);
+    } else if (key == cmd::CursorRight) {
+      StepRight(p);
+    } else if (key == cmd::BegLine) {
+      p.Position = 0;
+    } else if (key == cmd::EndLine) {
+      p.Position = p.End;
+    } else if (key == cmd::TabRight && room) {
+      EditAtCursor(ed, nullptr, '\t');
+    } else if (!pr.bottom && SwitchInputMode(ed, key, pr)) {
+      continue;
+    } else {
+      FailCommand(ed);
+      continue;
+    }
+    DrawAnswer(ed, pr, ed.Settings().BottomLineColor);
+  }
+
+  ClearRows(ed, row, row);
+  if (pr.bottom) {
+    RestoreInput(ed, pr);
+    MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+  } else {
+    RedrawWindow(ed, 0);
+  }
+  p.PromptActive = false;
+  ed.Settings().StartPureChinese = pr.saved_pure;
+  // The macro's Pause that handed this prompt to the user is done with.
+  if (l.PlayPointer >= 0 && l.PlayPointer < static_cast<int>(macro::kBufferSize) &&
+      ed.Keys().MacroBuffer[l.PlayPointer] == cmd::Pause) {
+    ++l.PlayPointer;
+  }
+  CopyBack(ed, buffer);
+  if (key == cmd::Escape) return -1;
+  if (p.End == 0 && !empty_allowed) return -1;
+  return 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,211 @@
+#include "display/list_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/ascii_case.h"
+#include "common/key_names.h"
+#include "core/editor.h"
+#include "core/window.h"
+#include "display/screen.h"
+#include "keys/keyboard.h"
+
+namespace kv {
+namespace {
+
+constexpr int kBoxLeft = 10;    // byte column of the box's left edge
+constexpr int kEntryColumn = 12;
+
+struct ListView {
+  const char* const* entries;
+  int count;
+  int rows;  // n: entries shown at once
+  int width;
+  int first = 0;     // t
+  int selected = 0;  // s
+};
+
+void DrawRow(Editor& ed, const ListView& v, int r) {
+  const int row = r + 1;
+  const int line = ed.screen.RowHeight * row;
+  const std::string text = FitText(v.entries[v.first + r], v.width);
+  if (r == v.selected) {
+    ClearCells(ed, row, kBoxLeft + 1, kBoxLeft + 1 + v.width + 1);
+    SetColour(ed, ed.Settings().MenuHighlightColor, false);
+  } else {
+    FillBox(ed, line, kBoxLeft + 1, 16, v.width + 1, 0xFF);
+    SetColour(ed, ed.Settings().MenuColor, true);
+  }
+  DrawText(ed, text.c_str(), row, kEntryColumn);
+}
+
+void DrawRows(Editor& ed, const ListView& v) {
+  for (int r = 0; r < v.rows; ++r) DrawRow(ed, v, r);
+}
+
+// Letter search: from the selected entry towards the key (a blank for '\').
+void FindByLetter(ListView& v, int key) {
+  const char wanted = key == '\\' ? ' ' : static_cast<char>(key);
+  auto first_char = [&](int i) { return ToUpperAscii(v.entries[i][0]); };
+  const int e = v.first + v.selected;
+  if (wanted < first_char(e)) {
+    for (int k = e - 1; k >= 0; --k) {
+      if (first_char(k) != wanted) continue;
+      if (k < v.first) {
+        v.first = k;
+        v.selected = 0;
+      } else {
+        v.selected = k - v.first;
+      }
+      return;
+    }
+    return;
+  }
+  for (int k = e + 1; k < v.count; ++k) {
+    if (first_char(k) != wanted) continue;
+    if (k < v.first + v.rows) {
+      v.selected = k - v.first;
+    } else {
+      v.selected = v.rows - 1;
+      v.first = k - v.rows + 1;
+    }
+    return;
+  }
+}
+
+enum class Click { kNone, kChoose, kOutside };
+
+// A left click (released or held) at pixel x, scan line y.
+Click LeftClick(ListView& v, int x, int y, bool released, int row_height) {
+  const int col = x / 8;
+  const int bottom = row_height * (v.rows + 3);
+  if (released && (y > bottom || col < kBoxLeft || col >= v.width + 14)) return Click::kOutside;
+  if (col < kBoxLeft || col > v.width + 13) return Click::kNone;
+  const int row = y / row_height;
+  if (row == 0) {
+    if (v.first > 0) --v.first;
+    v.selected = 0;
+  } else if (row <= v.rows) {
+    v.selected = row - 1;
+    if (released) return Click::kChoose;
+  } else {
+    if (v.first < v.count - v.rows) ++v.first;
+    v.selected = v.rows - 1;
+  }
+  return Click::kNone;
+}
+
+}  // namespace
+
+std::string FitText(const char* text, int columns) {
+  std::string out;
+  const size_t n = std::strlen(text);
+  for (size_t i = 0; i < n;) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    const size_t w = c > 0xA0 && i + 1 < n ? 2 : 1;
+    if (static_cast<int>(out.size() + w) > columns) break;
+    out.append(text + i, w);
+    i += w;
+  }
+  return out;
+}
+
+int ListChoose(Editor& ed, const char* const* entries, int count, int width, const char* title, bool remember) {
+  if (count <= 0) return -1;
+  const Screen& s = ed.screen;
+  width = std::clamp(width, 1, kWindowColumns - 1 - 14);
+  ListView v{entries, count, std::min(count, s.BottomRow - 1), width};
+  if (remember) {
+    // The memory may come from a longer list.
+    v.first = std::clamp(ed.list_window.First, 0, count - v.rows);
+    v.selected = std::clamp(ed.list_window.Selected, 0, v.rows - 1);
+  }
+
+  ClearCells(ed, 0, kBoxLeft, kBoxLeft + 3 + width);
+  SolidBox(ed, s.RowHeight - 12, kBoxLeft, 18 * v.rows + 13, width + 4);
+  const std::string shown_title = FitText(title, width + 2);
+  DrawText(ed, shown_title.c_str(), 0, (width - static_cast<int>(shown_title.size())) / 2 + 12);
+  DrawRows(ed, v);
+
+  int chosen = -1;
+  for (;;) {
+    MouseShow(ed, true);
+    MouseKey mk = MouseReadKey(ed);
+    int key = mk.key;
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    const ListView before = v;
+    bool done = false;
+    if (key == 0) {
+      const MousePress press = MousePressInfo(ed, 0);
+      const int col = mk.x / 8;
+      if ((press.buttons & 1) && col >= kBoxLeft && col <= width + 13 && mk.y <= 18 * (v.rows + 2)) {
+        LeftClick(v, mk.x, mk.y, false, s.RowHeight);
+      }
+    } else if (key == key::Esc || key == key::MouseLR) {
+      done = true;
+    } else if (key == key::MouseLeft || key == key::MouseLL) {
+      const Click c = LeftClick(v, mk.x, mk.y, true, s.RowHeight);
+      if (c == Click::kOutside) done = true;
+      if (c == Click::kChoose) chosen = v.first + v.selected, done = true;
+    } else if ((key >= 'A' && key <= 'Z') || key == '[' || key == '\\') {
+      FindByLetter(v, key);
+    } else if (key == key::PgUp) {
+      if (v.selected == 0) v.first = std::max(0, v.first - (v.rows - 1));
+      v.selected = 0;
+    } else if (key == key::PgDn) {
+      if (v.selected == v.rows - 1) v.first = std::min(v.first + v.rows - 1, count - v.rows);
+      v.selected = v.rows - 1;
+    } else if (key == key::Home) {
+      v.selected = v.first = 0;
+    } else if (key == key::End) {
+      v.selected = v.rows - 1;
+      v.first = count - v.rows;
+    } else if (key == key::Up) {
+      if (v.selected > 0) {
+        --v.selected;
+      } else if (v.first > 0) {
+        --v.first;
+      }
+    } else if (key == key::Down) {
+      if (v.selected < v.rows - 1) {
+        ++v.selected;
+      } else if (v.first < count - v.rows) {
+        ++v.first;
+      }
+    } else if (key == key::Enter) {
+      chosen = v.first + v.selected;
+      done = true;
+    }
+    if (done) break;
+    if (v.first != before.first || v.selected != before.selected) {
+      MouseShow(ed, false);
+      if (v.first != before.first) {
+        DrawRows(ed, v);
+      } else {
+        DrawRow(ed, v, before.selected);
+        DrawRow(ed, v, v.selected);
+      }
+    }
+    if (key == 0) ed.machine.Idle(IdleReason::kKeyLoop);
+  }
+
+  MouseShow(ed, false);
+  // A release still counted belongs to this window, not to the text below.
+  for (int b = 0; b < 3; ++b) ed.machine.MouseReleaseInfo(b);
+  SetColour(ed, ed.Settings().TextColor, false);
+  // The box reaches one byte right of its width (SolidBox fills width + 1).
+  FillBox(ed, 0, kBoxLeft, 18 * (v.rows + 1), width + 4, 0);
+  RedrawWindow(ed, -1);
+
+  if (remember) {
+    const char lead = entries[v.first + v.selected][0];
+    if (lead == ' ' || lead == '[') {
+      ed.list_window = ListWindowState{};
+    } else {
+      ed.list_window = ListWindowState{v.selected, v.first};
+    }
+  }
+  return chosen;
+}
+
+}  // namespace kv

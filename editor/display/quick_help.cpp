@@ -1,0 +1,52 @@
+#include "display/quick_help.h"
+
+#include <algorithm>
+
+#include "core/editor.h"
+#include "core/key_loop.h"
+#include "core/window.h"
+#include "display/list_window.h"
+#include "display/logo.h"
+#include "display/screen.h"
+#include "input/ime_state.h"
+
+namespace kv {
+namespace {
+
+void DrawHelpLines(Editor& ed, int first, int last) {
+  for (int line = first; line <= last; ++line) {
+    DrawText(ed, FitText(ed.Help().Lines[line], kHelpLineWidth).c_str(), line - first, 0);
+  }
+}
+
+}  // namespace
+
+int QuickHelp(Editor& ed) {
+  const int bottom = ed.screen.BottomRow;
+  ShowCursor(ed, false);
+  ClearRows(ed, 0, bottom - 1);
+  ClearRows(ed, bottom, bottom);
+  SetColour(ed, ed.Settings().QuickHelpColor, false);
+  DrawText(ed, Notice(ed, 1), bottom, 0);
+  DrawText(ed, Notice(ed, 2), bottom, 25);
+  DrawTitleGlyphs(ed, bottom, 39);
+
+  const int page = std::min(bottom, kHelpLines);
+  DrawHelpLines(ed, 0, page - 1);
+  WaitKey(ed);
+  if (bottom < kHelpLines) {
+    // The second page stops where a third would begin; the last lines of a
+    // short window are never shown.
+    ClearRows(ed, 0, bottom - 1);
+    DrawHelpLines(ed, bottom, std::min(2 * bottom, kHelpLines) - 1);
+    WaitKey(ed);
+  }
+
+  ClearRows(ed, 0, bottom - 1);
+  SetInputMode(ed, -ed.InputMode());
+  RedrawWindow(ed, -1);
+  ShowCursor(ed, true);
+  return 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,66 @@
+// Keys, mouse, ticks and speaker: every input reaches the editor as a KeyCode
+// made here from the BIOS key word and shift state or from a mouse button
+// event; time is the BIOS tick count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+struct Editor;
+
+// Double clicks: the second release of the same button within this many ticks.
+inline constexpr uint32_t kDoubleClickTicks = 8;
+
+struct KeyboardState {
+  // Flags of the KeyCode PollKey returned last.
+  bool KeypadKey = false;  // a digit or '.' of the numeric pad
+  bool Literal = false;    // typed with scan code 0 or above 0x7F: text as it is
+
+  bool MousePresent = true;  // until MouseReset finds no driver
+  int MouseButtons = 2;
+  int ReleaseX = 0, ReleaseY = 0;  // where the last event's button came up
+  int LastEvent = 0;               // last single-button event, for double clicks
+  uint32_t LastEventTicks = 0;
+  int PressX[3] = {}, PressY[3] = {};
+  // Buttons still held when a both-buttons event ended: their release belongs
+  // to that event and gives no click of its own.
+  int SwallowRelease = 0;
+};
+
+struct MouseKey {
+  int key = 0;
+  int x = 0, y = 0;  // pixels: the release of a mouse event, else the pointer
+};
+
+struct MousePress {
+  int buttons = 0;   // held now: bit 0 left, 1 right, 2 middle
+  int x = 0, y = 0;  // where the button was last pressed
+};
+
+// The next KeyCode from the keyboard, else the next mouse event, else 0;
+// never waits.
+int PollKey(Editor& ed);
+MouseKey MouseReadKey(Editor& ed);
+MousePress MousePressInfo(Editor& ed, int button);
+void MouseShow(Editor& ed, bool on);
+void MouseReset(Editor& ed);
+
+uint32_t ReadTicks(Editor& ed);
+// Waits ticks ticks; a key or mouse event ends the wait early and is consumed.
+void Delay(Editor& ed, int ticks);
+// The tone ends early, and the key is lost, when a key is pressed.
+void Beep(Editor& ed, int frequency, int ticks);
+
+// The date and time as TimeDate inserts it (GB2312); returns its length.
+int FormatDateTime(Editor& ed, char* buffer, size_t size);
+// The Keyboard command: asks for E, F, G or S and sets KeyboardLayout.
+int ChooseKeyboard(Editor& ed);
+// False when the diskette drive (0 = A) does not answer.
+bool DiskProbe(Editor& ed, int drive);
+// Free space of the disk holding path, in thousands of bytes.
+uint64_t DiskFreeKB(Editor& ed, const std::string& path);
+
+}  // namespace kv

@@ -1,0 +1,401 @@
+// The key loop: macro playback byte by byte, recording, repetition, MetaKey,
+// macro keys, the mouse in the window and on the BottomLine, the idle logo,
+// and the executor's failure beep.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/commands.h"
+#include "common/key_names.h"
+#include "core/editor.h"
+#include "core/key_loop.h"
+#include "core/prompt_line.h"
+#include "core/startup.h"
+#include "core/text_buffer.h"
+#include "core/window.h"
+#include "display/logo.h"
+#include "platform/headless.h"
+#include "platform/pc_keyboard.h"
+
+namespace kv {
+namespace {
+
+struct ScriptEnded {};
+
+std::vector<ScriptStep> Script(const std::string& text) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript(text, &steps, &error)) << error;
+  return steps;
+}
+
+// Alt with a number on the keypad: a byte without scan code.
+std::vector<ScriptStep> AltNumber(uint8_t byte) { return {ScriptStep{ScriptStep::kKey, byte, kShiftAlt}}; }
+
+std::vector<ScriptStep> Steps(std::initializer_list<std::vector<ScriptStep>> parts) {
+  std::vector<ScriptStep> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// An editor on a scripted machine with a small text; the script's end
+// throws, so that a test never waits for ever.
+template <class M = HeadlessMachine>
+struct Session {
+  explicit Session(const std::string& script, const std::string& text = "abc\ndef\nghi\n")
+      : Session(Script(script), text) {}
+  Session(std::vector<ScriptStep> steps, const std::string& text) : m(std::move(steps), ""), ed(m) {
+    m.on_script_end = [] { throw ScriptEnded{}; };
+    TakeTextBlock(ed);
+    TakeDeletedStore(ed);
+    ed.Settings().AutoSaveMinutes = 0;
+    ed.Settings().StartInputMode = 0;
+    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    m.SetInterruptHandler([](void* e) { static_cast<Editor*>(e)->loop.BreakFlag = 1; }, &ed);
+  }
+  // Puts macro bytes at position at.
+  void Macro(int at, std::vector<uint8_t> bytes) {
+    std::memcpy(ed.Keys().MacroBuffer + at, bytes.data(), bytes.size());
+    ed.loop.PlayPointer = at;
+  }
+  std::string Text() const { return std::string(reinterpret_cast<const char*>(ed.text.Text), ed.text.TextEnd); }
+  M m;
+  Editor ed;
+};
+
+struct Value {
+  int value;
+  bool literal = false, direct = false;
+  bool operator==(const Value&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Value& v) {
+  return os << std::hex << "0x" << v.value << (v.literal ? " literal" : "") << (v.direct ? " direct" : "");
+}
+
+// The values GetCommand delivers until one comes from the keyboard.
+std::vector<Value> PlayUntilKeyboard(Session<>& s, int mode) {
+  std::vector<Value> out;
+  for (int i = 0; i < 50; ++i) {
+    int v = GetCommand(s.ed, mode);
+    if (s.ed.loop.FromKeyboard) break;
+    out.push_back(Value{v, s.ed.loop.LiteralFlag, s.ed.ime.DirectSelect});
+  }
+  return out;
+}
+
+constexpr uint8_t kPageDown = cmd::PageDown, kPageUp = cmd::PageUp, kDown = cmd::CursorDown;
+
+TEST(MacroPlayback, EveryKindOfByte) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool command_ok;
+    std::vector<Value> values;
+  } cases[] = {
+      {"a literal run keeps Jump and Pause as text",
+       {0xFF, 3, cmd::Jump, cmd::Pause, 'x', kPageDown, 0},
+       true,
+       {{cmd::Jump, true}, {cmd::Pause, true}, {'x', true}, {kPageDown}}},
+      {"a literal byte above 0xA0", {0xFE, 0xE1, 'q', 0}, true, {{0xE1, true}, {'q'}}},
+      {"a selection key", {0xFD, '3', 'q', 0}, true, {{'3', false, true}, {'q'}}},
+      {"the main loop skips a Pause", {cmd::Pause, kPageDown, 0}, true, {{kPageDown}}},
+      {"a delay", {0xFC, 5, kPageDown, 0}, true, {{kPageDown}}},
+      {"JTrue not taken skips its offset", {cmd::JTrue, 2, kPageDown, kPageUp, 0}, false, {{kPageDown}, {kPageUp}}},
+      {"JFalse taken forward", {cmd::JFalse, 2, kPageDown, kPageUp, 0}, false, {{kPageUp}}},
+      {"Jump forward counts from the offset byte", {cmd::Jump, 3, kPageDown, kPageUp, kDown, 0}, true, {{kDown}}},
+      {"a jump before the buffer stops", {cmd::Jump, 0xFF, kPageDown, 0}, true, {}},
+      {"a literal run cut by the end", {0xFF, 5, 'a', 'b', 0}, true, {{'a', true}, {'b', true}}},
+  };
+  for (const Case& c : cases) {
+    Session<> s("\"z\"");
+    s.Macro(100, c.bytes);
+    s.ed.loop.CommandOk = c.command_ok;
+    EXPECT_EQ(PlayUntilKeyboard(s, 2), c.values) << c.what;
+    EXPECT_EQ(s.ed.loop.LiteralCount, 0) << c.what;
+    if (std::string(c.what) == "a delay") EXPECT_EQ(s.m.Ticks(), 5u);
+  }
+}
+
+TEST(MacroPlayback, JFalseBackFromIndexNineContinuesAtFour) {
+  Session<> s("\"z\"");
+  uint8_t* buf = s.ed.Keys().MacroBuffer;
+  buf[4] = kDown;
+  buf[5] = 0;
+  s.Macro(8, {cmd::JFalse, 0x85});
+  s.ed.loop.CommandOk = false;
+  EXPECT_EQ(GetCommand(s.ed, 2), kDown);
+  EXPECT_EQ(s.ed.loop.PlayPointer, 5);
+  EXPECT_TRUE(s.ed.loop.CommandOk);
+}
+
+TEST(MacroPlayback, NothingIsReadBeyondTheBuffer) {
+  struct Case {
+    const char* what;
+    int at;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"a jump past the end", 509, {kPageDown, cmd::Jump, 0x7F}},
+      {"a jump whose offset would lie outside", 510, {kPageDown, cmd::Jump}},
+      {"a literal count outside", 510, {kPageDown, 0xFF}},
+      {"a delay count outside", 510, {kPageDown, 0xFC}},
+      {"a literal run running off the end", 508, {kPageDown, 0xFF, 9, 'x'}},
+  };
+  for (const Case& c : cases) {
+    Session<> s("\"z\"");
+    s.Macro(c.at, c.bytes);
+    std::vector<Value> got = PlayUntilKeyboard(s, 2);
+    ASSERT_FALSE(got.empty()) << c.what;
+    EXPECT_EQ(got[0], Value{kPageDown}) << c.what;
+    EXPECT_LE(got.size(), 2u) << c.what;
+    EXPECT_EQ(s.ed.loop.PlayPointer, kIdlePlayPointer) << c.what;
+  }
+}
+
+TEST(MacroPlayback, APauseHandsAPromptToTheUserAndIsThenSkipped) {
+  Session<> s("\"ab\" ENTER");
+  s.Macro(100, {cmd::Pause, 'k', 0});
+  char answer[81] = "offered";
+  ASSERT_EQ(PromptLine(s.ed, answer, "?", s.ed.screen.BottomRow, false, 50), 0);
+  EXPECT_STREQ(answer, "ab");
+  EXPECT_EQ(s.ed.loop.PlayPointer, 101);
+  EXPECT_EQ(GetCommand(s.ed, 2), 'k');
+}
+
+TEST(MacroPlayback, CtrlCStopsAMacroAndARepetition) {
+  Session<> s("\"z\"");
+  s.Macro(100, {kPageDown, kPageDown, kPageDown, 0});
+  EXPECT_EQ(GetCommand(s.ed, 2), kPageDown);
+  s.m.RaiseInterrupt();
+  EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+  EXPECT_EQ(s.ed.loop.PlayPointer, kIdlePlayPointer);
+  EXPECT_EQ(s.ed.loop.BreakFlag, 0);
+
+  Session<> r("\"z\"");
+  r.ed.loop.RepeatKey = key::Down;
+  r.ed.loop.RepeatCount = 5;
+  EXPECT_EQ(GetCommand(r.ed, 2), cmd::CursorDown);
+  r.m.RaiseInterrupt();
+  EXPECT_EQ(GetCommand(r.ed, 2), 'z');
+  EXPECT_EQ(r.ed.loop.RepeatCount, 0);
+}
+
+TEST(KeyLoop, MacroKeysMetaKeysAndRepeat) {
+  struct Case {
+    const char* script;
+    std::vector<int> values;  // the first values GetCommand (2) gives
+  } cases[] = {
+      // ^N is bound to macro 22, which begins with ScreenOff.
+      {"^N", {cmd::ScreenOff}},
+      {"^X e", {cmd::MacroExec}},
+      {"^X E", {cmd::MacroExec}},
+      {"DOWN ^X ^R 2 ENTER", {cmd::CursorDown, cmd::CursorDown, cmd::CursorDown}},
+      {"\"a\" ^F11 3 ENTER \"b\"", {'a', 'a', 'a', 'a', 'b'}},
+      {"\"a\" ^F11 ENTER \"b\"", {'a', 'a', 'b'}},
+      {"\"a\" ^F11 x ENTER \"b\"", {'a', 'b'}},
+      {"\"a\" ^F11 ESC \"b\"", {'a', 'b'}},
+      {"DOWN ^F11 2 ENTER", {cmd::CursorDown, cmd::CursorDown, cmd::CursorDown}},
+  };
+  for (const Case& c : cases) {
+    Session<> s(c.script);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.values.size(); ++i) got.push_back(GetCommand(s.ed, 2));
+    EXPECT_EQ(got, c.values) << c.script;
+  }
+}
+
+// 0xE1 is also the KeyCode of Ctrl+F4 (SaveAll): a repeated literal byte
+// must stay text.
+TEST(KeyLoop, RepeatingALiteralByteRepeatsTheText) {
+  Session<> s(Steps({AltNumber(0xE1), Script("^F11 2 ENTER")}), "");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(GetCommand(s.ed, 2), 0x9E) << i;
+    EXPECT_TRUE(s.ed.loop.LiteralFlag) << i;
+  }
+}
+
+TEST(KeyLoop, AltDigitsSelectOnlyWhileChoosing) {
+  Session<> s("@1 @0 @5");
+  EXPECT_EQ(GetCommand(s.ed, 2), 1);
+  s.ed.ime.InputState = InputStateValue::Choosing;
+  EXPECT_EQ(GetCommand(s.ed, 2), '0');
+  EXPECT_TRUE(s.ed.ime.DirectSelect);
+  EXPECT_EQ(GetCommand(s.ed, 2), '5');
+}
+
+TEST(KeyLoop, PromptModeReturnsMacroKeysAndRepeatCmdUnprocessed) {
+  Session<> s("^N ^F11");
+  EXPECT_EQ(GetCommand(s.ed, 0), 22);
+  EXPECT_EQ(GetCommand(s.ed, 0), cmd::RepeatCmd);
+}
+
+TEST(KeyLoop, KeysThatMapToNothingBeepAndChangeNothing) {
+  for (const char* script : {"@A", "@1", "^F12"}) {
+    SCOPED_TRACE(script);
+    Session<> s(script);
+    s.ed.text.Cursor = 5;
+    LayoutWindow(s.ed, 0);
+    const int v = GetCommand(s.ed, 2);
+    ASSERT_FALSE(HandleTextKey(s.ed, v));
+    EXPECT_EQ(ExecuteCommand(s.ed, v), 0);
+    EXPECT_EQ(s.Text(), "abc\ndef\nghi\n");
+    EXPECT_EQ(s.ed.text.Cursor, 5);
+    EXPECT_FALSE(s.ed.text.Modified);
+    EXPECT_EQ(s.m.SpeakerLog(), (std::vector<std::string>{"0 on 400", "2 off"}));
+    EXPECT_FALSE(s.ed.loop.CommandOk);
+  }
+}
+
+TEST(KeyLoop, NoBeepWhenErrorBeepIsOff) {
+  Session<> s("@A");
+  s.ed.Settings().ErrorBeep = 0;
+  ExecuteCommand(s.ed, GetCommand(s.ed, 2));
+  EXPECT_TRUE(s.m.SpeakerLog().empty());
+  EXPECT_FALSE(s.ed.loop.CommandOk);
+}
+
+TEST(Recording, StoresValuesWithTheirMarkers) {
+  // The second Escape closes the menu the first one opens.
+  Session<> s(Steps({Script("\"a\" DEL"), AltNumber(0xE1), Script("ESC ESC")}), "");
+  KeyLoopState& l = s.ed.loop;
+  const int start = s.ed.Keys().MacroUsed;
+  l.Recording = true;
+  l.RecordPointer = start;
+  EXPECT_EQ(GetCommand(s.ed, 2), 'a');
+  EXPECT_EQ(GetCommand(s.ed, 2), cmd::DelChar);
+  EXPECT_EQ(GetCommand(s.ed, 2), 0x9E);
+  // Escape opens the menu, left with nothing chosen: the byte stays.
+  EXPECT_EQ(ExecuteCommand(s.ed, GetCommand(s.ed, 2)), 0);
+  const uint8_t* buf = s.ed.Keys().MacroBuffer + start + 1;
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 5),
+            (std::vector<uint8_t>{'a', cmd::DelChar, 0xFE, 0x9E, cmd::Escape}));
+  EXPECT_EQ(l.RecordPointer, start + 5);
+}
+
+TEST(Recording, AFullBufferEndsTheRecordingInsideIt) {
+  // The main loop gets MacroRec, which ends the recording.
+  Session<> s("\"ab\"");
+  s.ed.loop.Recording = true;
+  s.ed.loop.RecordPointer = 509;
+  EXPECT_EQ(GetCommand(s.ed, 2), 'a');
+  EXPECT_EQ(s.ed.Keys().MacroBuffer[510], 'a');
+  EXPECT_EQ(GetCommand(s.ed, 2), cmd::MacroRec);
+  ExecuteCommand(s.ed, cmd::MacroRec);
+  EXPECT_FALSE(s.ed.loop.Recording);
+  EXPECT_EQ(s.ed.Keys().MacroBuffer[511], 0);
+
+  // A prompt keeps its key and the recording ends at once.
+  Session<> p("\"ab\"");
+  p.ed.loop.Recording = true;
+  p.ed.loop.RecordPointer = 510;
+  EXPECT_EQ(GetCommand(p.ed, 0), 'a');
+  EXPECT_FALSE(p.ed.loop.Recording);
+  EXPECT_EQ(p.ed.Keys().MacroBuffer[511], 0);
+  EXPECT_EQ(GetCommand(p.ed, 0), 'b');
+}
+
+TEST(KeyLoopMouse, ClicksInTheWindowAndOnTheBottomLine) {
+  const std::string text = "first line\nsecond line\nthird\n";
+  struct Case {
+    const char* script;
+    int value;
+    int cursor;  // -1: unchanged
+  } cases[] = {
+      {"click=1,3", cmd::Nothing, 14},           // M_LEFT is bound to Nothing
+      {"right=2,2", cmd::MarkBlock, 25},         // M_RIGHT
+      {"click=10,72", cmd::MacroRec, -1},
+      {"click=10,76", cmd::PureChinese, -1},
+      {"click=10,20", cmd::FileList, -1},
+      {"both=10,30", cmd::Escape, -1},
+      {"right=10,30 \"z\"", 'z', -1},              // dropped on the BottomLine
+  };
+  for (const Case& c : cases) {
+    Session<> s(c.script, text);
+    s.ed.text.Cursor = 2;
+    EXPECT_EQ(GetCommand(s.ed, 2), c.value) << c.script;
+    EXPECT_EQ(s.ed.text.Cursor, c.cursor < 0 ? 2 : c.cursor) << c.script;
+  }
+}
+
+TEST(KeyLoopMouse, HoldingOnRowZeroGivesMenuAndDraggingScrolls) {
+  {
+    auto steps = Script("click=0,5");
+    steps.pop_back();  // the button stays down
+    Session<> s(steps, "x\n");
+    EXPECT_EQ(GetCommand(s.ed, 2), cmd::Menu);
+  }
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
+  Session<> s("drag=2,5,5,5", text);
+  std::vector<int> got;
+  for (int i = 0; i < 4; ++i) got.push_back(GetCommand(s.ed, 2));
+  EXPECT_EQ(got, (std::vector<int>{cmd::ScrollDown, cmd::ScrollDown, cmd::ScrollDown, cmd::Nothing}));
+
+  // Upward at the start of the text does nothing.
+  Session<> up("drag=5,5,2,5 \"z\"", text);
+  EXPECT_EQ(GetCommand(up.ed, 2), cmd::Nothing);
+  EXPECT_EQ(GetCommand(up.ed, 2), 'z');
+}
+
+// Keeps what the screen showed when the logo's first pause began.
+class LogoSpy : public HeadlessMachine {
+ public:
+  using HeadlessMachine::HeadlessMachine;
+  void Idle(IdleReason reason) override {
+    if (reason == IdleReason::kDelay && first_delay_tick == 0) {
+      first_delay_tick = Ticks();
+      std::memcpy(frame, Video().memory, sizeof frame);
+    }
+    HeadlessMachine::Idle(reason);
+  }
+  uint32_t first_delay_tick = 0;
+  uint8_t frame[kVideoMemorySize] = {};
+};
+
+TEST(KeyLoop, IdleLogoAfter32540TicksWithoutAKey) {
+  Session<LogoSpy> s("wait=32600 \"z\"");
+  EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+  EXPECT_EQ(s.m.first_delay_tick, 32541u);
+  // The box is lit; the left picture stands at scan line 34, column 23.
+  EXPECT_EQ(s.m.frame[(18 / 2) * 80 + 14], 0xFF);
+  const uint8_t* picture = StartPicture(0);
+  for (int y = 0; y < 64; y += 2) EXPECT_EQ(s.m.frame[((34 + y) / 2) * 80 + 23], picture[y * 8]) << y;
+  // 50 and 500 ticks of pauses; afterwards the box is gone.
+  EXPECT_GE(s.m.Ticks(), 32541u + 550u);
+  EXPECT_EQ(s.m.Video().memory[(18 / 2) * 80 + 14], 0);
+}
+
+// Types the next script key when the logo's long pause begins (the script
+// itself only moves on while the key loop waits).
+class LogoFeeder : public HeadlessMachine {
+ public:
+  using HeadlessMachine::HeadlessMachine;
+  void Idle(IdleReason reason) override {
+    if (reason == IdleReason::kDelay && ++delays == 51) HeadlessMachine::Idle(IdleReason::kKeyLoop);
+    HeadlessMachine::Idle(reason);
+  }
+  int delays = 0;
+};
+
+TEST(KeyLoop, AKeyDuringTheLogoEndsItAndIsLost) {
+  Session<LogoFeeder> s("wait=32541 \"q\" \"z\"");
+  EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+  // The 50-tick pause ran, the 500-tick one ended on the key.
+  EXPECT_EQ(s.m.Ticks(), 32541u + 50u + 1u);
+}
+
+TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {
+  Session<> s("\"y\"");
+  EXPECT_EQ(ShowMessage(s.ed, "Really?", 1), 'Y');
+  EXPECT_EQ(ShowMessage(s.ed, "Bad", 0), 0);
+  EXPECT_TRUE(s.ed.ime.StatusOverwritten);
+  EXPECT_EQ(s.m.SpeakerLog(), (std::vector<std::string>{"0 on 400", "2 off"}));
+  EXPECT_EQ(s.m.Ticks(), 22u);
+  EXPECT_EQ(ShowMessage(s.ed, "Note", -1), -1);
+  EXPECT_NE(s.m.ScreenText().find("Note"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv
