@@ -185,6 +185,7 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
 
 HeadlessMachine::HeadlessMachine(std::vector<ScriptStep> steps, std::string dump_dir)
     : steps_(steps.begin(), steps.end()), dump_dir_(std::move(dump_dir)) {
+  CatchInterruptSignal();
   on_script_end = [this] {
     DumpScreen("final");
     std::fflush(stdout);
@@ -240,6 +241,10 @@ void HeadlessMachine::Speaker(int frequency) {
 }
 
 void HeadlessMachine::Idle(IdleReason reason) {
+  if (TakeInterruptSignal()) {
+    RaiseInterrupt();
+    CheckInterrupt();
+  }
   if (reason == IdleReason::kDelay) {
     ++ticks_;
     return;

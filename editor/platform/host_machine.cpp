@@ -1,6 +1,7 @@
 #include "platform/host_machine.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -158,6 +159,23 @@ FileInfo InfoFrom(const struct stat& st, const std::string& path) {
 }
 
 }  // namespace
+
+namespace {
+volatile sig_atomic_t g_interrupt_signal = 0;
+void OnInterruptSignal(int) { g_interrupt_signal = 1; }
+}  // namespace
+
+void CatchInterruptSignal() {
+  struct sigaction sa {};
+  sa.sa_handler = OnInterruptSignal;
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TakeInterruptSignal() {
+  if (!g_interrupt_signal) return false;
+  g_interrupt_signal = 0;
+  return true;
+}
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;

@@ -60,6 +60,11 @@ class HostMachine : public Machine {
   int last_errno_ = 0;
 };
 
+// SIGINT from outside (kill -INT, a Ctrl-C the front end did not read as a
+// key): caught and delivered as the machine's interrupt at the next poll.
+void CatchInterruptSignal();
+bool TakeInterruptSignal();
+
 // '*' and '?' matching of one file name, as the directory search does it.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 

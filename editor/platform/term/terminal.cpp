@@ -117,7 +117,7 @@ void TerminalMachine::ConsoleWrite(std::string_view text) {
 }
 
 void TerminalMachine::HandleSignals() {
-  if (g_interrupted) {
+  if (g_interrupted || TakeInterruptSignal()) {
     g_interrupted = 0;
     RaiseInterrupt();
   }
