@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/editor.h"
 #include "core/files.h"
@@ -117,7 +118,8 @@ int ListDir(Editor& ed) {
     int row = 2, col = 0;
     for (const DirEntry& e : found) {
       ++count;
-      total += static_cast<long>(e.size / 1000);
+      // A directory counts no bytes, as it never did where directories had no size.
+      if (!(e.attributes & kAttrDirectory)) total += static_cast<long>(e.size / 1000);
       char cell[40];
       if (e.attributes & kAttrDirectory) {
         std::snprintf(cell, sizeof cell, "[%s]", Fit(e.name, 17, false).c_str());
@@ -145,7 +147,8 @@ int ListDir(Editor& ed) {
   const std::string dir = path.substr(0, path.rfind('/') + 1);
   char free_text[80];
   std::snprintf(free_text, sizeof free_text, gb::DirFree, static_cast<long>(DiskFreeKB(ed, dir)));
-  DrawText(ed, free_text, 0, 57);
+  // Today's disks have more thousands than the line has room for at 57.
+  DrawText(ed, free_text, 0, std::min(57, 80 - static_cast<int>(std::strlen(free_text))));
   WaitKey(ed);
   ClearRows(ed, 0, bottom - 1);
   SetInputMode(ed, -ed.InputMode());

@@ -90,6 +90,16 @@ size_t DecodeInPlace(int encoding, uint8_t* text, size_t n) {
 
 void RedrawStatus(Editor& ed) { SetInputMode(ed, -ed.InputMode()); }
 
+// The name a prompt offers for a slot: relative to the current directory
+// when the file lies below it, so that it fits the prompt's columns.
+std::string OfferedName(Editor& ed, const FileSlot* slot) {
+  if (!ed.files.HasName(slot)) return std::string();
+  std::string cwd = ed.machine.CurrentDirectory();
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  const std::string& name = slot->FileName;
+  return name.compare(0, cwd.size(), cwd) == 0 ? name.substr(cwd.size()) : name;
+}
+
 bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
 bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
 
@@ -303,15 +313,13 @@ int SaveText(Editor& ed, int kind, const std::string& path) {
   return 0;
 }
 
+// SaveText redraws the status itself after a save and leaves an error
+// message standing until the next key.
 int SaveCurrent(Editor& ed) {
   FileRing& r = ed.files;
-  int result;
-  if (r.HasName(r.CurrentSlot)) {
-    result = SaveText(ed, -1, r.CurrentSlot->FileName);
-  } else {
-    result = WriteAs(ed, -1, gb::FileNamePrompt);
-    if (result == 0) ed.text.Modified = false;
-  }
+  if (r.HasName(r.CurrentSlot)) return SaveText(ed, -1, r.CurrentSlot->FileName);
+  int result = WriteAs(ed, -1, gb::FileNamePrompt);
+  if (result == 0) ed.text.Modified = false;
   RedrawStatus(ed);
   return result;
 }
@@ -330,7 +338,7 @@ int WriteAs(Editor& ed, int kind, const char* prompt) {
   FileRing& r = ed.files;
   Machine& m = ed.machine;
   char answer[kPromptCapacity + 2] = {};
-  if (r.HasName(r.CurrentSlot)) std::snprintf(answer, kPromptCapacity + 1, "%s", r.CurrentSlot->FileName.c_str());
+  std::snprintf(answer, kPromptCapacity + 1, "%s", OfferedName(ed, r.CurrentSlot).c_str());
   if (PromptLine(ed, answer, prompt, ed.screen.BottomRow, false, 50) < 0) {
     RedrawStatus(ed);
     return -1;
@@ -368,9 +376,7 @@ int OpenFile(Editor& ed, const std::string* name, int encoding) {
     if (encoding == 2) prompt += gb::FileHzTag;
     prompt += gb::FileDirHint;
     char answer[kPromptCapacity + 2] = {};
-    const std::string offered = r.HasName(r.CurrentSlot) ? r.CurrentSlot->FileName
-                                : r.CurrentSlot            ? std::string()
-                                                           : r.OfferedName;
+    const std::string offered = r.CurrentSlot ? OfferedName(ed, r.CurrentSlot) : r.OfferedName;
     std::snprintf(answer, kPromptCapacity + 1, "%s", offered.c_str());
     target = nullptr;
     while (!target) {

@@ -1,0 +1,293 @@
+// Whole sessions with files: the built editor runs headless in a temporary
+// directory on a key script, and the files it leaves are read byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/config_areas.h"
+#include "common/locate.h"
+#include "headless_run.h"
+
+namespace fs = std::filesystem;
+using kvtest::HeadlessOptions;
+using kvtest::HeadlessResult;
+using kvtest::ReadWholeFile;
+using kvtest::RunHeadless;
+using kvtest::TempDir;
+using kvtest::WriteWholeFile;
+
+namespace {
+
+const std::string kDataDir = KV_DATA_DIR;
+
+// A copy of the editor in dir, with its dictionaries beside it (so that
+// nothing of the build is rewritten), the fonts of the build, ASCII input at
+// start and the options changed by patch.
+std::string InstallEditor(const TempDir& dir, const std::function<void(kv::OptionsArea&)>& patch = {}) {
+  const std::string exe = dir / "KVCGA";
+  std::string image = ReadWholeFile(KV_EDITOR);
+  kv::AreaLocation at =
+      kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
+  if (at.status != kv::LocateStatus::Ok) return "";
+  kv::OptionsArea options;
+  std::memcpy(&options, image.data() + at.options, sizeof options);
+  options.StartInputMode = 0;
+  options.AutoSaveDictionaries = 0;
+  if (patch) patch(options);
+  std::memcpy(image.data() + at.options, &options, sizeof options);
+  WriteWholeFile(exe, image);
+  fs::permissions(exe, fs::perms::owner_all);
+  for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(kDataDir + "/" + dic, dir / dic);
+  WriteWholeFile(dir / "KAVORI.INI", "KVZK=" + kDataDir + "\n");
+  return exe;
+}
+
+// Runs the installed editor in dir on the script with the files.
+HeadlessResult RunIn(const TempDir& dir, const std::string& exe, const std::string& script,
+                   std::vector<std::string> args = {}) {
+  HeadlessOptions opt;
+  opt.editor = exe;
+  opt.args = std::move(args);
+  return RunHeadless(dir.path(), script, opt);
+}
+
+// GB2312 bytes: 第一行 and 末行.
+const std::string kFirst = "\xb5\xda\xd2\xbb\xd0\xd0";
+const std::string kLast = "\xc4\xa9\xd0\xd0";
+
+TEST(FileSession, EditedCrLfFileIsSavedExactlyWithItsBackup) {
+  struct Case {
+    bool save_binary;
+    std::string eol;
+  } cases[] = {{true, "\n"}, {false, "\r\n"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string exe = InstallEditor(dir, [&](kv::OptionsArea& o) { o.SaveBinary = c.save_binary; });
+    ASSERT_FALSE(exe.empty());
+    const std::string original = kFirst + "\r\nline two\r\n" + kLast + "\r\n";
+    WriteWholeFile(dir / "doc.txt", original);
+    // Down to the second line, append to it, save, quit.
+    HeadlessResult r = RunIn(dir, exe, "DOWN END \"!\" F2 ^F3", {"doc.txt"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), kFirst + c.eol + "line two!" + c.eol + kLast + c.eol);
+    EXPECT_EQ(ReadWholeFile(dir / "doc.BAK"), original);
+    EXPECT_FALSE(fs::exists(dir / "autosave.kvx"));
+  }
+}
+
+TEST(FileSession, KeepChangesQuestionWhenSwitchingFiles) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "aaa\n");
+  WriteWholeFile(dir / "b.txt", "bbb\nsecond\n");
+  // a: X, F10, Y saves it. b: down, Z, F10, N discards. a again: F10 to b,
+  // which opens at its top; Q, F10, C cancels and stays in b.
+  HeadlessResult r = RunIn(dir, exe,
+                         "\"X\" F10 \"y\" screen=in-b DOWN \"Z\" F10 \"n\" screen=in-a F10 screen=b-again "
+                         "\"Q\" F10 \"c\" screen=stayed",
+                         {"a.txt", "b.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "Xaaa\n");
+  EXPECT_EQ(ReadWholeFile(dir / "b.txt"), "bbb\nsecond\n");
+  EXPECT_EQ(r.Row(0, "in-b"), "bbb");
+  EXPECT_EQ(r.Row(0, "in-a"), "Xaaa");
+  EXPECT_EQ(r.Row(0, "b-again"), "bbb");
+  EXPECT_EQ(r.Row(1, "b-again"), "second") << "the discarded Z is gone";
+  EXPECT_EQ(r.Row(0, "stayed"), "Qbbb") << "C keeps the file and its change";
+}
+
+TEST(FileSession, SaveAsWritesACopyUnderTheNewName) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "aaa\n");
+  // A plain file: SaveAs clears Modified, so QuitAll asks nothing and ends.
+  HeadlessResult r = RunIn(dir, exe, "\"X\" ^F7 \"copy.txt\" ENTER ^F3", {"a.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_EQ(ReadWholeFile(dir / "copy.txt"), "Xaaa\n");
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
+
+  // A zW file: SaveAs writes plain text and the change stays to be saved.
+  WriteWholeFile(dir / "z.txt", "zzz\n");
+  r = RunIn(dir, exe, "\"X\" ^F7 \"plain.txt\" ENTER ^F3", {"-zw", "z.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(ReadWholeFile(dir / "plain.txt"), "Xzzz\n");
+  EXPECT_NE(r.Row(10).find("保留改动(YES/No/Cancel)?"), std::string::npos) << r.Screen();
+}
+
+TEST(FileSession, BlockSavesAndTheWholeTextWithoutABlock) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "one\ntwo\nthree\n");
+  // No block: the whole text, in text mode even with SaveBinary. Then a block
+  // from the start of line two to the start of line three.
+  HeadlessResult r = RunIn(dir, exe, "@W \"all.txt\" ENTER DOWN @B DOWN @B @W \"part.txt\" ENTER ^F3", {"a.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_EQ(ReadWholeFile(dir / "all.txt"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(ReadWholeFile(dir / "part.txt"), "two\r\n");
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "one\ntwo\nthree\n");
+}
+
+TEST(FileSession, LineArgumentsAndTheSameFileTwice) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  std::string lines;
+  for (int i = 1; i <= 9; ++i) lines += "line" + std::to_string(i) + "\n";
+  WriteWholeFile(dir / "a.txt", lines);
+  WriteWholeFile(dir / "b.txt", lines);
+  fs::create_directory(dir / "sub");
+  WriteWholeFile(dir / "sub/c.txt", "ccc\n");
+  // a at line 5, b at its end; a is named again. The ring is a, sub/c.txt
+  // (added after a, the current slot then), b.
+  HeadlessResult r = RunIn(dir, exe, "\"X\" F2 F10 \"Y\" F2 F10 \"Z\" F2 ^F3",
+                         {"a.txt", "+5", "b.txt", "+$", "a.txt", "sub/c.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  std::string a = lines;
+  a.insert(a.find("line5"), "X");
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), a);
+  EXPECT_EQ(ReadWholeFile(dir / "sub/c.txt"), "Yccc\n");
+  EXPECT_EQ(ReadWholeFile(dir / "b.txt"), lines + "Z");
+  EXPECT_EQ(ReadWholeFile(dir / "sub/c.BAK"), "ccc\n");
+}
+
+TEST(FileSession, AutosaveAfterTheConfiguredMinutesAndTheWarningNextTime) {
+  TempDir early, dir;
+  const auto two_minutes = [](kv::OptionsArea& o) { o.AutoSaveMinutes = 2; };
+  // 2 x 1090 ticks after the load: not yet at 2000, written by 2300.
+  const std::string early_exe = InstallEditor(early, two_minutes);
+  WriteWholeFile(early / "a.txt", "aaa\n");
+  HeadlessResult r = RunIn(early, early_exe, "\"X\" wait=2000", {"a.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_FALSE(fs::exists(early / "autosave.kvx"));
+
+  const std::string exe = InstallEditor(dir, two_minutes);
+  WriteWholeFile(dir / "a.txt", "aaa\n");
+  r = RunIn(dir, exe, "\"X\" wait=2300", {"a.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(ReadWholeFile(dir / "autosave.kvx"), "Xaaa\r\n");
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
+
+  r = RunIn(dir, exe, "", {"a.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("stopped abnormally"), std::string::npos) << r.output;
+  EXPECT_EQ(ReadWholeFile(dir / "autosave.kvx"), "Xaaa\r\n");
+}
+
+TEST(FileSession, FailedSaveKeepsTheChangesToSave) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "aaa\n");
+  // /proc takes no new files, even from root; a directory closed to us does
+  // the same for anyone else.
+  std::string target = "/proc/kv-no-such.txt";
+  if (geteuid() != 0) {
+    fs::create_directory(dir / "closed");
+    fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+    target = dir / "closed/x.txt";
+  }
+  HeadlessResult r = RunIn(dir, exe, "\"X\" F7 \"" + target + "\" ENTER F2 screen=failed ^F3", {"a.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.Row(10, "failed").find("存盘错误：" + target), std::string::npos) << r.Screen("failed");
+  EXPECT_NE(r.Row(10).find("保留改动"), std::string::npos) << "Modified stays set";
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
+}
+
+TEST(FileSession, DirectoryWindowAndTheFileList) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "aaa\n");
+  fs::create_directory(dir / "sub");
+  WriteWholeFile(dir / "sub/c.txt", "ccc\n");
+  fs::create_directory(dir / "sub/deeper");
+  // F8, a directory name: the window lists " /.." and " /deeper" before
+  // c.txt; End and Enter open c.txt. Then the list of open files.
+  HeadlessResult r = RunIn(dir, exe, "F8 \"sub\" ENTER screen=window END ENTER screen=c #F10 screen=list END ENTER",
+                         {"a.txt"});
+  EXPECT_EQ(r.status, 3);
+  const std::string window = r.Screen("window");
+  EXPECT_LT(window.find("/.."), window.find("/deeper")) << window;
+  EXPECT_LT(window.find("/deeper"), window.find("c.txt")) << window;
+  EXPECT_EQ(r.Row(0, "c"), "ccc");
+  const std::string list = r.Screen("list");
+  EXPECT_NE(list.find("< File List >"), std::string::npos) << list;
+  EXPECT_LT(list.find(dir / "sub/c.txt"), list.find(dir / "a.txt")) << "the current file first";
+  EXPECT_EQ(r.Row(0), "aaa");
+}
+
+TEST(FileSession, ListDirShowsSizesTotalsAndFreeSpace) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  fs::create_directory(dir / "d");
+  WriteWholeFile(dir / "d/one.txt", "1");
+  WriteWholeFile(dir / "d/big.txt", std::string(1999, 'x'));
+  fs::create_directory(dir / "d/inner");
+  // Alt+F1 is the built-in macro ListDir, EditFile.
+  HeadlessResult r = RunIn(dir, exe, "@F1 ^BS \"d\" ENTER screen=listing", {});
+  EXPECT_EQ(r.status, 3);
+  const std::string listing = r.Screen("listing");
+  EXPECT_NE(listing.find("one.txt        1k"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("big.txt        2k"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("[inner]"), std::string::npos) << listing;
+  EXPECT_NE(r.Row(0, "listing").find("共 4 文件 1K 字节"), std::string::npos) << listing;  // .., inner and two files
+  EXPECT_NE(r.Row(0, "listing").find("剩余空间："), std::string::npos) << listing;
+}
+
+TEST(FileSession, PromptsOfferTheNameBelowTheCurrentDirectory) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  fs::create_directory(dir / "sub");
+  WriteWholeFile(dir / "sub/a.txt", "aaa\n");
+  // End keeps the offered name and appends to it.
+  HeadlessResult r = RunIn(dir, exe, "F8 screen=edit END \"2\" ENTER \"Q\" ^F7 screen=saveas ESC F2 ^F3",
+                           {dir / "sub/a.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_EQ(r.Row(10, "edit"), "编辑文件(F1=DIR): sub/a.txt");
+  EXPECT_EQ(r.Row(10, "saveas"), "写为：sub/a.txt2");
+  EXPECT_EQ(ReadWholeFile(dir / "sub/a.txt2"), "Q");
+}
+
+TEST(FileSession, QuitFileOnTheLastFileEndsTheEditor) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  HeadlessResult r = RunIn(dir, exe, "F3", {"new.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_FALSE(fs::exists(dir / "new.txt"));
+}
+
+TEST(FileSession, TheMenuRunsTheChosenCommand) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "ab\ncd\n");
+  // Escape opens the menu; 编辑功能 then 当前情况 (FileStatus).
+  HeadlessResult r = RunIn(dir, exe, "ESC screen=menu RIGHT HOME DOWN DOWN DOWN DOWN DOWN ENTER", {"a.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.Row(0, "menu").find("文件管理"), std::string::npos) << r.Screen("menu");
+  EXPECT_NE(r.Row(10).find("文件：a.txt"), std::string::npos) << r.Screen();
+  EXPECT_NE(r.Row(10).find("3 行"), std::string::npos) << r.Screen();
+  EXPECT_EQ(r.Row(0), "ab");
+}
+
+TEST(FileSession, RecordedMacroSavedAndReplayedWithX) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "aaa\n");
+  WriteWholeFile(dir / "b.txt", "bbb\n");
+  // Record: End, "hi", Enter. Save it as rec.KVM, leave a unchanged.
+  HeadlessResult r = RunIn(dir, exe, "F11 END \"hi\" ENTER F11 @F11 \"rec\" ENTER ^F3 \"n\"", {"a.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
+  const std::string macro = ReadWholeFile(dir / "rec.KVM");
+  ASSERT_EQ(macro.substr(0, 4), std::string("KVM\0", 4));
+  EXPECT_EQ(macro.back(), '\0');
+  EXPECT_NE(macro.find("hi"), std::string::npos);
+
+  r = RunIn(dir, exe, "F2 ^F3", {"-xrec", "b.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_EQ(ReadWholeFile(dir / "b.txt"), "bbbhi\n\n");
+}
+
+}  // namespace
