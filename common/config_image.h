@@ -17,7 +17,8 @@ struct ConfigImage {
 static_assert(offsetof(ConfigImage, Areas) == kAreaScanStart);
 
 // The areas as they are in the running executable's file image; read through
-// an opaque pointer, so values the configurator wrote are the ones seen.
+// an opaque pointer, so values the configurator wrote are the ones seen. In a
+// program built without kv_embed_config_areas: the defaults.
 ConfigAreas LoadEmbeddedConfigAreas();
 
 }  // namespace kv

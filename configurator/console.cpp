@@ -25,7 +25,7 @@ Console::Console(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in), out_(
     raw.c_lflag &= ~(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    raw_ = tcsetattr(fd, TCSAFLUSH, &raw) == 0;
+    raw_ = tcsetattr(fd, TCSADRAIN, &raw) == 0;
   }
   int ofd = fileno(out_);
   screen_ = ofd >= 0 && isatty(ofd);
@@ -33,7 +33,7 @@ Console::Console(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in), out_(
 
 Console::~Console() {
   Flush();
-  if (raw_) tcsetattr(fileno(in_), TCSAFLUSH, &saved_);
+  if (raw_) tcsetattr(fileno(in_), TCSADRAIN, &saved_);
 }
 
 int Console::RawByte() {
