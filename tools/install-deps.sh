@@ -14,9 +14,15 @@ done
 if [ "$(id -u)" = 0 ]; then
   echo "Installing:$missing"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
+  log=$(mktemp)
   # shellcheck disable=SC2086
-  apt-get install -y -qq --no-install-recommends $missing
+  if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing; } >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    echo "apt-get could not install:$missing"
+    exit 1
+  fi
+  rm -f "$log"
 else
   echo "These Debian packages are missing:$missing"
   echo "Install them with:"
