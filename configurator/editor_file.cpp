@@ -63,6 +63,16 @@ size_t AreaSize(Area area) {
   return 0;
 }
 
+// The area's name in the "Configure area for ... not found." message.
+static const char* AreaName(Area area) {
+  switch (area) {
+    case Area::Options: return "options";
+    case Area::Keys: return "keys";
+    case Area::Help: return "help screen";
+  }
+  return "";
+}
+
 const char* AreaMarker(Area area) {
   switch (area) {
     case Area::Options: return "OPT";
@@ -109,8 +119,7 @@ bool EditorFile::Read(Console& con, Area area, void* copy) const {
   size_t size = AreaSize(area);
   ssize_t n = pread(fd_, copy, size, Position(loc_, area));
   if (n != static_cast<ssize_t>(size) || std::memcmp(copy, AreaMarker(area), 4) != 0) {
-    static const char* const kNames[] = {"options", "keys", "help screen"};
-    con.Out("\nConfigure area for %s not found.\n", kNames[static_cast<int>(area)]);
+    con.Out("\nConfigure area for %s not found.\n", AreaName(area));
     return false;
   }
   return true;
@@ -131,7 +140,7 @@ bool EditorFile::Save(Console& con, const KeysArea* keys, const HelpArea* help, 
   for (const auto& w : writes) {
     size_t pos = static_cast<size_t>(Position(loc_, w.area));
     if (pos + AreaSize(w.area) > bytes.size()) {
-      con.Out("\nConfigure area for %s not found.\n", AreaMarker(w.area));
+      con.Out("\nConfigure area for %s not found.\n", AreaName(w.area));
       return false;
     }
     if (w.data) std::memcpy(bytes.data() + pos, w.data, AreaSize(w.area));

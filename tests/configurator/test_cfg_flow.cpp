@@ -75,6 +75,12 @@ TEST(ConfiguratorFlow, FilesThatAreNoEditor) {
                                                    "             Please do not compress " + name + "\n"));
   EXPECT_EQ(std::string::npos, short_file.out.find("Options:"));
 
+  WriteFile(in.file("TEXT"), std::string(100000, 'x'));  // long enough, but no areas
+  RunResult text = in.Configure("Q", {"-", in.file("TEXT")});
+  EXPECT_EQ(9, text.status);
+  EXPECT_NE(std::string::npos, text.out.find("is corrupted! Re-Install it!"));
+  EXPECT_EQ(std::string(100000, 'x'), ReadFile(in.file("TEXT")));
+
   std::string editor = ReadFile(in.editor());
   AreaLocation loc = Locate(editor);
   editor[loc.options + 4] = static_cast<char>(210);

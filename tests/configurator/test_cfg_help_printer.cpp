@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -55,6 +58,20 @@ TEST(HelpCompiler, LinesPaddedCutAndFilled) {
   for (int i = 0; i < 30; ++i) many += "line " + std::to_string(i) + "\n";
   HelpArea first24 = CompileHelp(many);
   EXPECT_EQ("line 23" + spaces.substr(7), Line(first24, 23));
+}
+
+TEST(HelpCompiler, BinaryGarbageStaysInsideTheLines) {
+  std::string garbage;
+  uint32_t x = 99;
+  for (int i = 0; i < 5000; ++i) {
+    x = x * 1103515245 + 12345;
+    char c = static_cast<char>(x >> 24);
+    garbage += c == 0x1A ? 'z' : c;  // 0x1A would end the data at once
+  }
+  int rc = -1;
+  HelpArea h = CompileHelp(garbage, &rc);  // every line keeps its NUL at 80
+  EXPECT_EQ(0, rc);
+  EXPECT_EQ(0, std::memcmp(h.Marker, "HLP", 4));
 }
 
 TEST(HelpCompiler, ShippedHelpFileGivesTheDefaultLines) {
@@ -152,6 +169,53 @@ TEST(PrinterInstall, BadDriversAreListedButNotInstalled) {
   Installed r = InstallFrom(home, "0\n");
   EXPECT_NE(std::string::npos, r.out.find("\t 0. bad.drv         - Wrong signature     \n"));
   EXPECT_NE(std::string::npos, r.out.find("\t 2. tiny.drv        -                     \n"));
+}
+
+// Keys that remove a file just before they are read, as if it went away
+// while the list was on the screen.
+struct VanishingInput {
+  std::string remove;
+  std::string keys;
+  size_t at = 0;
+};
+
+ssize_t ReadVanishing(void* cookie, char* buf, size_t size) {
+  auto* v = static_cast<VanishingInput*>(cookie);
+  if (!v->remove.empty()) {
+    std::remove(v->remove.c_str());
+    v->remove.clear();
+  }
+  size_t n = std::min(size, v->keys.size() - v->at);
+  std::memcpy(buf, v->keys.data() + v->at, n);
+  v->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+TEST(PrinterInstall, ChosenFileThatCannotBeOpened) {
+  ScratchDir home;
+  WriteFile(home / "GONE.drv", Driver("Gone", 33));
+  VanishingInput input{home / "GONE.drv", "0\n"};
+  cookie_io_functions_t io{ReadVanishing, nullptr, nullptr, nullptr};
+  std::FILE* in = fopencookie(&input, "r", io);
+  char* out_buf = nullptr;
+  size_t out_len = 0;
+  std::FILE* out = open_memstream(&out_buf, &out_len);
+  std::FILE* err = std::tmpfile();
+  PrinterDriver printer = kDefaults.Options.Printer;
+  int rc;
+  {
+    Console con(in, out, err);
+    rc = InstallPrinterDriver(con, home.path(), printer);
+  }
+  std::fclose(out);
+  std::string text(out_buf, out_len);
+  std::free(out_buf);
+  std::fclose(in);
+  std::fclose(err);
+  EXPECT_EQ(-1, rc);
+  EXPECT_NE(std::string::npos, text.find("\t 0. GONE.drv        - Gone"));
+  EXPECT_NE(std::string::npos, text.find("Can not open file: " + home.path() + "/GONE.drv\n")) << text;
+  EXPECT_EQ(0, std::memcmp(&printer, &kDefaults.Options.Printer, sizeof printer));
 }
 
 TEST(PrinterInstall, NoDriverFiles) {
