@@ -386,6 +386,20 @@ TEST(KeyLoop, AKeyDuringTheLogoEndsItAndIsLost) {
   EXPECT_EQ(s.m.Ticks(), 32541u + 50u + 1u);
 }
 
+TEST(KeyLoop, TheCursorBlinksEveryThirdTickWhileWaiting) {
+  struct Case {
+    int ticks;
+    bool blinking;
+    int phase;
+  } cases[] = {{2, true, 0}, {4, true, 1}, {7, true, 0}, {4, false, 0}};
+  for (const Case& c : cases) {
+    Session<> s("wait=" + std::to_string(c.ticks) + " \"z\"");
+    s.ed.Settings().BlinkingCursor = c.blinking;
+    EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+    EXPECT_EQ(s.ed.screen.BlinkPhase, c.phase) << c.ticks << " " << c.blinking;
+  }
+}
+
 TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {
   Session<> s("\"y\"");
   EXPECT_EQ(ShowMessage(s.ed, "Really?", 1), 'Y');

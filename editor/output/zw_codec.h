@@ -1,0 +1,41 @@
+// zW: every encoded line starts with "zW" and carries the text as pairs of
+// 7-bit bytes: a GB2312 character with bit 7 stripped from both bytes, or a
+// marker and a byte (" " plain, "(" control, ")" 0x80-0xA0, "#" line end).
+// Lines without the mark pass through, so mixed files decode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+struct ZwEncoded {
+  std::string text;
+  // Characters of row 8 with a second byte below 0xC0 and of row 9 below
+  // 0xC1: their pairs start with "(" or ")" and read back as escapes.
+  size_t uncarried = 0;
+  // Bytes 0xA1-0xFF without a second byte of that range (not GB2312 text):
+  // written unchanged after " ", so they read back but are not 7-bit.
+  size_t eight_bit = 0;
+};
+
+ZwEncoded EncodeZw(std::string_view text);
+
+std::string DecodeZw(std::string_view zw);
+
+// Decoding never lengthens the text, so it can work in place; returns the new
+// length.
+size_t DecodeZwInPlace(std::span<uint8_t> text);
+
+struct ZwDecodeResult {
+  size_t length = 0;  // bytes written to the output
+  bool fits = true;   // false: the decoded text is longer than the output
+};
+
+// Decodes into `out`, stopping when it is full.
+ZwDecodeResult DecodeZwInto(std::string_view zw, std::span<uint8_t> out);
+
+}  // namespace kv
