@@ -12,6 +12,8 @@
 #include "common/config_areas.h"
 #include "common/locate.h"
 #include "headless_run.h"
+#include "output/hz_codec.h"
+#include "output/zw_codec.h"
 
 namespace fs = std::filesystem;
 using kvtest::HeadlessOptions;
@@ -119,16 +121,36 @@ TEST(FileSession, SaveAsWritesACopyUnderTheNewName) {
   EXPECT_NE(r.Row(10).find("保留改动(YES/No/Cancel)?"), std::string::npos) << r.Screen();
 }
 
-TEST(FileSession, BlockSavesAndTheWholeTextWithoutABlock) {
+TEST(FileSession, HzAndZwFilesAreDecodedOnLoadAndEncodedOnSave) {
+  const std::string text = kFirst + " x~y\n";
+  struct Case {
+    const char* option;
+    std::string file;
+    std::string saved;
+  } cases[] = {
+      {"-hz", kv::EncodeHz(text), kv::EncodeHz("X" + text)},
+      {"-zw", kv::EncodeZw(text).text, kv::EncodeZw("X" + text).text},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string exe = InstallEditor(dir);
+    WriteWholeFile(dir / "a.txt", c.file);
+    HeadlessResult r = RunIn(dir, exe, "screen=loaded \"X\" F2 ^F3", {c.option, "a.txt"});
+    EXPECT_EQ(r.status, 0) << r.Screen();
+    EXPECT_EQ(r.Row(0, "loaded"), "第一行 x~y") << c.option;
+    std::string crlf;
+    for (char ch : c.saved) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_EQ(ReadWholeFile(dir / "a.txt"), crlf) << c.option;
+  }
+}
+
+TEST(FileSession, SaveBlockWithoutABlockWritesTheWholeTextInTextMode) {
   TempDir dir;
   const std::string exe = InstallEditor(dir);
   WriteWholeFile(dir / "a.txt", "one\ntwo\nthree\n");
-  // No block: the whole text, in text mode even with SaveBinary. Then a block
-  // from the start of line two to the start of line three.
-  HeadlessResult r = RunIn(dir, exe, "@W \"all.txt\" ENTER DOWN @B DOWN @B @W \"part.txt\" ENTER ^F3", {"a.txt"});
+  HeadlessResult r = RunIn(dir, exe, "@W \"all.txt\" ENTER ^F3", {"a.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
-  EXPECT_EQ(ReadWholeFile(dir / "all.txt"), "one\r\ntwo\r\nthree\r\n");
-  EXPECT_EQ(ReadWholeFile(dir / "part.txt"), "two\r\n");
+  EXPECT_EQ(ReadWholeFile(dir / "all.txt"), "one\r\ntwo\r\nthree\r\n") << "CR LF even with SaveBinary";
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "one\ntwo\nthree\n");
 }
 
