@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/codec_support.h"
+
 namespace kv {
 
 // Any byte string encodes and decodes back to itself.
@@ -22,12 +24,7 @@ std::string DecodeHz(std::string_view hz);
 // length.
 size_t DecodeHzInPlace(std::span<uint8_t> text);
 
-struct HzDecodeResult {
-  size_t length = 0;  // bytes written to the output
-  bool fits = true;   // false: the decoded text is longer than the output
-};
-
 // Decodes into `out`, stopping when it is full.
-HzDecodeResult DecodeHzInto(std::string_view hz, std::span<uint8_t> out);
+DecodeResult DecodeHzInto(std::string_view hz, std::span<uint8_t> out);
 
 }  // namespace kv

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "output/block_writer.h"
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -14,7 +12,7 @@ namespace {
 
 // Decodes in[0, n) into out[0, cap). out may be in itself: every step writes
 // no more bytes than it has read.
-ZwDecodeResult DecodeCore(const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
+DecodeResult DecodeCore(const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   size_t r = 0, w = 0;
   auto put = [&](uint8_t b) {
     if (w == cap) return false;
@@ -161,7 +159,7 @@ ZwEncoded EncodeZw(std::string_view text) {
 
 std::string DecodeZw(std::string_view zw) {
   std::string out(zw.size(), '\0');
-  const ZwDecodeResult r = DecodeCore(reinterpret_cast<const uint8_t*>(zw.data()), zw.size(),
+  const DecodeResult r = DecodeCore(reinterpret_cast<const uint8_t*>(zw.data()), zw.size(),
                                       reinterpret_cast<uint8_t*>(out.data()), out.size());
   out.resize(r.length);
   return out;
@@ -171,7 +169,7 @@ size_t DecodeZwInPlace(std::span<uint8_t> text) {
   return DecodeCore(text.data(), text.size(), text.data(), text.size()).length;
 }
 
-ZwDecodeResult DecodeZwInto(std::string_view zw, std::span<uint8_t> out) {
+DecodeResult DecodeZwInto(std::string_view zw, std::span<uint8_t> out) {
   return DecodeCore(reinterpret_cast<const uint8_t*>(zw.data()), zw.size(), out.data(), out.size());
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/codec_support.h"
+
 namespace kv {
 
 struct ZwEncoded {
@@ -30,12 +32,7 @@ std::string DecodeZw(std::string_view zw);
 // length.
 size_t DecodeZwInPlace(std::span<uint8_t> text);
 
-struct ZwDecodeResult {
-  size_t length = 0;  // bytes written to the output
-  bool fits = true;   // false: the decoded text is longer than the output
-};
-
 // Decodes into `out`, stopping when it is full.
-ZwDecodeResult DecodeZwInto(std::string_view zw, std::span<uint8_t> out);
+DecodeResult DecodeZwInto(std::string_view zw, std::span<uint8_t> out);
 
 }  // namespace kv

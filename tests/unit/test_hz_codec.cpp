@@ -160,7 +160,7 @@ TEST(HzCodec, BoundedDecodeSaysWhenTheTextDoesNotFit) {
   const std::string text = RandomGbText(rng, 65530);
   const std::string hz = EncodeHz(text);
   std::vector<uint8_t> out(65530);
-  HzDecodeResult r = DecodeHzInto(hz, out);
+  DecodeResult r = DecodeHzInto(hz, out);
   EXPECT_TRUE(r.fits);
   ASSERT_EQ(r.length, text.size());
   EXPECT_TRUE(std::string(out.begin(), out.end()) == text);

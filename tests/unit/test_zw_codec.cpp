@@ -141,7 +141,7 @@ TEST(ZwCodec, BoundedDecodeSaysWhenTheTextDoesNotFit) {
   const std::string text = RandomCarriedText(rng, 65530);
   const std::string zw = EncodeZw(text).text;
   std::vector<uint8_t> out(65530);
-  ZwDecodeResult r = DecodeZwInto(zw, out);
+  DecodeResult r = DecodeZwInto(zw, out);
   EXPECT_TRUE(r.fits);
   ASSERT_EQ(r.length, text.size());
   EXPECT_TRUE(std::string(out.begin(), out.end()) == text);
