@@ -465,7 +465,4 @@ void InstallKeyLoopCommands(CommandHandlers& h) {
   h.at[cmd::Keyboard] = KeyboardCommand;
 }
 
-// Until the input methods link, a click on a candidate list selects nothing.
-__attribute__((weak, noinline)) int MouseToKey(Editor&, int) { return 0; }
-
 }  // namespace kv
