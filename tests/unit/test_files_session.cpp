@@ -1,12 +1,15 @@
 // Whole sessions with files: the built editor runs headless in a temporary
 // directory on a key script, and the files it leaves are read byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "common/config_areas.h"
@@ -310,6 +313,42 @@ TEST(FileSession, RecordedMacroSavedAndReplayedWithX) {
   r = RunIn(dir, exe, "F2 ^F3", {"-xrec", "b.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(ReadWholeFile(dir / "b.txt"), "bbbhi\n\n");
+}
+
+TEST(FileSession, KillingTheEditorWhileItSavesLeavesTheOldOrTheNewFile) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.SaveBinary = 0; });
+  std::string old_text;
+  for (int i = 0; old_text.size() < 60000; ++i) old_text += "line " + std::to_string(i) + " of the old text\n";
+  std::string new_text = "X" + old_text;
+  std::string old_file, new_file;
+  for (char c : old_text) old_file += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  new_file = "X" + old_file;
+  // One change, then save after save until the end of the script.
+  std::string script = "\"X\"";
+  for (int i = 0; i < 3000; ++i) script += " F2";
+  WriteWholeFile(dir / "script.keys", script);
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    WriteWholeFile(dir / "doc.txt", old_file);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      execl(exe.c_str(), exe.c_str(), "--ui=headless", "--keys=script.keys", ("--dump=" + dir.path()).c_str(),
+            "doc.txt", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(20000 + rng() % 400000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::string now = ReadWholeFile(dir / "doc.txt");
+    EXPECT_TRUE(now == old_file || now == new_file) << "round " << round << ": " << now.size() << " bytes";
+    if (fs::exists(dir / "doc.BAK")) {
+      const std::string backup = ReadWholeFile(dir / "doc.BAK");
+      EXPECT_TRUE(backup == old_file || backup == new_file) << "round " << round;
+    }
+    fs::remove(dir / "doc.BAK");
+  }
 }
 
 }  // namespace
