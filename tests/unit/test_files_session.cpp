@@ -315,6 +315,20 @@ TEST(FileSession, RecordedMacroSavedAndReplayedWithX) {
   EXPECT_EQ(ReadWholeFile(dir / "b.txt"), "bbbhi\n\n");
 }
 
+TEST(FileSession, AMenuChoiceIsRecordedInPlaceOfTheKeyThatOpenedTheMenu) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "abc\n");
+  // Record Escape (the menu), 编辑功能, 复制本行: the macro holds DupLine alone.
+  HeadlessResult r = RunIn(dir, exe, "F11 ESC RIGHT HOME DOWN DOWN DOWN DOWN ENTER F11 @F11 \"dup\" ENTER ^F3 \"n\"",
+                           {"a.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_EQ(ReadWholeFile(dir / "dup.KVM"), std::string("KVM\0\x9c\0", 6));
+  r = RunIn(dir, exe, "F2 ^F3", {"-xdup", "a.txt"});
+  EXPECT_EQ(r.status, 0) << r.Screen();
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "abc\nabc\n");
+}
+
 TEST(FileSession, KillingTheEditorWhileItSavesLeavesTheOldOrTheNewFile) {
   TempDir dir;
   const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.SaveBinary = 0; });
