@@ -1,0 +1,226 @@
+#include "lexicon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kv::dicts {
+
+const LexChar* Lexicon::Find(GbCode c) const {
+  auto it = std::lower_bound(chars.begin(), chars.end(), c, [](const LexChar& a, GbCode b) { return a.gb < b; });
+  return it != chars.end() && it->gb == c ? &*it : nullptr;
+}
+
+namespace {
+
+bool Contains(const std::vector<Reading>& v, Reading r) { return std::find(v.begin(), v.end(), r) != v.end(); }
+
+template <typename Map>
+const typename Map::mapped_type* Lookup(const Map& m, char32_t k) {
+  auto it = m.find(k);
+  return it == m.end() ? nullptr : &it->second;
+}
+
+// A rime table's readings of one character as shares; readings without a
+// percentage split what the weighted ones leave.
+std::map<Reading, double> RimeShares(const std::vector<WeightedReading>& list) {
+  std::map<Reading, double> out;
+  double weighted = 0;
+  int unweighted = 0;
+  for (const auto& w : list) {
+    if (w.weighted) weighted += w.weight;
+    else ++unweighted;
+  }
+  double rest = unweighted ? std::max(1.0 - weighted, 0.0) / unweighted : 0;
+  for (const auto& w : list) out[w.reading] += w.weighted ? w.weight : rest;
+  return out;
+}
+
+// Untoned rime shares (luna) carried over to the toned readings that spell alike.
+std::map<Reading, double> UntonedShares(const std::vector<WeightedReading>& list, const std::vector<Reading>& toned) {
+  std::map<Reading, double> out;
+  for (const auto& [r, share] : RimeShares(list)) {
+    std::vector<Reading> same;
+    for (Reading t : toned) {
+      if (t.initial == r.initial && t.Final() == r.Final()) same.push_back(t);
+    }
+    for (Reading t : same) out[t] += share / same.size();
+  }
+  return out;
+}
+
+struct ReadingModel {
+  std::vector<Reading> listed;  // by a modern dictionary
+  std::vector<Reading> allowed;
+  std::map<Reading, double> share;
+};
+
+ReadingModel ModelReadings(char32_t u, const Sources& s) {
+  const UnihanData& uh = s.unihan;
+  ReadingModel m;
+  const auto* pinlu = Lookup(uh.pinlu, u);
+  const auto* xhc = Lookup(uh.xhc, u);
+  const auto* mandarin = Lookup(uh.mandarin, u);
+  std::vector<Reading> listed;  // in a modern dictionary
+  if (xhc) listed = *xhc;
+  if (mandarin) {
+    for (Reading r : *mandarin) {
+      if (!Contains(listed, r)) listed.push_back(r);
+    }
+  }
+  double pinlu_total = 0;
+  if (pinlu) {
+    for (const auto& w : *pinlu) pinlu_total += w.weight;
+  }
+  m.allowed = listed;
+  m.listed = listed;
+  if (pinlu) {
+    for (const auto& w : *pinlu) {
+      // A neutral tone counted in running text is filed only when a dictionary lists it or it dominates.
+      bool neutral_only_in_use = w.reading.Tone() == 5 && !Contains(listed, w.reading);
+      if (neutral_only_in_use && w.weight < 0.2 * pinlu_total) continue;
+      if (!Contains(m.allowed, w.reading)) m.allowed.push_back(w.reading);
+    }
+  }
+  // The rime tables are keyed by traditional characters: a simplified character reads as its traditional forms.
+  std::vector<char32_t> forms;
+  if (const auto* trad = Lookup(uh.traditional, u)) forms = *trad;
+  if (forms.empty()) forms.push_back(u);
+  if (m.allowed.empty()) {
+    for (char32_t f : forms) {
+      if (const auto* t = Lookup(s.terra, f)) {
+        for (const auto& w : *t) {
+          if (!Contains(m.allowed, w.reading)) m.allowed.push_back(w.reading);
+        }
+      }
+    }
+  }
+  if (m.allowed.empty()) return m;
+
+  if (pinlu && pinlu_total > 0) {
+    for (const auto& w : *pinlu) m.share[w.reading] += w.weight / pinlu_total;
+    for (Reading r : m.allowed) {
+      if (!m.share.count(r)) m.share[r] = 0.5 / pinlu_total;  // listed but not met in the count
+    }
+  } else {
+    int with_data = 0;
+    std::map<Reading, double> sum;
+    for (char32_t f : forms) {
+      std::map<Reading, double> d;
+      const auto* t = Lookup(s.terra, f);
+      bool terra_weighted = false;
+      if (t) {
+        for (const auto& w : *t) terra_weighted = terra_weighted || w.weighted;
+      }
+      const auto* l = Lookup(s.luna, f);
+      if (t && (terra_weighted || !l)) d = RimeShares(*t);
+      else if (l) d = UntonedShares(*l, m.allowed);
+      if (d.empty()) continue;
+      ++with_data;
+      for (const auto& [r, v] : d) sum[r] += v;
+    }
+    size_t n = m.allowed.size();
+    for (Reading r : m.allowed) {
+      bool main_reading = mandarin && !mandarin->empty() ? mandarin->front() == r : r == m.allowed.front();
+      if (with_data) m.share[r] = std::max(sum[r] / with_data, 0.01);
+      else m.share[r] = n == 1 ? 1.0 : main_reading ? 0.7 : 0.3 / static_cast<double>(n - 1);
+    }
+  }
+  double total = 0;
+  for (Reading r : m.allowed) total += m.share[r];
+  for (Reading r : m.allowed) m.share[r] /= total;
+  return m;
+}
+
+}  // namespace
+
+Lexicon BuildLexicon(const Sources& s, const GbTable& gb, std::string& error) {
+  Lexicon lex;
+  // Usage: the counts of kHanyuPinlu where a character has them, blended with
+  // the web weights of the Wubi table brought onto the same scale.
+  std::vector<std::pair<double, double>> pairs;  // log wubi, log pinlu
+  auto wubi_weight = [&](char32_t u) {
+    auto it = s.wubi.find(std::u32string(1, u));
+    return it == s.wubi.end() ? 0.0 : it->second;
+  };
+  auto pinlu_count = [&](char32_t u) {
+    double t = 0;
+    if (const auto* p = Lookup(s.unihan.pinlu, u)) {
+      for (const auto& w : *p) t += w.weight;
+    }
+    return t;
+  };
+  for (GbCode c : gb.Hanzi()) {
+    char32_t u = gb.ToUnicode(c);
+    double w = wubi_weight(u), p = pinlu_count(u);
+    if (w > 0 && p > 0) pairs.emplace_back(std::log(w), std::log(p));
+  }
+  double a = 0, b = 1;
+  if (pairs.size() > 10) {
+    double mx = 0, my = 0;
+    for (auto [x, y] : pairs) mx += x, my += y;
+    mx /= pairs.size();
+    my /= pairs.size();
+    double sxy = 0, sxx = 0;
+    for (auto [x, y] : pairs) sxy += (x - mx) * (y - my), sxx += (x - mx) * (x - mx);
+    b = sxx > 0 ? sxy / sxx : 1;
+    a = my - b * mx;
+  }
+  std::vector<std::string> unread;
+  for (GbCode c : gb.Hanzi()) {
+    char32_t u = gb.ToUnicode(c);
+    LexChar lc;
+    lc.gb = c;
+    double w = wubi_weight(u), p = pinlu_count(u);
+    double fitted = w > 0 ? a + b * std::log(w) : a;  // no weight: as rare as the rarest
+    if (w <= 0) fitted = std::min(fitted, 0.0);
+    // kHanyuPinlu counts every character met at least 8 times: one it lacks is rarer than that.
+    lc.usage = std::exp(p > 0 ? 0.5 * std::log(p) + 0.5 * fitted : std::min(fitted, std::log(8.0)));
+    ReadingModel m = ModelReadings(u, s);
+    for (Reading r : m.allowed) lc.readings.push_back({r, m.share[r]});
+    std::stable_sort(lc.readings.begin(), lc.readings.end(),
+                     [](const ShareReading& x, const ShareReading& y) { return x.share > y.share; });
+    // A neutral tone that only running speech gives (便宜 pianyi) is never the main reading.
+    auto listed = std::find_if(lc.readings.begin(), lc.readings.end(),
+                               [&](const ShareReading& r) { return Contains(m.listed, r.reading); });
+    if (listed != lc.readings.end()) std::rotate(lc.readings.begin(), listed, listed + 1);
+    if (lc.readings.empty()) unread.push_back(gb.Utf8(c));
+    lex.chars.push_back(std::move(lc));
+  }
+  if (!unread.empty()) {
+    error = std::to_string(unread.size()) + " hanzi have no reading in any source:";
+    for (size_t i = 0; i < unread.size() && i < 20; ++i) error += " " + unread[i];
+    lex.chars.clear();
+    return lex;
+  }
+  std::vector<GbCode> slots;
+  for (const ExtraFormLine& e : s.extra_forms) {
+    if (!lex.Find(e.partner) || std::find(slots.begin(), slots.end(), e.slot) != slots.end()) continue;
+    slots.push_back(e.slot);
+    LexExtra x{e.slot, e.partner, {}};
+    if (const auto* t = Lookup(s.terra, e.traditional)) {
+      for (const auto& w : *t) x.readings.push_back(w.reading);
+    }
+    lex.extras.push_back(std::move(x));
+  }
+  for (const auto& [text, weight] : s.wubi) {
+    if (text.size() < 2) continue;
+    LexWord w;
+    w.weight = weight;
+    for (char32_t u : text) {
+      GbCode c = gb.ToGb(u);
+      if (!IsLevel1(c) && !IsLevel2(c)) {
+        w.chars.clear();
+        break;
+      }
+      w.chars.push_back(c);
+    }
+    if (!w.chars.empty()) lex.words.push_back(std::move(w));
+  }
+  std::sort(lex.words.begin(), lex.words.end(), [](const LexWord& x, const LexWord& y) {
+    return x.weight != y.weight ? x.weight > y.weight : x.chars < y.chars;
+  });
+  return lex;
+}
+
+}  // namespace kv::dicts

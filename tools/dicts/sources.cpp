@@ -1,0 +1,264 @@
+#include "sources.h"
+
+#include <bzlib.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace kv::dicts {
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    size_t at = s.find(sep, start);
+    parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return parts;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ',')) ++i;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != ',') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+template <typename F>
+void ForEachLine(std::string_view text, F&& f) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+    start = end + 1;
+  }
+}
+
+bool ParseDouble(std::string_view s, double& v) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseHex(std::string_view s, unsigned long& v) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// "U+4E2D" -> 0x4E2D
+char32_t CodePoint(std::string_view s) {
+  if (s.size() < 3 || s[0] != 'U' || s[1] != '+') return 0;
+  unsigned long v = 0;
+  if (!ParseHex(s.substr(2, s.find('<') == std::string_view::npos ? std::string_view::npos : s.find('<') - 2), v))
+    return 0;
+  return static_cast<char32_t>(v);
+}
+
+// Rime tables begin their entries after a line "...".
+std::string_view RimeBody(std::string_view text) {
+  size_t at = text.find("\n...");
+  if (at == std::string_view::npos) return text;
+  size_t nl = text.find('\n', at + 1);
+  return nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+}
+
+}  // namespace
+
+bool ReadSourceFile(const std::string& path, std::string& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string raw = ss.str();
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".bz2") != 0) {
+    out = std::move(raw);
+    return true;
+  }
+  bz_stream bz{};
+  if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) {
+    error = "cannot unpack " + path;
+    return false;
+  }
+  out.clear();
+  std::vector<char> buf(1 << 20);
+  bz.next_in = raw.data();
+  bz.avail_in = static_cast<unsigned>(raw.size());
+  int rc = BZ_OK;
+  while (rc == BZ_OK) {
+    bz.next_out = buf.data();
+    bz.avail_out = static_cast<unsigned>(buf.size());
+    rc = BZ2_bzDecompress(&bz);
+    out.append(buf.data(), buf.size() - bz.avail_out);
+    if (rc == BZ_OK && bz.avail_in == 0 && bz.avail_out != 0) break;  // truncated stream
+  }
+  BZ2_bzDecompressEnd(&bz);
+  if (rc != BZ_STREAM_END) {
+    error = path + " is not a complete bzip2 file";
+    return false;
+  }
+  return true;
+}
+
+RimeReadings ParseRimeReadings(std::string_view text, bool toned) {
+  RimeReadings out;
+  ForEachLine(RimeBody(text), [&](std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
+    auto cols = Split(line, '\t');
+    if (cols.size() < 2) return;
+    std::u32string t = DecodeUtf8(cols[0]);
+    if (t.size() != 1 || cols[1].find(' ') != std::string_view::npos) return;
+    std::string code(cols[1]);
+    if (!toned) code += '1';
+    auto r = ReadingFromNumbered(code);
+    if (!r) return;
+    WeightedReading w{*r, 0, false};
+    if (cols.size() >= 3 && !cols[2].empty() && cols[2].back() == '%') {
+      double pct = 0;
+      if (ParseDouble(cols[2].substr(0, cols[2].size() - 1), pct)) {
+        w.weight = pct / 100.0;
+        w.weighted = true;
+      }
+    }
+    auto& list = out[t[0]];
+    for (auto& e : list) {
+      if (e.reading == w.reading) return;  // first spelling of a reading wins
+    }
+    list.push_back(w);
+  });
+  return out;
+}
+
+std::unordered_map<std::u32string, double> ParseRimeWeights(std::string_view text) {
+  std::unordered_map<std::u32string, double> out;
+  ForEachLine(RimeBody(text), [&](std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
+    auto cols = Split(line, '\t');
+    if (cols.size() < 3) return;
+    double w = 0;
+    if (!ParseDouble(cols[2], w)) return;
+    auto& slot = out[DecodeUtf8(cols[0])];
+    if (w > slot) slot = w;
+  });
+  return out;
+}
+
+void ParseUnihanReadings(std::string_view text, UnihanData& out) {
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
+    auto cols = Split(line, '\t');
+    if (cols.size() < 3) return;
+    char32_t cp = CodePoint(cols[0]);
+    if (!cp) return;
+    if (cols[1] == "kHanyuPinlu") {
+      auto& list = out.pinlu[cp];
+      for (auto item : Words(cols[2])) {  // zhōng(4875)
+        size_t open = item.find('(');
+        double count = 0;
+        if (open == std::string_view::npos || item.back() != ')' ||
+            !ParseDouble(item.substr(open + 1, item.size() - open - 2), count))
+          continue;
+        if (auto r = ReadingFromMarked(item.substr(0, open))) list.push_back({*r, count, true});
+      }
+    } else if (cols[1] == "kXHC1983" || cols[1] == "kMandarin") {
+      auto& list = cols[1] == "kXHC1983" ? out.xhc[cp] : out.mandarin[cp];
+      for (auto item : Words(cols[2])) {  // 1494.100:zhōng
+        size_t colon = item.find(':');
+        if (colon != std::string_view::npos) item = item.substr(colon + 1);
+        auto r = ReadingFromMarked(item);
+        if (!r) continue;
+        bool seen = false;
+        for (auto e : list) seen = seen || e == *r;
+        if (!seen) list.push_back(*r);
+      }
+    }
+  });
+}
+
+void ParseUnihanVariants(std::string_view text, UnihanData& out) {
+  ForEachLine(text, [&](std::string_view line) {
+    auto cols = Split(line, '\t');
+    if (cols.size() < 3 || cols[1] != "kTraditionalVariant") return;
+    char32_t cp = CodePoint(cols[0]);
+    if (!cp) return;
+    for (auto item : Words(cols[2])) {
+      if (char32_t t = CodePoint(item)) out.traditional[cp].push_back(t);
+    }
+  });
+}
+
+std::vector<ExtraFormLine> ParseExtraForms(std::string_view text, int* bad) {
+  std::vector<ExtraFormLine> out;
+  int bad_lines = 0;
+  ForEachLine(text, [&](std::string_view line) {
+    auto w = Words(line);
+    if (w.empty() || w[0][0] == '#') return;
+    unsigned long slot = 0, partner = 0;
+    char32_t trad = w.size() == 3 ? CodePoint(w[1]) : 0;
+    if (w.size() != 3 || !ParseHex(w[0], slot) || !ParseHex(w[2], partner) || !trad ||
+        !IsExtraForm(static_cast<GbCode>(slot)) || slot > 0xFFFF ||
+        !(IsLevel1(static_cast<GbCode>(partner)) || IsLevel2(static_cast<GbCode>(partner))) || partner > 0xFFFF) {
+      ++bad_lines;
+      return;
+    }
+    out.push_back({static_cast<GbCode>(slot), trad, static_cast<GbCode>(partner)});
+  });
+  if (bad) *bad = bad_lines;
+  return out;
+}
+
+std::optional<Sources> LoadSources(const SourcePaths& paths, std::string& error, std::string& notes) {
+  Sources s;
+  std::string text;
+  auto need = [&](const std::string& path, std::string_view package) {
+    std::string why;
+    if (ReadSourceFile(path, text, why)) return true;
+    error = why + " (install the Debian package " + std::string(package) + ")";
+    return false;
+  };
+  if (!need(paths.terra, kTerraPackage)) return std::nullopt;
+  s.terra = ParseRimeReadings(text, true);
+  if (!need(paths.luna, kLunaPackage)) return std::nullopt;
+  s.luna = ParseRimeReadings(text, false);
+  if (!need(paths.wubi, kWubiPackage)) return std::nullopt;
+  s.wubi = ParseRimeWeights(text);
+  if (!need(paths.unihan_readings, kUnihanPackage)) return std::nullopt;
+  ParseUnihanReadings(text, s.unihan);
+  if (!need(paths.unihan_variants, kUnihanPackage)) return std::nullopt;
+  ParseUnihanVariants(text, s.unihan);
+  if (s.terra.empty() || s.wubi.empty() || s.unihan.xhc.empty()) {
+    error = "a source table holds no entries (reinstall rime-data-terra-pinyin, rime-data-wubi, unicode-data)";
+    return std::nullopt;
+  }
+  if (!paths.extra_forms.empty()) {
+    std::string why;
+    if (ReadSourceFile(paths.extra_forms, text, why)) {
+      int bad = 0;
+      s.extra_forms = ParseExtraForms(text, &bad);
+      if (bad) notes += paths.extra_forms + ": " + std::to_string(bad) + " malformed lines skipped\n";
+    } else {
+      notes += "no extra traditional forms (" + paths.extra_forms + " absent)\n";
+    }
+  }
+  return s;
+}
+
+}  // namespace kv::dicts
