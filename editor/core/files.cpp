@@ -13,6 +13,7 @@
 #include "core/prompt_line.h"
 #include "core/window.h"
 #include "core_texts.h"
+#include "display/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
@@ -471,7 +472,8 @@ void FileStatus(Editor& ed) {
     }
   }
   const FileSlot* s = ed.files.CurrentSlot;
-  std::string name = s ? LastPathPart(s->FileName) : std::string(kUnNamed);
+  // Longer names than DOS had would push the line past the screen's edge.
+  std::string name = FitText(s ? LastPathPart(s->FileName).c_str() : kUnNamed, 19);
   ShowMessage(ed,
               FormatText(gb::FileStatusLine, name.c_str(), static_cast<unsigned>(t.TextEnd), hanzi, lines,
                          cursor_line, t.Cursor - line_start + 1)

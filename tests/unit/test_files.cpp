@@ -272,6 +272,9 @@ TEST_F(FilesTest, FileStatusCountsLinesHanziAndCursorColumn) {
   ed_.text.Cursor = 8;  // after the x: line 2, column 6
   FileStatus(ed_);
   EXPECT_EQ(BottomLine(), "文件：notes.txt   总共：   12 字节    2 汉字   3 行， 光标：  2 行  6 列");
+  ed_.files.CurrentSlot->FileName = cwd_ + "/a-name-longer-than-the-line-allows.txt";
+  FileStatus(ed_);
+  EXPECT_EQ(BottomLine(), "文件：a-name-longer-than- 总共：   12 字节    2 汉字   3 行， 光标：  2 行  6 列");
 }
 
 }  // namespace
