@@ -133,6 +133,9 @@ bool HandleTextKey(Editor& ed, int key) {
 }
 
 void Shutdown(Editor& ed) {
+  // Autosaves go to the directory current at the time: one written after a
+  // change of directory must not be left behind to raise a false alarm.
+  ed.machine.Remove(kAutoSaveName);
   if (ed.Settings().RestoreStartDir && !ed.start.StartDir.empty()) ed.machine.ChangeDirectory(ed.start.StartDir);
   if (ed.Settings().AutoSaveDictionaries) SaveDictionaries(ed);
   FreeBlocksAfter(ed, 0);

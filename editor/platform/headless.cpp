@@ -73,13 +73,9 @@ bool TypeText(const std::string& text, std::vector<ScriptStep>* steps) {
       steps->push_back(KeyStep(k->word, k->shift));
       continue;
     }
-    // A non-ASCII character goes in as its GB2312 bytes, each typed as a
-    // literal byte (scan code 0), as Alt with the numeric pad would.
-    size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    std::string gb;
-    if (!Utf8ToGb(text.substr(i, len), gb)) return false;
-    for (unsigned char b : gb) steps->push_back(KeyStep(b, 0));
-    i += len - 1;
+    // A PC keyboard cannot type a GbChar: Chinese comes in through an
+    // input method (@F4 and the GB code, for one).
+    return false;
   }
   return true;
 }
