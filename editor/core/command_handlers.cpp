@@ -5,6 +5,7 @@ namespace kv {
 void InstallAllCommandHandlers(CommandHandlers& handlers) {
   // Each subsystem adds its line here when its commands exist.
   InstallDisplayCommands(handlers);
+  InstallEditingCommands(handlers);
   InstallFileCommands(handlers);
   InstallMacroCommands(handlers);
   InstallKeyLoopCommands(handlers);

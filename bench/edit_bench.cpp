@@ -1,0 +1,220 @@
+// Instructions the edit window spends per typed character and per redraw,
+// counted by callgrind, beside a plain loop that copies 800 8x16 glyphs into
+// the two-bank frame (the least a full redraw of 80x10 cells can cost).
+//
+//   kv_bench_edit --callgrind    runs every case under valgrind and prints
+//                                instructions per operation
+//   kv_bench_edit CASE N         N operations of CASE, with callgrind's
+//                                collection switched on only around them:
+//     valgrind --tool=callgrind --collect-atstart=no kv_bench_edit type 1000
+//   then divide the "totals" of callgrind.out.* (callgrind_annotate) by N.
+//   kv_bench_edit                wall-clock nanoseconds per operation
+//
+// Cases: type (a letter into the middle of a full 64 KB document), type-end
+// (at its end, end-of-file mark in view), delete, cursor-down (with
+// scrolling), redraw (full window of ASCII), redraw-hanzi (full window of
+// hanzi), plain (the reference loop).
+
+#include <valgrind/callgrind.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "common/key_names.h"
+#include "core/editing.h"
+#include "core/editor.h"
+#include "core/text_buffer.h"
+#include "core/window.h"
+#include "display/fonts.h"
+#include "display/screen.h"
+#include "platform/headless.h"
+
+namespace {
+
+using namespace kv;
+
+struct Bench {
+  HeadlessMachine machine{{}, ""};
+  Editor ed{machine};
+
+  Bench() {
+    TakeTextBlock(ed);
+    TakeDeletedStore(ed);
+    ed.Settings().StartInputMode = 0;
+    ed.start.FontDir = KV_DATA_DIR;
+    // Without the fonts (not built yet) the glyphs are blank; the work is the same.
+    if (machine.Stat(FontPath("ascii.16")).exists) LoadAsciiFont(ed);
+    OpenHanziFont(ed, true);
+    SetVideoMode(ed, 6);
+  }
+
+  std::string FontPath(const char* name) const { return ed.start.FontDir + "/" + name; }
+
+  // Chinese prose with some ASCII, lines of 30 to 70 columns, to about size bytes.
+  void Document(size_t size) {
+    std::string text;
+    unsigned seed = 1;
+    while (text.size() < size) {
+      const int cols = 30 + static_cast<int>(seed % 41);
+      for (int c = 0; c < cols; c += 2) {
+        seed = seed * 1103515245 + 12345;
+        if (seed % 7 == 0) {
+          text += "ab";
+        } else {
+          text += static_cast<char>(0xB0 + (seed >> 8) % 0x40);
+          text += static_cast<char>(0xA1 + (seed >> 16) % 0x5E);
+        }
+      }
+      text += '\n';
+    }
+    text.resize(size);
+    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+  }
+
+  void Window(const std::string& row) {
+    std::string text;
+    for (int r = 0; r < 12; ++r) text += row;
+    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    RedrawWindow(ed, -1);
+  }
+
+  void At(int position) {
+    ed.text.Cursor = position;
+    RefreshWindow(ed, 0);
+  }
+};
+
+// What a plain copy of 800 glyphs into the frame costs: 16 byte stores per
+// glyph at fixed offsets, lines alternating between the two banks.
+void PlainLoop(Bench& b) {
+  uint8_t* mem = b.machine.Video().memory;
+  const uint8_t* font = b.ed.fonts.AsciiFont;
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 80; ++col) {
+      const uint8_t* glyph = font + ('a' + col % 26) * 16;
+      uint8_t* cell = mem + row * 18 * 40 + col;
+#pragma GCC unroll 16
+      for (int i = 0; i < 16; ++i) cell[(i & 1) * 0x2000 + (i / 2) * 80] = glyph[i];
+    }
+}
+
+struct Case {
+  const char* name;
+  const char* unit;
+  void (*setup)(Bench&);
+  void (*step)(Bench&, int i);
+};
+
+const std::string kAsciiRow(80, 'x');
+
+const Case kCases[] = {
+    {"type", "typed letter",
+     [](Bench& b) {
+       b.Document(62000);
+       b.At(32000);
+     },
+     [](Bench& b, int) { EditAtCursor(b.ed, nullptr, 'a'); }},
+    {"type-end", "typed letter",
+     [](Bench& b) {
+       b.Document(60000);
+       EndFile(b.ed);
+     },
+     [](Bench& b, int i) { EditAtCursor(b.ed, nullptr, i % 50 == 49 ? '\n' : 'a'); }},
+    {"delete", "Del",
+     [](Bench& b) {
+       b.Document(64000);
+       b.At(40000);
+     },
+     [](Bench& b, int) { EditAtCursor(b.ed, nullptr, key::Del); }},
+    {"cursor-down", "CursorDown",
+     [](Bench& b) {
+       b.Document(64000);
+       b.At(0);
+     },
+     [](Bench& b, int) { CursorDown(b.ed); }},
+    {"redraw", "full redraw (800 ASCII cells)", [](Bench& b) { b.Window(kAsciiRow); },
+     [](Bench& b, int) { RedrawWindow(b.ed, -1); }},
+    {"redraw-hanzi", "full redraw (400 hanzi)",
+     [](Bench& b) {
+       std::string row;
+       for (int c = 0; c < 40; ++c) row += "\xD6\xD0";
+       b.Window(row);
+     },
+     [](Bench& b, int) { RedrawWindow(b.ed, -1); }},
+    {"plain", "plain copy of 800 glyphs", [](Bench& b) { b.Window(kAsciiRow); },
+     [](Bench& b, int) { PlainLoop(b); }},
+};
+
+const Case* Find(const std::string& name) {
+  for (const Case& c : kCases)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+// Runs n operations; the collection is switched on only around them.
+double Run(const Case& c, int n) {
+  Bench b;
+  c.setup(b);
+  const auto t0 = std::chrono::steady_clock::now();
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < n; ++i) c.step(b, i);
+  CALLGRIND_TOGGLE_COLLECT;
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+}
+
+// The "totals:" line of a callgrind output file.
+long long Totals(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  char line[512];
+  long long total = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "totals:", 7) == 0 || std::strncmp(line, "summary:", 8) == 0) total = std::atoll(line + 8);
+  std::fclose(f);
+  return total;
+}
+
+int UnderCallgrind(const char* self) {
+  const int n = 200;  // every case stays inside the text's capacity and its ends
+  std::printf("%-13s %14s  %s\n", "case", "instructions", "per");
+  for (const Case& c : kCases) {
+    const std::string out = "/tmp/kv_bench_edit." + std::to_string(getpid()) + "." + c.name;
+    const std::string cmd = std::string("valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=") + out +
+                            " " + self + " " + c.name + " " + std::to_string(n) + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+      std::fprintf(stderr, "valgrind failed: %s\n", cmd.c_str());
+      return 1;
+    }
+    const long long total = Totals(out);
+    std::remove(out.c_str());
+    std::printf("%-13s %14lld  %s\n", c.name, total / n, c.unit);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--callgrind") return UnderCallgrind(argv[0]);
+  if (argc == 3) {
+    const Case* c = Find(argv[1]);
+    if (!c) {
+      std::fprintf(stderr, "unknown case %s\n", argv[1]);
+      return 2;
+    }
+    std::printf("%.0f ns per %s\n", Run(*c, std::atoi(argv[2])), c->unit);
+    return 0;
+  }
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: %s [--callgrind | CASE N]\n", argv[0]);
+    return 2;
+  }
+  for (const Case& c : kCases) std::printf("%-13s %10.0f ns per %s\n", c.name, Run(c, 1000), c.unit);
+  return 0;
+}
