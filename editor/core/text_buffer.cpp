@@ -163,7 +163,11 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
 
   bool scrolled = false;
   if (t.Cursor < w.WindowTop()) {
+    // A caller moved the cursor above the window: its row becomes visible
+    // (without the failure RowStartBefore reports at the text start).
+    const bool ok = ed.loop.CommandOk;
     w.RowStart[0] = RowStartBefore(ed, t.Cursor, 1);
+    ed.loop.CommandOk = ok;
     scrolled = true;
   }
   LayoutWindow(ed, 0);
