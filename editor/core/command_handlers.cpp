@@ -9,6 +9,7 @@ void InstallAllCommandHandlers(CommandHandlers& handlers) {
   InstallFileCommands(handlers);
   InstallMacroCommands(handlers);
   InstallKeyLoopCommands(handlers);
+  InstallInputCommands(handlers);
 }
 
 }  // namespace kv

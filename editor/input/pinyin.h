@@ -1,0 +1,78 @@
+// PinYin input and the PinYin dictionary pinyin.dic.
+//
+// pinyin.dic: 62 bytes kept as read, N (16 bits) at 62, N index entries of
+// 4 bytes at 64 (initial | 0x80, final x 5 + tone, start in characters), then
+// the characters in 7-bit form. Entries are sorted; the last one is an end
+// entry (first byte above every initial) whose start is the number of
+// characters, so the characters of entry k run from start(k) to start(k+1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "input/ime_state.h"
+
+namespace kv {
+
+struct Editor;
+
+inline constexpr int kInitialCount = 27;  // "aeyowbcCdfghjklmnpqrsStxzZv"
+inline constexpr int kInitialV = 26;
+inline constexpr int kFinalCount = 37;
+inline constexpr int kPinYinHeader = 64;
+inline constexpr uint8_t kLastInitialByte = 0x80 + kInitialV;
+
+// The index of an initial as the letter string writes it (C, S, Z for ch,
+// sh, zh), or -1.
+int InitialIndex(char letter);
+const char* FinalSpelling(int final_index);
+
+struct Syllable {
+  int result = -1;  // 0 complete, 1 initial only (final -1), -1 not a syllable
+  int initial = -1;
+  int final_index = -1;
+};
+// s: lowercase letters without tone.
+Syllable ParsePinYin(const char* s);
+// Whether key, typed after prev, cannot continue the syllable; first_two:
+// they are the first two letters of the code.
+bool StartsNewSyllable(char prev, char key, bool first_two);
+// "zhong1 ": the spelling, the tone digit and a space.
+std::string SpellPinYin(uint8_t initial_byte, uint8_t code);
+
+// --- the dictionary in DictBuffer --------------------------------------------
+// Why a pinyin.dic image cannot be used, or nullptr when it is sound.
+const char* CheckPinYinDict(const uint8_t* dict, int length);
+int PinYinEntryCount(const ImeState& ime);
+const uint8_t* PinYinEntry(const ImeState& ime, int k);
+int PinYinEntryStart(const ImeState& ime, int k);
+uint8_t* PinYinChars(const ImeState& ime);
+// All entries of the initial with that final, any tone (final -1: every
+// entry of the initial); false when there are none.
+bool FindSyllable(Editor& ed, int initial, int final_index, ByteList* slice);
+bool FindToned(Editor& ed, int initial, int code, ByteList* slice);
+
+// 0, or -1 with the reason (file missing, damaged).
+int LoadPinYin(Editor& ed, std::string* reason);
+// 0, -1 refused (no dictionary, a table in DictBuffer) or failed (reason).
+int SavePinYin(Editor& ed, std::string* reason = nullptr);
+std::string PinYinPath(const Editor& ed);
+
+// Files (direction 1) or removes (-1) the character under (initial, code).
+// 1 done, 0 refused with FailCommand (present, absent, no room).
+int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, int direction);
+// AddPinYin / DelPinYin: asks for the character (unless the cursor is on
+// one) and the syllable with its tone; -1 refused.
+int EditPinYinChar(Editor& ed, int direction);
+
+// --- input ----------------------------------------------------------------------
+int PinYinKey(Editor& ed, int key);
+// Looks up the syllable typed (from SylStart when second is 1): second 0
+// shows its candidates; second 1 only gives the slice. 1 when found.
+int LookupSyllable(Editor& ed, int second, ByteList* slice);
+// The two-character words: every character of first followed by what the
+// association dictionary lists after it that is a character of second.
+// Written into CompoundList; returns the bytes written.
+int BuildCompound(Editor& ed, const ByteList& first, const ByteList& second);
+
+}  // namespace kv
