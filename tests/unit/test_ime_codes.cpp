@@ -7,6 +7,7 @@
 #include "common/commands.h"
 #include "common/key_names.h"
 #include "ime_fixture.h"
+#include "core/prompt_line.h"
 #include "input/code_input.h"
 #include "input/ime_state.h"
 
@@ -198,6 +199,28 @@ TEST(InputCommands, LianXiangShowsTheListOfTheCharacterBeforeTheCursor) {
   f.ed.text.Cursor = 3;
   f.Run(kv::cmd::LianXiang);
   EXPECT_EQ(f.State(), InputStateValue::Idle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PromptAnswers, ChineseOnATextRowAsciiOnTheBottomLine) {
+  {
+    ImeFixture f("\"zhong1 \" ENTER");
+    char answer[kv::kPromptCapacity + 1] = "";
+    EXPECT_EQ(kv::PromptLine(f.ed, answer, "? ", f.ed.screen.BottomRow - 1, false, kv::kScreenCells), 0);
+    EXPECT_EQ(std::string(answer), Gb("中"));
+    EXPECT_EQ(f.Text(), "");
+  }
+  {
+    ImeFixture f("\"zhong\" ENTER");
+    char answer[kv::kPromptCapacity + 1] = "";
+    EXPECT_EQ(kv::PromptLine(f.ed, answer, "? ", f.ed.screen.BottomRow, false, kv::kScreenCells), 0);
+    EXPECT_STREQ(answer, "zhong");
+    EXPECT_EQ(f.ed.InputMode(), kv::kModePinYin);
+    EXPECT_EQ(f.Status().substr(0, 4), Gb("拼音"));
+  }
 }
 
 }  // namespace

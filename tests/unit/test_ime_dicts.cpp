@@ -273,6 +273,18 @@ TEST(AssocDictEdit, MarkedBlockTeachesAndForgetsAPhrase) {
   EXPECT_TRUE(f.Beeped());
 
   f.ed.loop.CommandOk = true;
+  f.ed.handlers.at[kv::cmd::DelLX](f.ed);
+  EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国家队"}));
+  EXPECT_NE(f.Status().find(Gb("消除：［中国人］")), std::string::npos) << f.Status();
+  EXPECT_FALSE(f.ed.text.BlockMarked());
+  f.ed.text.BlockBegin = 0;
+  f.ed.text.BlockEnd = 6;
+  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国人", "国家队"}));
+  EXPECT_NE(f.Status().find(Gb("增加：［中国人］")), std::string::npos) << f.Status();
+  EXPECT_FALSE(f.Beeped());
+
+  // A second character goes to the front of the list.
   f.ed.text.BlockBegin = 7;
   f.ed.text.BlockEnd = 11;
   f.ed.handlers.at[kv::cmd::AddLX](f.ed);

@@ -127,6 +127,18 @@ TEST(ImeSession, ChosenThirdCandidateStaysFirstAfterSaveAndRestart) {
   EXPECT_EQ(Candidate(Bottom(second, "after"), 1), third) << Bottom(second, "after");
 }
 
+TEST(ImeSession, DictionariesAreSavedAtANormalEnd) {
+  REQUIRE_DICTIONARIES();
+  TempDir dir;
+  HeadlessOptions opt = Install(dir);
+  // QuitAll, and N: the text is not kept, the dictionaries are.
+  auto first = RunHeadless(dir.path(), "\"de5\" screen=before \"3\" ^F3 \"N\"", opt);
+  ASSERT_EQ(first.status, 0) << first.errors;
+  const std::string third = Candidate(Bottom(first, "before"), 3);
+  auto second = RunHeadless(dir.path(), "\"de5\" screen=after", opt);
+  EXPECT_EQ(Candidate(Bottom(second, "after"), 1), third) << Bottom(second, "after");
+}
+
 TEST(ImeSession, DamagedDictionariesAreRefusedAndTheEditorGoesOn) {
   REQUIRE_DICTIONARIES();
   {
