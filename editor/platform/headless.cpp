@@ -206,24 +206,6 @@ uint16_t HeadlessMachine::ReadKey() {
   return word;
 }
 
-MouseStatus HeadlessMachine::MouseGetStatus() { return MouseStatus{mouse_buttons_, mouse_x_, mouse_y_}; }
-
-MouseButtonInfo HeadlessMachine::MousePressInfo(int button) {
-  button = button < 0 ? 0 : button > 2 ? 2 : button;
-  MouseButtonInfo info = presses_[button];
-  info.buttons = mouse_buttons_;
-  presses_[button].count = 0;
-  return info;
-}
-
-MouseButtonInfo HeadlessMachine::MouseReleaseInfo(int button) {
-  button = button < 0 ? 0 : button > 2 ? 2 : button;
-  MouseButtonInfo info = releases_[button];
-  info.buttons = mouse_buttons_;
-  releases_[button].count = 0;
-  return info;
-}
-
 DateTime HeadlessMachine::Now() {
   // A fixed clock keeps dumps repeatable: 2026-01-02 (a Friday) 03:04:05.
   return DateTime{2026, 1, 2, 5, 3, 4, 5};
@@ -277,17 +259,7 @@ void HeadlessMachine::Step() {
         continue;
       }
       case ScriptStep::kMouse: {
-        if (s.x >= 0) mouse_x_ = s.x, mouse_y_ = s.y;
-        for (int b = 0; b < 3; ++b) {
-          bool was = mouse_buttons_ & (1 << b), now = s.buttons & (1 << b);
-          MouseButtonInfo& info = now ? presses_[b] : releases_[b];
-          if (was != now) {
-            ++info.count;
-            info.x = mouse_x_;
-            info.y = mouse_y_;
-          }
-        }
-        mouse_buttons_ = s.buttons;
+        MouseUpdate(s.x, s.y, s.buttons);
         steps_.pop_front();
         return;
       }

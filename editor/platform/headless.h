@@ -35,11 +35,6 @@ class HeadlessMachine : public HostMachine {
   uint16_t ReadKey() override;
   uint8_t ShiftState() override { return shift_; }
 
-  int MouseReset() override { return 3; }
-  MouseStatus MouseGetStatus() override;
-  MouseButtonInfo MousePressInfo(int button) override;
-  MouseButtonInfo MouseReleaseInfo(int button) override;
-
   uint32_t Ticks() override { return ticks_; }
   void Idle(IdleReason reason) override;
   DateTime Now() override;
@@ -64,8 +59,6 @@ class HeadlessMachine : public HostMachine {
   std::deque<std::pair<uint16_t, uint8_t>> keys_;
   uint8_t shift_ = 0;
   uint32_t ticks_ = 0;
-  int mouse_x_ = 0, mouse_y_ = 0, mouse_buttons_ = 0;
-  MouseButtonInfo presses_[3], releases_[3];
   std::vector<std::string> speaker_log_;
 };
 

@@ -375,6 +375,40 @@ bool HostMachine::DiskProbe(int) { return true; }
 
 std::string HostMachine::LastError() { return std::strerror(last_errno_); }
 
+void HostMachine::MouseUpdate(int x, int y, int buttons) {
+  if (x >= 0) {
+    mouse_x_ = x;
+    mouse_y_ = y;
+  }
+  for (int b = 0; b < 3; ++b) {
+    const int bit = 1 << b;
+    if ((mouse_buttons_ & bit) == (buttons & bit)) continue;
+    MouseButtonInfo& info = (buttons & bit) ? mouse_presses_[b] : mouse_releases_[b];
+    info.count += 1;
+    info.x = mouse_x_;
+    info.y = mouse_y_;
+  }
+  mouse_buttons_ = buttons;
+}
+
+MouseStatus HostMachine::MouseGetStatus() { return MouseStatus{mouse_buttons_, mouse_x_, mouse_y_}; }
+
+namespace {
+MouseButtonInfo TakeButtonInfo(MouseButtonInfo* infos, int button, int held) {
+  button = button < 0 ? 0 : button > 2 ? 2 : button;
+  MouseButtonInfo info = infos[button];
+  info.buttons = held;
+  infos[button].count = 0;
+  return info;
+}
+}  // namespace
+
+MouseButtonInfo HostMachine::MousePressInfo(int button) { return TakeButtonInfo(mouse_presses_, button, mouse_buttons_); }
+
+MouseButtonInfo HostMachine::MouseReleaseInfo(int button) {
+  return TakeButtonInfo(mouse_releases_, button, mouse_buttons_);
+}
+
 void* HostMachine::AllocateMemory(size_t bytes) {
   if (bytes > memory_limit_ || memory_used_ > memory_limit_ - bytes) return nullptr;
   auto* block = static_cast<size_t*>(std::calloc(1, bytes + sizeof(max_align_t)));

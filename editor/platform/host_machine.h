@@ -41,6 +41,13 @@ class HostMachine : public Machine {
   void* AllocateMemory(size_t bytes) override;
   void FreeMemory(void* block) override;
 
+  // The mouse driver, fed by the front end with where the pointer is and
+  // which buttons are held; it counts presses and releases per button.
+  int MouseReset() override { return 3; }
+  MouseStatus MouseGetStatus() override;
+  MouseButtonInfo MousePressInfo(int button) override;
+  MouseButtonInfo MouseReleaseInfo(int button) override;
+
   // Where printer port n sends its bytes: a device or file path. Unset ports
   // write to "LPTn.PRN" in the current directory.
   void SetPrinterPath(int port, std::string path) { printer_paths_[port & 3] = std::move(path); }
@@ -52,7 +59,13 @@ class HostMachine : public Machine {
   std::function<void()> on_terminate;
 
  protected:
+  // x, y in the 640x200 space; buttons: bit 0 left, 1 right, 2 middle. A
+  // negative x keeps the pointer where it is.
+  void MouseUpdate(int x, int y, int buttons);
+
   std::chrono::steady_clock::time_point start_;
+  int mouse_x_ = 0, mouse_y_ = 0, mouse_buttons_ = 0;
+  MouseButtonInfo mouse_presses_[3], mouse_releases_[3];
   std::string printer_paths_[4];
   std::unique_ptr<File> printers_[4];
   size_t memory_limit_ = SIZE_MAX;

@@ -150,20 +150,7 @@ void TerminalMachine::ReadInput(int timeout_ms) {
     switch (e.kind) {
       case TermEvent::kKey: keys_.push_back(e.key); break;
       case TermEvent::kInterrupt: RaiseInterrupt(); break;
-      case TermEvent::kMouse: {
-        mouse_x_ = e.col * 8;
-        mouse_y_ = e.row * 18;
-        for (int b = 0; b < 3; ++b) {
-          bool was = mouse_buttons_ & (1 << b), now = e.buttons & (1 << b);
-          if (was == now) continue;
-          MouseButtonInfo& info = now ? presses_[b] : releases_[b];
-          ++info.count;
-          info.x = mouse_x_;
-          info.y = mouse_y_;
-        }
-        mouse_buttons_ = e.buttons;
-        break;
-      }
+      case TermEvent::kMouse: MouseUpdate(e.col * 8, e.row * 18, e.buttons); break;
     }
   }
 }
@@ -180,24 +167,6 @@ uint16_t TerminalMachine::ReadKey() {
   keys_.pop_front();
   shift_ = k.shift;
   return k.word;
-}
-
-MouseStatus TerminalMachine::MouseGetStatus() { return MouseStatus{mouse_buttons_, mouse_x_, mouse_y_}; }
-
-MouseButtonInfo TerminalMachine::MousePressInfo(int button) {
-  button = button < 0 ? 0 : button > 2 ? 2 : button;
-  MouseButtonInfo info = presses_[button];
-  info.buttons = mouse_buttons_;
-  presses_[button].count = 0;
-  return info;
-}
-
-MouseButtonInfo TerminalMachine::MouseReleaseInfo(int button) {
-  button = button < 0 ? 0 : button > 2 ? 2 : button;
-  MouseButtonInfo info = releases_[button];
-  info.buttons = mouse_buttons_;
-  releases_[button].count = 0;
-  return info;
 }
 
 void TerminalMachine::Speaker(int frequency) {

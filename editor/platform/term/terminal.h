@@ -24,11 +24,6 @@ class TerminalMachine : public HostMachine {
   uint16_t ReadKey() override;
   uint8_t ShiftState() override { return shift_; }
 
-  int MouseReset() override { return 3; }
-  MouseStatus MouseGetStatus() override;
-  MouseButtonInfo MousePressInfo(int button) override;
-  MouseButtonInfo MouseReleaseInfo(int button) override;
-
   void Idle(IdleReason reason) override;
   void Speaker(int frequency) override;
   void ConsoleWrite(std::string_view text) override;
@@ -45,8 +40,6 @@ class TerminalMachine : public HostMachine {
   TermKeyParser parser_;
   std::deque<BiosKey> keys_;
   uint8_t shift_ = 0;
-  int mouse_x_ = 0, mouse_y_ = 0, mouse_buttons_ = 0;
-  MouseButtonInfo presses_[3], releases_[3];
   CellGrid shown_;
   bool shown_valid_ = false;
   int shown_cursor_row_ = -2, shown_cursor_col_ = -2;
