@@ -109,23 +109,52 @@ namespace {
 
 void DrawCellGlyph(Editor& ed, const uint8_t* glyph, int width, int row, int col) {
   if (col < 0 || col + width > kLineBytes) return;
-  const uint8_t* source = glyph;
+  const int offset = RowOffset(ed, row) + col;
+  // 16 lines: 8 in each bank, the last one 7 lines of 80 bytes further on.
+  if (offset < 0 || offset + 7 * kLineBytes + width > kBankSize) return;
+  uint8_t* __restrict even = Memory(ed) + offset;
+  uint8_t* __restrict odd = even + kBankSize;
+  uint8_t inverted[32];
+  const uint8_t* __restrict g = glyph;
   if (ed.screen.InvertFlag) {
-    for (int i = 0; i < 16 * width; ++i) ed.screen.InversionBuffer[i] = static_cast<uint8_t>(~glyph[i]);
-    source = ed.screen.InversionBuffer;
+    for (int i = 0; i < 16 * width; ++i) inverted[i] = static_cast<uint8_t>(~glyph[i]);
+    g = inverted;
   }
-  Blit(ed, RowOffset(ed, row) + col, source, width, 16);
+  if (width == 1) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      even[k * kLineBytes] = g[2 * k];
+      odd[k * kLineBytes] = g[2 * k + 1];
+    }
+    return;
+  }
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    even[k * kLineBytes] = g[4 * k];
+    even[k * kLineBytes + 1] = g[4 * k + 1];
+    odd[k * kLineBytes] = g[4 * k + 2];
+    odd[k * kLineBytes + 1] = g[4 * k + 3];
+  }
 }
 
 }  // namespace
 
 void DrawAscii(Editor& ed, uint8_t code, int row, int col) {
+  if (col < 0 || col >= kLineBytes || row < 0 || row >= kCellRows) return;
   DrawCellGlyph(ed, AsciiGlyph(ed, code), 1, row, col);
-  if (col < 0 || col >= kLineBytes) return;
-  Cell& cell = CellAt(ed, row, col);
-  if (cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph) CellAt(ed, row, col + 1) = Cell{};
-  if (cell.kind == CellKind::kHanziRight && col > 0) CellAt(ed, row, col - 1) = Cell{};
-  cell = Cell{CellKind::kAscii, code, 0, ed.screen.InvertFlag};
+  Cell* line = ed.machine.Video().cells.at[row];
+  const CellKind old = line[col].kind;
+  static_assert(CellKind::kHanziRight == static_cast<CellKind>(static_cast<int>(CellKind::kHanziLeft) + 1) &&
+                CellKind::kGlyph == static_cast<CellKind>(static_cast<int>(CellKind::kHanziLeft) + 2));
+  if (static_cast<unsigned>(old) - static_cast<unsigned>(CellKind::kHanziLeft) <= 2) {
+    // Overwriting half of a wide character leaves the other half blank.
+    if (old == CellKind::kHanziRight) {
+      if (col > 0) line[col - 1] = Cell{};
+    } else if (col + 1 < kLineBytes) {
+      line[col + 1] = Cell{};
+    }
+  }
+  line[col] = Cell{CellKind::kAscii, code, 0, ed.screen.InvertFlag};
 }
 
 void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col) {
