@@ -141,9 +141,15 @@ void TerminalMachine::ReadInput(int timeout_ms) {
   if (ready > 0) {
     uint8_t buf[256];
     ssize_t n = ::read(0, buf, sizeof buf);
-    if (n > 0) parser_.Feed(buf, static_cast<size_t>(n), &events);
-    if (n == 0) g_hangup = 1;  // the terminal went away
-  } else if (parser_.Pending()) {
+    if (n > 0) {
+      parser_.Feed(buf, static_cast<size_t>(n), &events);
+      last_input_ = std::chrono::steady_clock::now();
+    }
+    // With VMIN 0 an empty read is no news; the terminal has gone only when
+    // poll says so or the read fails.
+    if ((n < 0 && errno == EIO) || (n <= 0 && (pfd.revents & (POLLHUP | POLLERR)))) g_hangup = 1;
+  } else if (parser_.Pending() && std::chrono::steady_clock::now() - last_input_ > std::chrono::milliseconds(30)) {
+    // A lone ESC that no sequence followed is the Esc key.
     parser_.Flush(&events);
   }
   for (const TermEvent& e : events) {
@@ -209,23 +215,30 @@ void TerminalMachine::Render() {
   if (!shown_valid_) out += "\x1b[0m\x1b[2J";
   bool inverse = false;
   out += "\x1b[0m";
+  // A row that changed is sent whole: a terminal blanks both halves of a
+  // wide character when either is overwritten, so cells cannot be patched
+  // one by one.
   for (int r = 0; r < screen_rows; ++r) {
-    int next_col = -1;
+    if (shown_valid_ && std::memcmp(video_.cells.at[r], shown_.at[r], sizeof shown_.at[r]) == 0) continue;
+    out += "\x1b[" + std::to_string(r + 1) + ";1H";
     for (int c = 0; c < kCellColumns; ++c) {
       const Cell& cell = video_.cells.at[r][c];
-      if (cell.kind == CellKind::kHanziRight) continue;
-      bool same = shown_valid_ && std::memcmp(&cell, &shown_.at[r][c], sizeof cell) == 0;
-      if (cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph)
-        same = same && c + 1 < kCellColumns && std::memcmp(&video_.cells.at[r][c + 1], &shown_.at[r][c + 1], sizeof cell) == 0;
-      if (same) continue;
-      if (next_col != c) out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
+      const bool wide = cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph;
+      if (cell.kind == CellKind::kHanziRight) {
+        out += ' ';  // its left half is missing
+        continue;
+      }
       const bool inv = cell.inverted || cell.kind == CellKind::kBox;
       if (inv != inverse) {
         out += inv ? "\x1b[7m" : "\x1b[27m";
         inverse = inv;
       }
-      out += DrawnCell(cell);
-      next_col = c + ((cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph) ? 2 : 1);
+      if (wide && c + 1 < kCellColumns) {
+        out += DrawnCell(cell);
+        ++c;
+      } else {
+        out += wide ? " " : DrawnCell(cell);
+      }
     }
   }
   if (inverse) out += "\x1b[27m";

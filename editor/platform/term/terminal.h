@@ -3,6 +3,7 @@
 // driver events.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -45,6 +46,7 @@ class TerminalMachine : public HostMachine {
   int shown_cursor_row_ = -2, shown_cursor_col_ = -2;
   int rows_ = 0, cols_ = 0;
   bool beeping_ = false;
+  std::chrono::steady_clock::time_point last_input_;
 };
 
 }  // namespace kv
