@@ -389,7 +389,10 @@ const uint8_t* TitleGlyph(int index) {
 }
 
 void DrawTitleGlyphs(Editor& ed, int row, int col) {
-  for (int i = 0; i < kTitleGlyphCount; ++i) DrawGlyph16(ed, TitleGlyph(i), row, col + 2 * i);
+  // The characters the title glyphs draw: 中文字.
+  static constexpr uint8_t kTitleCodes[kTitleGlyphCount][2] = {{0xD6, 0xD0}, {0xCE, 0xC4}, {0xD7, 0xD6}};
+  for (int i = 0; i < kTitleGlyphCount; ++i)
+    DrawGlyph16(ed, TitleGlyph(i), row, col + 2 * i, kTitleCodes[i][0], kTitleCodes[i][1]);
 }
 
 void IdleLogo(Editor& ed) {

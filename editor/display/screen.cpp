@@ -166,10 +166,10 @@ void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col) {
   CellAt(ed, row, col + 1) = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
 }
 
-void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col) {
+void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col, uint8_t b1, uint8_t b2) {
   if (col < 0 || col + 2 > kLineBytes) return;
   DrawCellGlyph(ed, glyph, 2, row, col);
-  CellAt(ed, row, col) = Cell{CellKind::kGlyph, 0, 0, ed.screen.InvertFlag};
+  CellAt(ed, row, col) = Cell{CellKind::kGlyph, b1, b2, ed.screen.InvertFlag};
   CellAt(ed, row, col + 1) = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
 }
 

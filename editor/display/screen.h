@@ -28,7 +28,8 @@ void ClearCells(Editor& ed, int row, int first_col, int last_col);
 void SetColour(Editor& ed, int colour, bool invert, int row = 0);
 void DrawAscii(Editor& ed, uint8_t code, int row, int col);
 void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col);
-void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col);
+// b1, b2: the GbChar the bitmap stands for, for text views of the screen.
+void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col, uint8_t b1 = 0, uint8_t b2 = 0);
 // Draws a NUL-terminated mixed ASCII/GB2312 string; returns the column after it.
 int DrawText(Editor& ed, const char* text, int row, int col);
 int DrawTextLines(Editor& ed, const char* text, int row, int col);

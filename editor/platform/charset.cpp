@@ -100,7 +100,12 @@ std::string CellToUtf8(const Cell& cell) {
       out = GbToUtf8(cell.code, cell.code2);
       return out.empty() ? "\xE2\x96\xA1" /* white square */ : out;
     }
-    case CellKind::kGlyph: return "\xE2\x96\x88\xE2\x96\x88";
+    case CellKind::kGlyph:
+      if (cell.code > 0xA0) {
+        out = GbToUtf8(cell.code, cell.code2);
+        if (!out.empty()) return out;
+      }
+      return "\xE2\x96\x88\xE2\x96\x88";
     case CellKind::kHanziRight: return {};
     case CellKind::kPicture: return "#";
     case CellKind::kBox: return " ";
