@@ -57,6 +57,7 @@ int NextRowStart(const Editor& ed, int p, int limit) {
 }
 
 int RowStartBefore(Editor& ed, int p, int n) {
+  p = std::min(p, ed.text.TextEnd);
   int result = p;
   if (n > 0) {
     const uint8_t* text = ed.text.Text;
@@ -66,7 +67,12 @@ int RowStartBefore(Editor& ed, int p, int n) {
     while (seg_end > 0) {
       const int ls = LineStart(text, seg_end - 1);
       int rows = 0;
-      for (int r = ls; r < seg_end; r = NextRowStart(ed, r, limit)) ++rows;
+      for (int r = ls; r < seg_end;) {
+        ++rows;
+        const int next = NextRowStart(ed, r, limit);
+        if (next <= r) break;  // past the text's end: no further row
+        r = next;
+      }
       if (rows >= n) {
         int r = ls;
         for (int i = 0; i < rows - n; ++i) r = NextRowStart(ed, r, limit);
