@@ -22,13 +22,6 @@ bool ParseInts(const std::string& text, std::vector<int>* out) {
   return true;
 }
 
-ScriptStep KeyStep(uint16_t word, uint8_t shift) {
-  ScriptStep s;
-  s.word = word;
-  s.shift = shift;
-  return s;
-}
-
 ScriptStep MouseStep(int row, int col, int buttons) {
   ScriptStep s;
   s.kind = ScriptStep::kMouse;
@@ -70,7 +63,7 @@ bool TypeText(const std::string& text, std::vector<ScriptStep>* steps) {
       else if (c == '\t') k = BiosKeyFor(PcKey::kTab, 0);
       else k = BiosKeyForChar(static_cast<char>(c));
       if (!k) return false;
-      steps->push_back(KeyStep(k->word, k->shift));
+      steps->push_back(ScriptKey(k->word, k->shift));
       continue;
     }
     // A PC keyboard cannot type a GbChar: Chinese comes in through an
@@ -81,6 +74,13 @@ bool TypeText(const std::string& text, std::vector<ScriptStep>* steps) {
 }
 
 }  // namespace
+
+ScriptStep ScriptKey(uint16_t word, uint8_t shift) {
+  ScriptStep s;
+  s.word = word;
+  s.shift = shift;
+  return s;
+}
 
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
   size_t i = 0;
@@ -170,7 +170,7 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
       steps->push_back(MouseStep(n[2], n[3], 0));
     } else if (MouseNameSteps(upper, steps)) {
     } else if (auto k = BiosKeyForName(token)) {
-      steps->push_back(KeyStep(k->word, k->shift));
+      steps->push_back(ScriptKey(k->word, k->shift));
     } else {
       *error = token;
       return false;

@@ -23,6 +23,9 @@ struct ScriptStep {
   int x = 0, y = 0, buttons = 0;
 };
 
+// A key step: the BIOS key word and the shift state held.
+ScriptStep ScriptKey(uint16_t word, uint8_t shift = 0);
+
 // Parses a script; on an unreadable token returns false and names it in *error.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error);
 

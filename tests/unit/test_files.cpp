@@ -229,7 +229,9 @@ TEST_F(FilesTest, SaveKindsChooseBytesTranslationBackupAndModified) {
     ASSERT_EQ(SaveText(ed_, c.kind, "a.txt"), 0) << c.kind;
     EXPECT_EQ(ReadWholeFile("a.txt"), c.file) << c.kind;
     EXPECT_EQ(fs::exists("a.BAK"), c.backup) << c.kind;
-    if (c.backup) EXPECT_EQ(ReadWholeFile("a.BAK"), "old");
+    if (c.backup) {
+      EXPECT_EQ(ReadWholeFile("a.BAK"), "old");
+    }
     EXPECT_EQ(ed_.text.Modified, c.modified_after) << c.kind;
   }
 }

@@ -32,7 +32,7 @@ std::vector<ScriptStep> Script(const std::string& text) {
 }
 
 // Alt with a number on the keypad: a byte without scan code.
-std::vector<ScriptStep> AltNumber(uint8_t byte) { return {ScriptStep{ScriptStep::kKey, byte, kShiftAlt}}; }
+std::vector<ScriptStep> AltNumber(uint8_t byte) { return {ScriptKey(byte, kShiftAlt)}; }
 
 std::vector<ScriptStep> Steps(std::initializer_list<std::vector<ScriptStep>> parts) {
   std::vector<ScriptStep> all;
@@ -115,7 +115,9 @@ TEST(MacroPlayback, EveryKindOfByte) {
     s.ed.loop.CommandOk = c.command_ok;
     EXPECT_EQ(PlayUntilKeyboard(s, 2), c.values) << c.what;
     EXPECT_EQ(s.ed.loop.LiteralCount, 0) << c.what;
-    if (std::string(c.what) == "a delay") EXPECT_EQ(s.m.Ticks(), 5u);
+    if (std::string(c.what) == "a delay") {
+      EXPECT_EQ(s.m.Ticks(), 5u);
+    }
   }
 }
 

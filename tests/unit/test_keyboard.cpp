@@ -42,7 +42,7 @@ std::vector<ScriptStep> Script(const std::string& text) {
   return steps;
 }
 
-ScriptStep Key(uint16_t word, uint8_t shift = 0) { return ScriptStep{ScriptStep::kKey, word, shift}; }
+ScriptStep Key(uint16_t word, uint8_t shift = 0) { return ScriptKey(word, shift); }
 
 bool IsMouseName(const char* name) { return std::string(name).rfind("M_", 0) == 0; }
 
