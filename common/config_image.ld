@@ -2,4 +2,4 @@ SECTIONS
 {
   .kvconfig : { KEEP(*(.kvconfig)) }
 }
-INSERT BEFORE .init;
+INSERT AFTER .interp;
