@@ -10,6 +10,8 @@ void InstallAllCommandHandlers(CommandHandlers& handlers) {
   InstallMacroCommands(handlers);
   InstallKeyLoopCommands(handlers);
   InstallInputCommands(handlers);
+  InstallSearchCommands(handlers);
+  InstallOutputCommands(handlers);
 }
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "core/command_handlers.h"
 #include "core/files.h"
 #include "core/key_loop.h"
+#include "core/search.h"
 #include "core/text_buffer.h"
 #include "core/window.h"
 #include "display/fonts.h"
@@ -60,6 +61,7 @@ struct Editor {
   FileRing files;
   MenuState menu;
   ListWindowState list_window;
+  SearchRecord search;
   std::vector<uint8_t> deleted_storage;  // DeletedStore's block, from the program's heap
 };
 

@@ -17,6 +17,7 @@
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
+#include "output/conversions.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
 
@@ -79,15 +80,17 @@ bool DataAfterEof(Machine& m, const std::string& path) {
   }
 }
 
-// Encoding 1 zW, 2 HZ.
-std::string EncodeForSave(int encoding, std::string_view text) {
-  return encoding == 2 ? EncodeHz(text) : EncodeZw(text).text;
+// Encoding 1 zW, 2 HZ; *uncarried counts the characters zW cannot carry.
+std::string EncodeForSave(int encoding, std::string_view text, size_t* uncarried) {
+  if (encoding == 2) return EncodeHz(text);
+  ZwEncoded zw = EncodeZw(text);
+  *uncarried = zw.uncarried;
+  return std::move(zw.text);
 }
 
-size_t DecodeInPlace(int encoding, uint8_t* text, size_t n) {
-  std::span<uint8_t> span(text, n);
-  return encoding == 2 ? DecodeHzInPlace(span) : DecodeZwInPlace(span);
-}
+// What the encoded form of a full text block can take: HZ and zW spend at
+// most five bytes (CR LF counted) on one text byte.
+constexpr size_t kMaxEncodedFile = 8 * static_cast<size_t>(kTextCapacity);
 
 void RedrawStatus(Editor& ed) { SetInputMode(ed, -ed.InputMode()); }
 
@@ -222,7 +225,7 @@ int AddFileArgument(Editor& ed, const std::string& arg, int encoding) {
 
 // --- loading -------------------------------------------------------------------------
 
-int LoadFile(Editor& ed, const std::string& path) {
+int LoadFile(Editor& ed, const std::string& path, int encoding) {
   Machine& m = ed.machine;
   FileSlot* slot = ed.files.CurrentSlot;
   if (slot) slot->Incomplete = false;
@@ -247,24 +250,46 @@ int LoadFile(Editor& ed, const std::string& path) {
   uint8_t* text = ed.text.Text;
   int n = 0;
   bool failed = false;
-  while (n < kTextCapacity) {
-    long got = f->Read(text + n, static_cast<size_t>(kTextCapacity - n));
-    if (got < 0) {
-      failed = true;
-      break;
+  bool cut = false;  // the encoded file holds more than the block takes
+  long read = 0;     // bytes read from the file
+  if (encoding == 1 || encoding == 2) {
+    std::string raw;
+    char chunk[16384];
+    while (raw.size() < kMaxEncodedFile) {
+      long got = f->Read(chunk, std::min(sizeof chunk, kMaxEncodedFile - raw.size()));
+      if (got < 0) failed = true;
+      if (got <= 0) break;
+      raw.append(chunk, static_cast<size_t>(got));
     }
-    if (got == 0) break;
-    n += static_cast<int>(got);
+    uint8_t extra;
+    if (!failed && raw.size() == kMaxEncodedFile && f->Read(&extra, 1) > 0) cut = true;
+    const std::span<uint8_t> block(text, static_cast<size_t>(kTextCapacity));
+    const DecodeResult d = encoding == 2 ? DecodeHzInto(raw, block) : DecodeZwInto(raw, block);
+    n = static_cast<int>(d.length);
+    cut = cut || !d.fits;
+    read = static_cast<long>(raw.size());
+  } else {
+    while (n < kTextCapacity) {
+      long got = f->Read(text + n, static_cast<size_t>(kTextCapacity - n));
+      if (got < 0) {
+        failed = true;
+        break;
+      }
+      if (got == 0) break;
+      n += static_cast<int>(got);
+    }
+    uint8_t extra;
+    if (!failed && n == kTextCapacity && f->Read(&extra, 1) > 0) cut = true;
+    read = n;
   }
   if (failed) {
     ShowMessage(ed, FormatText(gb::FileReadError, (path + ": " + m.LastError()).c_str()).c_str(), 0);
     incomplete();
-  } else if (n == kTextCapacity) {
-    uint8_t extra;
-    if (f->Read(&extra, 1) > 0) incomplete();
+  } else if (n == kTextCapacity || cut) {
+    if (cut) incomplete();
     ShowMessage(ed, gb::FileTooLong, 0);
     Delay(ed, 30);
-  } else if (f->Size() > n && DataAfterEof(m, path)) {
+  } else if (f->Size() > read && DataAfterEof(m, path)) {
     ShowMessage(ed, gb::FileCutAtEof, 0);
     Delay(ed, 30);
     incomplete();
@@ -294,8 +319,9 @@ int SaveText(Editor& ed, int kind, const std::string& path) {
   const uint8_t* data = t.Text;
   size_t n = t.Text ? static_cast<size_t>(t.TextEnd) : 0;
   std::string encoded;
+  size_t uncarried = 0;
   if (kind == 1 || kind == 2) {
-    encoded = EncodeForSave(kind, std::string_view(reinterpret_cast<const char*>(data), n));
+    encoded = EncodeForSave(kind, std::string_view(reinterpret_cast<const char*>(data), n), &uncarried);
     data = reinterpret_cast<const uint8_t*>(encoded.data());
     n = encoded.size();
   } else if (kind == 9 && t.BlockMarked() && t.BlockBegin < t.BlockEnd) {
@@ -311,6 +337,7 @@ int SaveText(Editor& ed, int kind, const std::string& path) {
   if (slot && kind == slot->Encoding) t.Modified = false;
   Delay(ed, 10);
   RedrawStatus(ed);
+  ReportZwLoss(ed, uncarried);
   return 0;
 }
 
@@ -413,14 +440,10 @@ int OpenFile(Editor& ed, const std::string* name, int encoding) {
   r.CurrentSlot = target;
   t.BlockBegin = t.BlockEnd = -1;
   t.Modified = false;
-  int n = r.HasName(target) ? LoadFile(ed, target->FileName) : 0;
+  int n = r.HasName(target) ? LoadFile(ed, target->FileName, target->Encoding) : 0;
   if (target && !r.HasName(target)) target->Incomplete = false;
   t.TextEnd = n;
   t.Text[n] = 0;
-  if (target && (target->Encoding == 1 || target->Encoding == 2)) {
-    t.TextEnd = static_cast<int>(DecodeInPlace(target->Encoding, t.Text, static_cast<size_t>(n)));
-    t.Text[t.TextEnd] = 0;
-  }
   t.Cursor = target ? std::clamp(target->SavedCursor, 0, t.TextEnd) : 0;
   ClearRows(ed, 0, ed.screen.BottomRow - 1);
   RedrawStatus(ed);

@@ -79,8 +79,10 @@ void RestoreDirectory(Editor& ed);
 
 // --- loading and saving ------------------------------------------------------
 // Reads the file into the TextBuffer from position 0; the number of bytes
-// loaded (0 for a new file). Sets CurrentSlot->Incomplete.
-int LoadFile(Editor& ed, const std::string& path);
+// loaded (0 for a new file). Sets CurrentSlot->Incomplete. An encoding of 1
+// (zW) or 2 (HZ) decodes the file as it is read, so that a text filling the
+// block comes back although its encoded form is longer.
+int LoadFile(Editor& ed, const std::string& path, int encoding = 0);
 // kind: -1 the current slot's encoding, 0 plain, 1 zW, 2 HZ, 3 autosave,
 // 9 the marked block. 0, or -1 on failure (the old file stays intact).
 int SaveText(Editor& ed, int kind, const std::string& path);

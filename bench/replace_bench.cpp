@@ -1,0 +1,130 @@
+// Replace-all (the Replace command, no confirmation) of N matches in a text
+// of 55 KB, beside the two moves of the text's tail that each
+// replacement makes (deleting the match, inserting the replacement). The
+// time per match should follow the moves, not grow with N on its own.
+//
+//   kv_bench_replace            prints a table for N = 625 .. 5000
+//
+// Texts: "lines" (the pattern starts short ASCII lines), "hanzi" (one long
+// line of hanzi, the pattern a hanzi, so every match gets the GbChar
+// alignment check).
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/commands.h"
+#include "core/editor.h"
+#include "core/key_loop.h"
+#include "core/search.h"
+#include "core/text_buffer.h"
+#include "core/window.h"
+#include "display/screen.h"
+#include "platform/headless.h"
+
+namespace {
+
+using namespace kv;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kTextBytes = 55000;  // room for what the replacements add
+
+struct Text {
+  std::string text, pattern, with;
+};
+
+Text Lines(int matches) {
+  const size_t line = kTextBytes / static_cast<size_t>(matches);
+  std::string t;
+  for (int i = 0; i < matches; ++i) t += "ab" + std::string(line - 3, 'x') + "\n";
+  return {t, "ab", "cde"};
+}
+
+Text Hanzi(int matches) {
+  // 中 (D6D0) every k characters among 文 (CEC4).
+  const size_t chars = kTextBytes / 2, every = chars / static_cast<size_t>(matches);
+  std::string t;
+  for (size_t i = 0; i < chars; ++i) t += i % every == 0 && i / every < static_cast<size_t>(matches) ? "\xD6\xD0" : "\xCE\xC4";
+  return {t, "\xD6\xD0", "\xB9\xFA\xBC\xD2"};
+}
+
+// Seconds for one Replace over the text; the prompts are answered by typed
+// keys (the strings are typed through GB code input where needed).
+double TimeReplace(const Text& c, int* replaced) {
+  auto keys = [](const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const auto b = static_cast<uint8_t>(s[i]);
+      if (b > 0xA0) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x%02x", b, static_cast<uint8_t>(s[i + 1]));
+        out += std::string("@F4 \"") + hex + "\" @F6 ";
+        ++i;
+      } else {
+        out += std::string("\"") + static_cast<char>(b) + "\" ";
+      }
+    }
+    return out;
+  };
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ParseKeyScript(keys(c.pattern) + "ENTER " + keys(c.with) + "ENTER", &steps, &error);
+  HeadlessMachine machine(steps, "");
+  Editor ed(machine);
+  ed.Settings().StartInputMode = 0;
+  TakeTextBlock(ed);
+  TakeDeletedStore(ed);
+  SetVideoMode(ed, 6);
+  SetText(ed, reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<int>(c.text.size()));
+  const size_t before = c.text.size();
+  const auto start = Clock::now();
+  ExecuteCommand(ed, cmd::Replace);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const long grown = static_cast<long>(ed.text.TextEnd) - static_cast<long>(before);
+  *replaced = static_cast<int>(grown / static_cast<long>(c.with.size() - c.pattern.size()));
+  return seconds;
+}
+
+// The moves alone: for each match, the tail shifted left by the pattern and
+// right by the replacement.
+double TimeMoves(const Text& c, int matches) {
+  std::vector<uint8_t> block(65536);
+  std::memcpy(block.data(), c.text.data(), c.text.size());
+  size_t end = c.text.size();
+  const size_t step = c.text.size() / static_cast<size_t>(matches);
+  const size_t n = c.pattern.size(), r = c.with.size();
+  const auto start = Clock::now();
+  for (int i = 0; i < matches; ++i) {
+    const size_t at = static_cast<size_t>(i) * (step + r - n);
+    std::memmove(block.data() + at, block.data() + at + n, end - at - n);
+    end -= n;
+    std::memmove(block.data() + at + r, block.data() + at, end - at);
+    std::memcpy(block.data() + at, c.with.data(), r);
+    end += r;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (block[0] == 0x01) std::puts("");  // keeps the moves
+  return seconds;
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%-6s %6s %9s %12s %12s %12s\n", "text", "N", "replaced", "replace ms", "moves ms", "us/match");
+  for (const char* kind : {"lines", "hanzi"}) {
+    for (int n : {625, 1250, 2500, 5000}) {
+      const Text c = std::strcmp(kind, "lines") == 0 ? Lines(n) : Hanzi(n);
+      int replaced = 0;
+      double best = 1e9, moves = 1e9;
+      for (int run = 0; run < 5; ++run) {
+        best = std::min(best, TimeReplace(c, &replaced));
+        moves = std::min(moves, TimeMoves(c, n));
+      }
+      std::printf("%-6s %6d %9d %12.3f %12.3f %12.3f\n", kind, n, replaced, best * 1e3, moves * 1e3,
+                  best * 1e6 / n);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,60 @@
+#include <cstdio>
+#include <span>
+
+#include "common/commands.h"
+#include "core/command_handlers.h"
+#include "core/editor.h"
+#include "core/key_loop.h"
+#include "core/text_buffer.h"
+#include "core/window.h"
+#include "output/conversions.h"
+#include "output/hz_codec.h"
+#include "output_texts.h"
+#include "output/zw_codec.h"
+
+namespace kv {
+namespace {
+
+int ZwDecodeCommand(Editor& ed) {
+  DecodeText(ed, 1);
+  return 0;
+}
+
+int HzDecodeCommand(Editor& ed) {
+  DecodeText(ed, 2);
+  return 0;
+}
+
+}  // namespace
+
+void DecodeText(Editor& ed, int encoding) {
+  TextBuffer& t = ed.text;
+  if (!t.Text) return;
+  const std::span<uint8_t> text(t.Text, static_cast<size_t>(t.TextEnd));
+  t.TextEnd = static_cast<int>(encoding == 2 ? DecodeHzInPlace(text) : DecodeZwInPlace(text));
+  t.Text[t.TextEnd] = 0;
+  // The marks pointed into the encoded bytes.
+  t.BlockBegin = t.BlockEnd = -1;
+  t.Cursor = 0;
+  t.Modified = true;
+  t.RedrawAfterEdit = true;
+  ed.window.RowStart[0] = 0;
+  InvalidateLineCache(ed);
+  LayoutWindow(ed, 0);
+  RedrawWindow(ed, -1);
+  if (ed.InputMode() == 0) ShowSize(ed);
+}
+
+void ReportZwLoss(Editor& ed, size_t uncarried) {
+  if (uncarried == 0) return;
+  char line[128];
+  std::snprintf(line, sizeof line, gb::ConvZwUncarried, uncarried);
+  ShowMessage(ed, line, 0);
+}
+
+void InstallOutputCommands(CommandHandlers& h) {
+  h.at[cmd::ZwDecode] = ZwDecodeCommand;
+  h.at[cmd::HzDecode] = HzDecodeCommand;
+}
+
+}  // namespace kv
