@@ -7,6 +7,7 @@ void InstallAllCommandHandlers(CommandHandlers& handlers) {
   InstallDisplayCommands(handlers);
   InstallEditingCommands(handlers);
   InstallFileCommands(handlers);
+  InstallBlockCommands(handlers);
   InstallMacroCommands(handlers);
   InstallKeyLoopCommands(handlers);
   InstallInputCommands(handlers);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/config_areas.h"
+#include "core/blocks.h"
 #include "core/command_handlers.h"
 #include "core/files.h"
 #include "core/key_loop.h"
@@ -51,6 +52,7 @@ struct Editor {
   StartupState start;
   TextBuffer text;
   DeletedStore deleted;
+  BlockStore blocks;
   PromptEdit prompt;
   Screen screen;
   Fonts fonts;
