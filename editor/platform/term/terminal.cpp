@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -204,7 +205,19 @@ void TerminalMachine::Render() {
   std::string out;
   if (rows_ < screen_rows || cols_ < kCellColumns) {
     if (shown_valid_) return;
-    out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25lThe editor needs a terminal of at least 80x11; please enlarge this one.";
+    out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+    // Wrapped at blanks to the width, so that even a narrow terminal shows it whole.
+    const std::string message = "The editor needs a terminal of at least 80x11 (this one is " +
+                                std::to_string(cols_) + "x" + std::to_string(rows_) + "); please enlarge it.";
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < message.size();) {
+      const size_t end = std::min(message.find(' ', i), message.size());
+      const std::string word = message.substr(i, std::min<size_t>(end - i, std::max(cols_, 1)));
+      i = end + 1;
+      if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > cols_) lines.emplace_back();
+      lines.back() += (lines.back().empty() ? "" : " ") + word;
+    }
+    for (int r = 0; r < static_cast<int>(lines.size()) && r < std::max(rows_, 1); ++r) out += (r ? "\r\n" : "") + lines[r];
     WriteAll(out);
     shown_valid_ = true;
     shown_cursor_row_ = -2;

@@ -1,0 +1,358 @@
+#include "platform/sdl/sdl_machine.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "platform/charset.h"
+
+namespace kv {
+namespace {
+
+constexpr int kFrameW = kScreenWidth, kFrameH = kScreenHeight * 2;  // scan lines doubled
+constexpr uint32_t kLit = 0xFFF2EAD2, kDark = 0xFF14181E, kBorder = 0xFF000000;
+constexpr int kBeepAmplitude = 2500;
+
+volatile sig_atomic_t g_terminate = 0;
+void OnTerminate(int) { g_terminate = 1; }
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool HasEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// False when there is no display to open. Only a real display will do: SDL
+// would otherwise fall back to drawing off screen.
+bool PrepareSdl() {
+  std::string drivers;
+  if (HasEnv("DISPLAY")) drivers = "x11";
+  if (HasEnv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty() && !HasEnv("SDL_VIDEODRIVER")) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, still decides
+  // The editor's own handlers see SIGINT (its interrupt) and SIGTERM.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A close request is the editor's to handle (it may be Alt+F4, see below).
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    out << bytes;
+    if (!out) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlMachine> SdlMachine::Create(int scale) {
+  std::unique_ptr<SdlMachine> m(new SdlMachine());
+  if (!m->Open(scale)) return nullptr;
+  return m;
+}
+
+bool SdlMachine::Open(int scale) {
+  if (!PrepareSdl()) {
+    std::fprintf(stderr, "KVCGA: no window: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "KVCGA: no window: %s\n", SDL_GetError());
+    return false;
+  }
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, kFrameW, kFrameH};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    // Room for the window's title bar and frame.
+    scale = std::min(usable.w / kFrameW, (usable.h - 64) / kFrameH);
+    if (scale < 1) scale = 1;
+  }
+  window_ = SDL_CreateWindow("KVCGA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kFrameW * scale,
+                             kFrameH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_)
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+  if (!texture_) {
+    std::fprintf(stderr, "KVCGA: no window: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kFrameW / 4, kFrameH / 4);
+  // Keys are read as scancodes; an input method of the desktop must not
+  // swallow them.
+  SDL_StopTextInput();
+
+  CatchInterruptSignal();
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminate;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);
+  if (auto dir = GetEnv("KV_SDL_DUMP")) dump_dir_ = *dir;
+  return true;
+}
+
+SdlMachine::~SdlMachine() {
+  if (audio_) SDL_CloseAudioDevice(audio_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlMachine::SetVideoMode(int mode) {
+  video_.mode = mode;
+  std::memset(video_.memory, 0, sizeof video_.memory);
+  video_.cells.Clear();
+  shown_valid_ = false;
+  if (mode == 6) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    Present();
+  } else {
+    SDL_HideWindow(window_);
+  }
+}
+
+// --- keyboard and events -----------------------------------------------------
+
+bool SdlMachine::KeyWaiting() {
+  // Long operations only ask whether a key waits: keep the window alive,
+  // but without a round trip to the display on every call.
+  if (keys_.empty() && NowMs() - last_pump_ms_ >= 10) {
+    Present();
+    PumpEvents(0);
+  }
+  HandleSignals();
+  return !keys_.empty();
+}
+
+uint16_t SdlMachine::ReadKey() {
+  if (keys_.empty()) return 0;
+  const BiosKey k = keys_.front();
+  keys_.pop_front();
+  shift_ = k.shift;
+  return k.word;
+}
+
+void SdlMachine::Idle(IdleReason) {
+  Present();
+  if (keys_.empty()) {
+    // Sleep until the next tick unless an event comes first.
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+                           .count();
+    const int64_t next_tick_ms = ((ms * 182 / 10000 + 1) * 10000 + 181) / 182;
+    PumpEvents(static_cast<int>(std::clamp<int64_t>(next_tick_ms - ms, 1, 55)));
+  }
+  HandleSignals();
+}
+
+void SdlMachine::PumpEvents(int timeout_ms) {
+  last_pump_ms_ = NowMs();
+  SDL_Event e;
+  if (timeout_ms > 0) {
+    if (!SDL_WaitEventTimeout(&e, timeout_ms)) return;
+    HandleEvent(e);
+  }
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void SdlMachine::HandleEvent(const SDL_Event& e) {
+  std::vector<SdlKeyEvent> typed;
+  switch (e.type) {
+    case SDL_QUIT:
+      CloseNow(0);
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          // A desktop that keeps Alt+F4 for itself turns it into a close
+          // request; with Alt held it is the editor's key (GBinput).
+          if (SDL_GetModState() & KMOD_ALT) {
+            keys_.push_back(*BiosKeyFor(PcKey::kF4, ShiftBitsOf(SDL_GetModState())));
+            break;
+          }
+          CloseNow(0);
+        case SDL_WINDOWEVENT_FOCUS_LOST: translator_.Reset(); break;
+        default: shown_valid_ = false; break;  // exposed, resized, shown: draw again
+      }
+      break;
+    case SDL_KEYDOWN:
+      translator_.KeyDown(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, &typed);
+      break;
+    case SDL_KEYUP: translator_.KeyUp(e.key.keysym.scancode, e.key.keysym.mod, &typed); break;
+    case SDL_MOUSEMOTION: MouseAt(e.motion.x, e.motion.y, mouse_buttons_); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                      : e.button.button == SDL_BUTTON_RIGHT ? 2
+                      : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                             : 0;
+      const int held = e.type == SDL_MOUSEBUTTONDOWN ? mouse_buttons_ | bit : mouse_buttons_ & ~bit;
+      MouseAt(e.button.x, e.button.y, held);
+      break;
+    }
+    default: break;
+  }
+  for (const SdlKeyEvent& k : typed) {
+    if (k.kind == SdlKeyEvent::kInterrupt) RaiseInterrupt();
+    else keys_.push_back(k.key);
+  }
+}
+
+void SdlMachine::HandleSignals() {
+  if (g_terminate) CloseNow(1);
+  if (TakeInterruptSignal()) RaiseInterrupt();
+  CheckInterrupt();
+}
+
+void SdlMachine::CloseNow(int status) {
+  // The session ends here: what must not be lost is written first.
+  if (on_terminate) on_terminate();
+  DumpFrame();
+  std::fflush(stdout);
+  if (audio_) SDL_CloseAudioDevice(audio_);
+  SDL_Quit();
+  std::_Exit(status);
+}
+
+// --- mouse -------------------------------------------------------------------
+
+// Window coordinates to the 640x200 space of the mouse driver.
+void SdlMachine::MouseAt(int x, int y, int buttons) {
+  int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+  SDL_GetWindowSize(window_, &win_w, &win_h);
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  const SDL_Rect r = FrameRect(out_w, out_h);
+  const int px = win_w > 0 ? x * out_w / win_w : x, py = win_h > 0 ? y * out_h / win_h : y;
+  const int fx = r.w > 0 ? (px - r.x) * kScreenWidth / r.w : 0;
+  const int fy = r.h > 0 ? (py - r.y) * kScreenHeight / r.h : 0;
+  MouseUpdate(std::clamp(fx, 0, kScreenWidth - 1), std::clamp(fy, 0, kScreenHeight - 1), buttons);
+}
+
+// --- picture -------------------------------------------------------------------
+
+SDL_Rect SdlMachine::FrameRect(int out_w, int out_h) const {
+  int w, h;
+  const int k = std::min(out_w / kFrameW, out_h / kFrameH);
+  if (k >= 1) {
+    w = kFrameW * k;
+    h = kFrameH * k;
+  } else if (out_w * kFrameH < out_h * kFrameW) {  // smaller than one to one: fit, keeping the aspect
+    w = out_w;
+    h = out_w * kFrameH / kFrameW;
+  } else {
+    h = out_h;
+    w = out_h * kFrameW / kFrameH;
+  }
+  return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+void SdlMachine::Present() {
+  if (video_.mode != 6) return;
+  if (shown_valid_ && std::memcmp(shown_, video_.memory, sizeof shown_) == 0) return;
+  std::memcpy(shown_, video_.memory, sizeof shown_);
+  shown_valid_ = true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const uint8_t* line = shown_ + (y & 1) * 0x2000 + (y / 2) * 80;
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = (line[x >> 3] & (0x80 >> (x & 7))) ? kLit : kDark;
+    }
+    SDL_UnlockTexture(texture_);
+  }
+  int out_w = kFrameW, out_h = kFrameH;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  const SDL_Rect dst = FrameRect(out_w, out_h);
+  SDL_SetRenderDrawColor(renderer_, kBorder >> 16 & 0xFF, kBorder >> 8 & 0xFF, kBorder & 0xFF, 0xFF);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  DumpFrame();
+}
+
+// For tests: the frame last shown and the cells beside it, as the headless
+// front end writes its screens.
+void SdlMachine::DumpFrame() const {
+  if (dump_dir_.empty() || !shown_valid_) return;
+  std::string pbm = "P4\n640 200\n";
+  for (int y = 0; y < kScreenHeight; ++y)
+    pbm.append(reinterpret_cast<const char*>(shown_ + (y & 1) * 0x2000 + (y / 2) * 80), 80);
+  std::string text;
+  for (int r = 0; r < 11; ++r) {
+    std::string line;
+    for (int c = 0; c < kCellColumns; ++c) line += CellToUtf8(video_.cells.at[r][c]);
+    text += line.erase(line.find_last_not_of(' ') + 1) + "\n";
+  }
+  WriteFileAtomically(dump_dir_ + "/frame.pbm", pbm);
+  WriteFileAtomically(dump_dir_ + "/frame.txt", text);
+}
+
+// --- speaker -------------------------------------------------------------------
+
+void SdlMachine::OpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = AudioCallback;
+  want.userdata = this;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  audio_rate_ = have.freq > 0 ? have.freq : want.freq;
+}
+
+void SdlMachine::AudioCallback(void* self, Uint8* stream, int len) {
+  auto* m = static_cast<SdlMachine*>(self);
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  const int n = len / 2, f = m->frequency_.load();
+  for (int i = 0; i < n; ++i) {
+    if (f <= 0) {
+      samples[i] = 0;
+      continue;
+    }
+    m->audio_phase_ += static_cast<double>(f) / m->audio_rate_;
+    if (m->audio_phase_ >= 1.0) m->audio_phase_ -= static_cast<int>(m->audio_phase_);
+    samples[i] = static_cast<int16_t>(m->audio_phase_ < 0.5 ? kBeepAmplitude : -kBeepAmplitude);
+  }
+}
+
+void SdlMachine::Speaker(int frequency) {
+  if (frequency > 0 && !audio_tried_) {
+    audio_tried_ = true;
+    OpenAudio();
+  }
+  frequency_.store(frequency > 0 ? frequency : 0);
+  if (audio_) SDL_PauseAudioDevice(audio_, frequency > 0 ? 0 : 1);
+}
+
+// --- the front end's entry points --------------------------------------------------
+
+std::unique_ptr<HostMachine> MakeSdlFrontEnd(int scale) { return SdlMachine::Create(scale); }
+
+bool SdlFrontEndAvailable() {
+  if (!HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) return false;
+  if (!PrepareSdl() || SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Quit();
+  return true;
+}
+
+}  // namespace kv

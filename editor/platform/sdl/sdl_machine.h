@@ -1,0 +1,66 @@
+// The editor in a desktop window: the 640x200 frame with each scan line
+// doubled and an integer scale, SDL key events as PC key words, the mouse in
+// the 640x200 space and the speaker as a square wave.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/host_machine.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace kv {
+
+class SdlMachine : public HostMachine {
+ public:
+  // nullptr (with the reason on stderr) when SDL or the window cannot start.
+  // scale 0: the largest that fits the screen.
+  static std::unique_ptr<SdlMachine> Create(int scale);
+  ~SdlMachine() override;
+
+  void SetVideoMode(int mode) override;
+  bool KeyWaiting() override;
+  uint16_t ReadKey() override;
+  uint8_t ShiftState() override { return shift_; }
+
+  void Idle(IdleReason reason) override;
+  void Speaker(int frequency) override;
+
+ private:
+  SdlMachine() = default;
+  bool Open(int scale);
+  void OpenAudio();
+  void PumpEvents(int timeout_ms);
+  void HandleEvent(const SDL_Event& e);
+  void HandleSignals();
+  void Present();
+  SDL_Rect FrameRect(int out_w, int out_h) const;
+  void MouseAt(int x, int y, int buttons);
+  [[noreturn]] void CloseNow(int status);
+  void DumpFrame() const;
+  static void AudioCallback(void* self, Uint8* stream, int len);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_tried_ = false;
+  int audio_rate_ = 0;
+  double audio_phase_ = 0;
+  std::atomic<int> frequency_{0};
+
+  SdlKeyTranslator translator_;
+  std::deque<BiosKey> keys_;
+  uint8_t shift_ = 0;
+
+  uint8_t shown_[kVideoMemorySize] = {};
+  bool shown_valid_ = false;
+  int64_t last_pump_ms_ = 0;
+  std::string dump_dir_;  // KV_SDL_DUMP: where the shown frame is written
+};
+
+}  // namespace kv

@@ -1,0 +1,347 @@
+// The window under a virtual X server: keys typed through the server reach
+// the editor as the right KeyCodes (the saved file shows them), the window
+// shows exactly the frame the editor drew, at any scale and letterboxed, the
+// mouse lands on the cell under it, and closing the window keeps changes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "headless_run.h"
+#include "wait_until.h"
+
+#ifdef KV_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace {
+
+using kvtest::ReadWholeFile;
+using kvtest::TempDir;
+using kvtest::WaitUntil;
+using kvtest::WriteWholeFile;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "");
+  std::string dir;
+  while (std::getline(ss, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// A child process started with a few variables changed.
+pid_t Spawn(const std::vector<std::string>& argv_s, const std::vector<std::pair<std::string, std::string>>& env,
+            const std::string& dir, const std::string& log) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+  for (const char* name : {"WAYLAND_DISPLAY", "KVZK", "KVDIC"}) unsetenv(name);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  int in = open("/dev/null", O_RDONLY);
+  int out = log.empty() ? open("/dev/null", O_WRONLY) : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  std::vector<char*> argv;
+  for (const auto& a : argv_s) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// Exit status, or -1 when it did not end in time.
+int WaitExit(pid_t pid, int ms) {
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms)) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+#ifdef KV_HAVE_X11
+
+// A failed request (the window gone, say) fails the test, not the process.
+int g_x_errors = 0;
+int CountXError(Display*, XErrorEvent*) {
+  ++g_x_errors;
+  return 0;
+}
+
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+    if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
+    XSetErrorHandler(CountXError);
+  }
+  ~VirtualDisplay() {
+    if (display_) XCloseDisplay(display_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+  Display* x() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+struct Frame {
+  std::vector<bool> lit;  // 640x200
+  bool valid = false;
+  bool operator==(const Frame& o) const { return valid && o.valid && lit == o.lit; }
+};
+
+Frame ReadPbm(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path);
+  const std::string head = "P4\n640 200\n";
+  Frame f;
+  if (bytes.size() != head.size() + 80 * 200 || bytes.compare(0, head.size(), head) != 0) return f;
+  f.lit.resize(640 * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x)
+      f.lit[y * 640 + x] = static_cast<uint8_t>(bytes[head.size() + y * 80 + x / 8]) & (0x80 >> (x % 8));
+  f.valid = true;
+  return f;
+}
+
+class EditorWindow {
+ public:
+  EditorWindow(const VirtualDisplay& display, const TempDir& dir, const std::string& file)
+      : display_(display), dir_(dir) {
+    pid_ = Spawn({KV_EDITOR, "--ui=sdl", "--scale=1", file},
+                 {{"DISPLAY", display.name()}, {"KV_SDL_DUMP", dir.path()}, {"NOLOGO", "1"},
+                  {"SDL_AUDIODRIVER", "dummy"}, {"KVZK", KV_DATA_DIR}},
+                 dir.path(), dir / "editor.log");
+  }
+  ~EditorWindow() { Stop(pid_); }
+
+  // Waits until the editor shows its text with first_row on top, then finds
+  // and focuses its window.
+  bool WaitReady(const std::string& first_row) {
+    if (!WaitUntil([&] { return Row(0) == first_row; }, 20000)) return false;
+    std::string ids = Run("xdotool search --name '^KVCGA$'");
+    window_ = std::strtoul(ids.c_str(), nullptr, 10);
+    return window_ != 0 && std::system(Command("xdotool windowfocus --sync " + std::to_string(window_)).c_str()) == 0;
+  }
+
+  // Until the status line (row 10) starts with text.
+  bool WaitStatus(const std::string& text) const {
+    if (WaitUntil([&] { return Row(10).rfind(text, 0) == 0; }, 10000)) return true;
+    ADD_FAILURE() << "status line: " << Row(10);
+    return false;
+  }
+
+  std::string Row(int r) const {
+    std::stringstream ss(ReadWholeFile(dir_ / "frame.txt"));
+    std::string line;
+    for (int i = 0; i <= r && std::getline(ss, line); ++i) {
+    }
+    return line;
+  }
+
+  // One xdotool command line, with its own small pause after each key.
+  void Xdo(const std::string& args) {
+    ASSERT_EQ(std::system(Command("xdotool " + args).c_str()), 0) << args;
+  }
+
+  // Pixels of the window (x, y) whose frame pixel is lit, scaled by k
+  // horizontally and 2k vertically, placed at (left, top): the number of
+  // window pixels that differ, or -1 when no picture was taken.
+  long Mismatches(const Frame& f, int k, int left, int top) const {
+    XImage* image = XGetImage(display_.x(), window_, left, top, 640 * k, 400 * k, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    long bad = 0;
+    for (int y = 0; y < 400 * k; ++y) {
+      for (int x = 0; x < 640 * k; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const bool lit = ((p >> 8) & 0xFF) > 0x80;
+        if (lit != f.lit[(y / (2 * k)) * 640 + x / k]) ++bad;
+      }
+    }
+    XDestroyImage(image);
+    return bad;
+  }
+
+  // Compares the window with the frame it last presented; the cursor blinks,
+  // so a comparison counts only when the frame stayed the same around it.
+  long CompareWithFrame(int k, int left, int top) const {
+    long bad = -1;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      const Frame before = ReadPbm(dir_ / "frame.pbm");
+      XSync(display_.x(), False);
+      const long now = before.valid ? Mismatches(before, k, left, top) : -1;
+      if (before == ReadPbm(dir_ / "frame.pbm")) {
+        bad = now;
+        if (bad == 0) return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return bad;
+  }
+
+  // A left click at (x, y) of the window.
+  void Click(int x, int y) {
+    Xdo("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1");
+  }
+
+  int WaitExit(int ms) {
+    const int status = ::WaitExit(pid_, ms);
+    if (status >= 0) pid_ = -1;
+    return status;
+  }
+
+  void Resize(int w, int h) {
+    XMoveResizeWindow(display_.x(), window_, 0, 0, w, h);
+    XSync(display_.x(), False);
+  }
+
+  // What the window manager sends when its close button is pressed.
+  void Close() {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window_;
+    ev.xclient.message_type = XInternAtom(display_.x(), "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display_.x(), "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_.x(), window_, False, NoEventMask, &ev);
+    XFlush(display_.x());
+  }
+
+ private:
+  std::string Command(const std::string& cmd) const { return "DISPLAY=" + display_.name() + " " + cmd; }
+  std::string Run(const std::string& cmd) const {
+    std::string out;
+    if (FILE* p = popen(Command(cmd).c_str(), "r")) {
+      char buf[256];
+      while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  }
+
+  const VirtualDisplay& display_;
+  const TempDir& dir_;
+  pid_t pid_ = -1;
+  Window window_ = 0;
+};
+
+#endif
+
+}  // namespace
+
+TEST(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
+#ifndef KV_HAVE_X11
+  GTEST_SKIP() << "built without the X11 headers";
+#else
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  VirtualDisplay display;
+  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+  TempDir dir;
+  WriteWholeFile(dir / "doc.txt", "Line\n");
+  EditorWindow editor(display, dir, "doc.txt");
+  ASSERT_TRUE(editor.WaitReady("Line")) << ReadWholeFile(dir / "editor.log");
+
+  // ASCII mode; text with shifted characters; Enter; Alt+156 on the keypad
+  // (a literal byte); Home; GB code input of 啊 (b0a1); back to ASCII; the
+  // keypad's Left with NumLock off; save.
+  editor.Xdo("key --delay 40 alt+F6");
+  editor.Xdo("type --delay 30 'Hi, there! (x+y)*2'");
+  editor.Xdo("key --delay 40 Return");
+  editor.Xdo("keydown Alt_L key KP_End KP_Begin KP_Right keyup Alt_L");
+  editor.Xdo("key --delay 40 Home bracketleft alt+F4");
+  editor.Xdo("type --delay 40 b0a1");
+  editor.Xdo("key --delay 40 alt+F6 exclam KP_Left less F2");
+  const std::string saved = "Hi, there! (x+y)*2\n[\xB0\xA1<!\x9CLine\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == saved; }, 10000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
+  EXPECT_EQ(editor.CompareWithFrame(1, 0, 0), 0);
+
+  // Larger: twice the size, centred with bars above and below. A click on
+  // row 1, column 3 puts the cursor there (row 0 would open the menu).
+  editor.Resize(1300, 900);
+  const int k = 2, left = (1300 - 1280) / 2, top = (900 - 800) / 2;
+  EXPECT_EQ(editor.CompareWithFrame(k, left, top), 0);
+  const int x = left + (3 * 8 + 3) * k, y = top + (1 * 18 + 8) * 2 * k;
+  // The message after saving takes the next key or click: wait it out. Keys
+  // go before mouse events, so the click must be taken before typing on.
+  ASSERT_TRUE(editor.WaitStatus("ASCII"));
+  const std::string status = editor.Row(10);
+  editor.Click(x, y);
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(10) != status; }, 5000)) << status;
+  editor.Xdo("key --delay 40 numbersign F2");
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt").find("\n[\xB0\xA1#<!") != std::string::npos; }, 10000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
+
+  // Closing the window with a change not saved: the autosave file keeps it.
+  ASSERT_TRUE(editor.WaitStatus("ASCII"));
+  editor.Xdo("key --delay 40 Z");
+  ASSERT_TRUE(WaitUntil([&] { return editor.Row(1).rfind("[\xE5\x95\x8A#Z<", 0) == 0; }, 5000)) << ReadWholeFile(dir / "frame.txt");
+  editor.Close();
+  EXPECT_EQ(editor.WaitExit(10000), 0);
+  EXPECT_NE(ReadWholeFile(dir / "autosave.kvx").find("[\xB0\xA1#Z<!"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(dir / "doc.txt").find('Z'), std::string::npos);
+#endif
+}
+
+TEST(SdlWindow, IsChosenOnlyWhenADisplayOpens) {
+#ifndef KV_HAVE_X11
+  GTEST_SKIP() << "built without the X11 headers";
+#else
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+  // Standard input and output are no terminal here, so without a window
+  // there is no front end to choose.
+  auto choice = [](const std::string& env) {
+    std::string out;
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " " KV_EDITOR
+                            " --default-ui < /dev/null 2>/dev/null";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[64];
+      while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  };
+  EXPECT_EQ(choice("DISPLAY=" + display.name()), "sdl\n");
+  EXPECT_EQ(choice("DISPLAY=:4999"), "\n");  // no server there
+  EXPECT_EQ(choice(""), "\n");
+#endif
+}

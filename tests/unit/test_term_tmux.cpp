@@ -1,0 +1,183 @@
+// The terminal front end in a real terminal (tmux): a GB2312 file shown in
+// place, edited with the default keys and saved; Ctrl-C that does not end the
+// program; too small a terminal; a hang-up; the shell as it was afterwards.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "headless_run.h"
+#include "wait_until.h"
+
+namespace {
+
+using kvtest::ReadWholeFile;
+using kvtest::TempDir;
+using kvtest::WaitUntil;
+using kvtest::WriteWholeFile;
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+const char kGbDoc[] = "\xD6\xD0\xCE\xC4 text\nsecond\n";  // 中文 text
+
+bool HaveTmux() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
+
+// A tmux server of its own running a plain shell in dir.
+class Tmux {
+ public:
+  Tmux(const TempDir& dir, int width, int height)
+      : dir_(dir), socket_("kvtest-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+    const std::string shell = "cd " + Quote(dir.path()) +
+                              " && exec env -u KVZK -u KVDIC -u DISPLAY -u WAYLAND_DISPLAY NOLOGO=1 PS1='$ ' sh";
+    Run("-f /dev/null new-session -d -s kv -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+        Quote(shell));
+  }
+  ~Tmux() { Run("kill-server"); }
+
+  std::string Run(const std::string& args) const {
+    return Output("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  }
+  void Keys(const std::string& keys) const { Run("send-keys -t kv " + keys); }
+  void Text(const std::string& text) const { Run("send-keys -t kv -l " + Quote(text)); }
+  std::string Format(const std::string& format) const {
+    std::string out = Run("display-message -p -t kv " + Quote(format));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  std::vector<std::string> Screen() const {
+    std::vector<std::string> rows;
+    std::stringstream ss(Run("capture-pane -p -t kv"));
+    for (std::string line; std::getline(ss, line);) rows.push_back(line);
+    return rows;
+  }
+  std::string Row(int r) const {
+    auto rows = Screen();
+    return r < static_cast<int>(rows.size()) ? rows[r] : std::string();
+  }
+  bool WaitRow(int r, const std::string& text, int ms = 15000) const {
+    if (WaitUntil([&] { return Row(r) == text; }, ms)) return true;
+    ADD_FAILURE() << "row " << r << " is \"" << Row(r) << "\", not \"" << text << "\"";
+    return false;
+  }
+  // The editor is running (its screen is the alternate one).
+  bool InEditor() const { return Format("#{alternate_on}") == "1"; }
+  // Starts the editor on doc.txt, a small GB2312 document, and waits until
+  // its text is shown.
+  bool StartEditor(const std::string& before = "") const {
+    WriteWholeFile(dir_ / "doc.txt", kGbDoc);
+    Text(before + std::string(KV_EDITOR) + " --ui=term doc.txt");
+    Keys("Enter");
+    return WaitRow(0, "中文 text");
+  }
+
+ private:
+  static inline int count_ = 0;
+  const TempDir& dir_;
+  std::string socket_;
+};
+
+}  // namespace
+
+TEST(TerminalSession, EditsAGbFileWithTheDefaultKeysAndLeavesTheShellAsItWas) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  Tmux t(dir, 100, 30);
+  ASSERT_TRUE(t.StartEditor("stty -g > before.stty; "));
+  EXPECT_TRUE(t.InEditor());
+
+  // ASCII mode (@F6); text; GB code input (@F4) of b0a1 = 啊; ASCII again;
+  // Ctrl-C, which only interrupts; Down, End and more text.
+  t.Keys("M-F6");
+  t.Text("Hello ");
+  t.Keys("M-F4");
+  t.Text("b0a1");
+  t.Keys("M-F6");
+  t.Text("!");
+  t.Keys("C-c Down End");
+  t.Text(" X");
+  ASSERT_TRUE(t.WaitRow(1, "second X"));
+  const std::vector<std::string> expected = {"Hello 啊!中文 text", "second X", "", "<*** End of File ***>",
+                                             "", "", "", "", "", ""};
+  const auto screen = t.Screen();
+  ASSERT_GE(screen.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 10), expected);
+  EXPECT_EQ(screen[10].rfind("ASCII", 0), 0u) << screen[10];
+  EXPECT_NE(screen[10].find("doc.txt"), std::string::npos) << screen[10];
+  EXPECT_EQ(t.Format("#{cursor_y},#{cursor_x}"), "1,8");  // after "second X"
+
+  t.Keys("F2");
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == "Hello \xB0\xA1!\xD6\xD0\xCE\xC4 text\nsecond X\n"; },
+                        15000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
+  // The message after saving takes the next key: wait for the status line.
+  ASSERT_TRUE(WaitUntil([&] { return t.Row(10).rfind("ASCII", 0) == 0; }, 15000)) << t.Row(10);
+
+  // F3 closes the only file and so ends the editor: the shell is back with
+  // every terminal mode as it was.
+  t.Keys("F3");
+  ASSERT_TRUE(WaitUntil([&] { return !t.InEditor(); }, 15000));
+  EXPECT_EQ(t.Format("#{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"),
+            "1 0 0 0 0");
+  EXPECT_EQ(t.Row(0).rfind("$ stty -g > before.stty; ", 0), 0u) << t.Row(0);
+  t.Text("stty -g > after.stty");
+  t.Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir / "after.stty").empty(); }, 5000));
+  EXPECT_EQ(ReadWholeFile(dir / "after.stty"), ReadWholeFile(dir / "before.stty"));
+  EXPECT_EQ(t.Row(1), "$ stty -g > after.stty");
+}
+
+TEST(TerminalSession, TooSmallATerminalShowsAMessageUntilItIsLargeEnough) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  Tmux t(dir, 80, 11);
+  ASSERT_TRUE(t.StartEditor());
+  for (const char* size : {"-x 79 -y 11", "-x 80 -y 10", "-x 40 -y 5"}) {
+    SCOPED_TRACE(size);
+    t.Run(std::string("resize-window -t kv ") + size);
+    // The message is wrapped to the width.
+    auto shown = [&] {
+      std::string all;
+      for (const auto& row : t.Screen()) all += row + " ";
+      return all;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return shown().find("The editor needs a terminal of at least 80x11") == 0; }, 5000))
+        << shown();
+  }
+  t.Run("resize-window -t kv -x 80 -y 11");
+  ASSERT_TRUE(t.WaitRow(0, "中文 text", 5000));
+  EXPECT_EQ(t.Row(1), "second");
+  EXPECT_EQ(t.Row(3), "<*** End of File ***>");
+  EXPECT_NE(t.Row(10).find("\xE6\x8B\xBC\xE9\x9F\xB3"), std::string::npos) << t.Row(10);  // 拼音
+}
+
+TEST(TerminalSession, HangUpWritesTheChangesToTheAutosaveFile) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  {
+    Tmux t(dir, 100, 30);
+    ASSERT_TRUE(t.StartEditor());
+    t.Keys("M-F6");
+    t.Text("QQ");
+    ASSERT_TRUE(t.WaitRow(0, "QQ中文 text"));
+  }  // the server goes and the terminal with it
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "autosave.kvx").rfind("QQ\xD6\xD0", 0) == 0; }, 30000))
+      << testing::PrintToString(ReadWholeFile(dir / "autosave.kvx"));
+  EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), kGbDoc);
+}
