@@ -4,6 +4,7 @@
 // mouse lands on the cell under it, and closing the window keeps changes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ pid_t Spawn(const std::vector<std::string>& argv_s, const std::vector<std::pair<
             const std::string& dir, const std::string& log) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies leaves nothing running
   if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
   for (const char* name : {"WAYLAND_DISPLAY", "KVZK", "KVDIC"}) unsetenv(name);
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
@@ -85,6 +87,7 @@ class VirtualDisplay {
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(fds[0]);
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
