@@ -312,6 +312,16 @@ TEST(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
   EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt").find("\n[\xB0\xA1#<!") != std::string::npos; }, 10000))
       << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
 
+  // A close request while Alt is held is Alt+F4 that the desktop kept: the
+  // GB code mode, not the end.
+  ASSERT_TRUE(editor.WaitStatus("ASCII"));
+  editor.Xdo("keydown Alt_L");
+  editor.Close();
+  editor.Xdo("sleep 0.3 keyup Alt_L");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(10).rfind("ASCII", 0) != 0; }, 5000)) << editor.Row(10);
+  EXPECT_EQ(editor.WaitExit(0), -1);
+  editor.Xdo("key --delay 40 alt+F6");
+
   // Closing the window with a change not saved: the autosave file keeps it.
   ASSERT_TRUE(editor.WaitStatus("ASCII"));
   editor.Xdo("key --delay 40 Z");
