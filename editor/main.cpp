@@ -89,7 +89,12 @@ int main(int argc, char** argv) {
   } else {
     machine = kv::MakeFrontEnd(opt.ui, opt.scale);
     if (!machine) {
-      std::cerr << "KVCGA: no front end \"" << opt.ui << "\" here; choose one with --ui=headless, --ui=term or --ui=sdl\n";
+      if (opt.ui.empty())
+        std::cerr << "KVCGA: there is neither a display for the window nor a terminal here; "
+                     "choose --ui=term in a terminal, --ui=sdl on a desktop, or --ui=headless --keys=SCRIPT\n";
+      else
+        std::cerr << "KVCGA: the front end \"" << opt.ui << "\" cannot start here; "
+                     "choose one with --ui=headless, --ui=term or --ui=sdl\n";
       return 2;
     }
   }
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
   // next start warns about it.
   machine->on_terminate = [&editor] {
     if (editor.text.Text && editor.text.Modified) kv::SaveText(editor, 3, kv::kAutoSaveName);
+    else editor.machine.Remove(kv::kAutoSaveName);  // nothing to recover: no false alarm next time
   };
   return kv::RunEditor(editor, args);
 }
