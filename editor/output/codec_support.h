@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -41,5 +43,25 @@ class BlockWriter {
   std::string& out_;
   uint8_t block_[kSize + kSlack];
 };
+
+// A decoder's core: decodes in[0, n) into out[0, cap); out may be in itself.
+using DecodeCore = DecodeResult (*)(const uint8_t* in, size_t n, uint8_t* out, size_t cap);
+
+// The three ways each codec offers its decoder.
+inline std::string DecodeToString(DecodeCore core, std::string_view encoded) {
+  std::string out(encoded.size(), '\0');
+  const DecodeResult r = core(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(),
+                              reinterpret_cast<uint8_t*>(out.data()), out.size());
+  out.resize(r.length);
+  return out;
+}
+
+inline size_t DecodeInPlace(DecodeCore core, std::span<uint8_t> text) {
+  return core(text.data(), text.size(), text.data(), text.size()).length;
+}
+
+inline DecodeResult DecodeInto(DecodeCore core, std::string_view encoded, std::span<uint8_t> out) {
+  return core(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(), out.data(), out.size());
+}
 
 }  // namespace kv

@@ -98,7 +98,7 @@ void Transform(const uint8_t* in, uint8_t* out, size_t count, Op op) {
 
 // Decodes in[0, n) into out[0, cap). out may be in itself: every step writes
 // no more bytes than it has read.
-DecodeResult DecodeCore(const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
+DecodeResult DecodeHzCore(const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   size_t r = 0, w = 0;
   auto put = [&](uint8_t b) {
     if (w == cap) return false;
@@ -212,20 +212,10 @@ std::string EncodeHz(std::string_view text) {
   return result;
 }
 
-std::string DecodeHz(std::string_view hz) {
-  std::string out(hz.size(), '\0');
-  const DecodeResult r = DecodeCore(reinterpret_cast<const uint8_t*>(hz.data()), hz.size(),
-                                      reinterpret_cast<uint8_t*>(out.data()), out.size());
-  out.resize(r.length);
-  return out;
-}
+std::string DecodeHz(std::string_view hz) { return DecodeToString(DecodeHzCore, hz); }
 
-size_t DecodeHzInPlace(std::span<uint8_t> text) {
-  return DecodeCore(text.data(), text.size(), text.data(), text.size()).length;
-}
+size_t DecodeHzInPlace(std::span<uint8_t> text) { return DecodeInPlace(DecodeHzCore, text); }
 
-DecodeResult DecodeHzInto(std::string_view hz, std::span<uint8_t> out) {
-  return DecodeCore(reinterpret_cast<const uint8_t*>(hz.data()), hz.size(), out.data(), out.size());
-}
+DecodeResult DecodeHzInto(std::string_view hz, std::span<uint8_t> out) { return DecodeInto(DecodeHzCore, hz, out); }
 
 }  // namespace kv

@@ -12,7 +12,7 @@ namespace {
 
 // Decodes in[0, n) into out[0, cap). out may be in itself: every step writes
 // no more bytes than it has read.
-DecodeResult DecodeCore(const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
+DecodeResult DecodeZwCore(const uint8_t* in, size_t n, uint8_t* out, size_t cap) {
   size_t r = 0, w = 0;
   auto put = [&](uint8_t b) {
     if (w == cap) return false;
@@ -157,20 +157,10 @@ ZwEncoded EncodeZw(std::string_view text) {
   return result;
 }
 
-std::string DecodeZw(std::string_view zw) {
-  std::string out(zw.size(), '\0');
-  const DecodeResult r = DecodeCore(reinterpret_cast<const uint8_t*>(zw.data()), zw.size(),
-                                      reinterpret_cast<uint8_t*>(out.data()), out.size());
-  out.resize(r.length);
-  return out;
-}
+std::string DecodeZw(std::string_view zw) { return DecodeToString(DecodeZwCore, zw); }
 
-size_t DecodeZwInPlace(std::span<uint8_t> text) {
-  return DecodeCore(text.data(), text.size(), text.data(), text.size()).length;
-}
+size_t DecodeZwInPlace(std::span<uint8_t> text) { return DecodeInPlace(DecodeZwCore, text); }
 
-DecodeResult DecodeZwInto(std::string_view zw, std::span<uint8_t> out) {
-  return DecodeCore(reinterpret_cast<const uint8_t*>(zw.data()), zw.size(), out.data(), out.size());
-}
+DecodeResult DecodeZwInto(std::string_view zw, std::span<uint8_t> out) { return DecodeInto(DecodeZwCore, zw, out); }
 
 }  // namespace kv

@@ -11,15 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "codec_checks.h"
+
 namespace kv {
 namespace {
 
-// An exact-size copy, so that a read past the end shows under AddressSanitizer.
-struct Exact {
-  explicit Exact(const std::string& s) : bytes(s.begin(), s.end()) {}
-  operator std::string_view() const { return {bytes.data(), bytes.size()}; }
-  std::vector<char> bytes;
-};
+using kvtest::Exact;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -159,21 +156,11 @@ TEST(HzCodec, BoundedDecodeSaysWhenTheTextDoesNotFit) {
   std::mt19937 rng(11);
   const std::string text = RandomGbText(rng, 65530);
   const std::string hz = EncodeHz(text);
-  std::vector<uint8_t> out(65530);
-  DecodeResult r = DecodeHzInto(hz, out);
-  EXPECT_TRUE(r.fits);
-  ASSERT_EQ(r.length, text.size());
-  EXPECT_TRUE(std::string(out.begin(), out.end()) == text);
-
-  out.assign(text.size() - 1, 0);
-  r = DecodeHzInto(hz, out);
-  EXPECT_FALSE(r.fits);
-  EXPECT_EQ(r.length, out.size());
-  EXPECT_TRUE(std::string(out.begin(), out.end()) == text.substr(0, out.size()));
+  kvtest::ExpectBoundedDecode(text, hz, DecodeHzInto);
 
   // Filling the output exactly while only shift sequences remain still fits.
   std::vector<uint8_t> two(2);
-  r = DecodeHzInto("~{0!~}~\n", two);
+  DecodeResult r = DecodeHzInto("~{0!~}~\n", two);
   EXPECT_TRUE(r.fits);
   EXPECT_EQ(r.length, 2u);
   r = DecodeHzInto("ab~~", two);

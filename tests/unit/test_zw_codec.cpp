@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "codec_checks.h"
+
 namespace kv {
 namespace {
 
-// An exact-size copy, so that a read past the end shows under AddressSanitizer.
-struct Exact {
-  explicit Exact(const std::string& s) : bytes(s.begin(), s.end()) {}
-  operator std::string_view() const { return {bytes.data(), bytes.size()}; }
-  std::vector<char> bytes;
-};
+using kvtest::Exact;
 
 std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -140,17 +137,7 @@ TEST(ZwCodec, BoundedDecodeSaysWhenTheTextDoesNotFit) {
   std::mt19937 rng(8);
   const std::string text = RandomCarriedText(rng, 65530);
   const std::string zw = EncodeZw(text).text;
-  std::vector<uint8_t> out(65530);
-  DecodeResult r = DecodeZwInto(zw, out);
-  EXPECT_TRUE(r.fits);
-  ASSERT_EQ(r.length, text.size());
-  EXPECT_TRUE(std::string(out.begin(), out.end()) == text);
-
-  out.assign(text.size() - 1, 0);
-  r = DecodeZwInto(zw, out);
-  EXPECT_FALSE(r.fits);
-  EXPECT_EQ(r.length, out.size());
-  EXPECT_TRUE(std::string(out.begin(), out.end()) == text.substr(0, out.size()));
+  kvtest::ExpectBoundedDecode(text, zw, DecodeZwInto);
 
   std::vector<uint8_t> two(2);
   EXPECT_TRUE(DecodeZwInto("zW0!\nzW", two).fits);
