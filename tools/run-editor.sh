@@ -2,13 +2,13 @@
 # Starts the editor on a copy of the sample document, in the window or the
 # terminal when one is there, else through the headless mode, saying where
 # the picture of the start screen went.
-editor="$1"
-sample="$2"
+editor="$(realpath "$1")"
+sample="$(realpath "$2")"
 work="${KV_RUN_DIR:-$HOME/.kavori}"
 mkdir -p "$work"
 [ -f "$work/sample.txt" ] || cp "$sample" "$work/sample.txt"
 cd "$work" || exit 1
-if [ -n "$("$editor" --default-ui)" ]; then
+if [ -t 0 ] && [ -t 1 ] || [ -n "$DISPLAY$WAYLAND_DISPLAY" ]; then
   exec "$editor" sample.txt
 fi
 printf 'wait=40 screen=start\n' > run.keys
