@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -122,6 +123,26 @@ inline HeadlessResult RunHeadless(const std::string& dir, const std::string& scr
   result.output = ReadWholeFile(out_path);
   result.errors = ReadWholeFile(err_path);
   return result;
+}
+
+// The built editor with the build's fonts, on a script that starts by
+// switching to ASCII input; args are its options and files.
+inline HeadlessResult RunAsciiSession(const std::string& dir, const std::string& script,
+                                      std::vector<std::string> args = {}) {
+  HeadlessOptions opt;
+  opt.env = {{"KVZK", KV_DATA_DIR}};
+  opt.args = std::move(args);
+  return RunHeadless(dir, "@F6 " + script, opt);
+}
+
+// A copy of the built editor in dir, so that KAVORI.INI and the dictionaries
+// beside it are the test's; KAVORI.INI names the build's fonts unless told not
+// to. Returns the copy's path.
+inline std::string CopyEditor(const TempDir& dir, bool fonts_ini = true) {
+  const std::string exe = dir / "KVCGA";
+  std::filesystem::copy_file(KV_EDITOR, exe);
+  if (fonts_ini) WriteWholeFile(dir / "KAVORI.INI", std::string("KVZK=") + KV_DATA_DIR + "\n");
+  return exe;
 }
 
 }  // namespace kvtest

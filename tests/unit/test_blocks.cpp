@@ -464,10 +464,7 @@ const std::string kZhongUtf8 = "\xE4\xB8\xAD", kWenUtf8 = "\xE6\x96\x87";
 
 kvtest::HeadlessResult Session(const kvtest::TempDir& dir, const std::string& script,
                                const std::vector<std::string>& files) {
-  kvtest::HeadlessOptions opt;
-  opt.args = files;
-  opt.env = {{"KVZK", KV_DATA_DIR}};
-  return kvtest::RunHeadless(dir.path(), "@F6 " + script, opt);
+  return kvtest::RunAsciiSession(dir.path(), script, files);
 }
 
 TEST(BlockSession, BlockMarkedInOneFileIsPastedIntoTheNext) {

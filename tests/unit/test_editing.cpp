@@ -448,7 +448,7 @@ TEST(EditingSession, MotionAndEditingKeysOnAMixedText) {
   kvtest::WriteWholeFile(dir / "a.txt", std::string(78, 'x') + kZhong + std::string(79, 'y') + kWen + "z\n" + A(200) +
                                             "\n\ntail line\nabcd" + kZhong + "xyz\nend\n");
   const std::string script =
-      "@F6 screen=start "
+      "screen=start "
       "DOWN DOWN DOWN DOWN DOWN HOME ^BS screen=delline "
       "F9 screen=undel "
       "^K screen=joined "
@@ -456,10 +456,7 @@ TEST(EditingSession, MotionAndEditingKeysOnAMixedText) {
       "DOWN HOME \"12345\" TAB TAB \"x\" screen=tabs "
       "HOME DEL DEL DEL END F9 screen=undel3 "
       "^HOME ^F6 \"+3\" ENTER \"#\" ^F6 \"$\" ENTER \"$\" screen=goto";
-  kvtest::HeadlessOptions opt;
-  opt.args = {"a.txt"};
-  opt.env = {{"KVZK", KV_DATA_DIR}};
-  const kvtest::HeadlessResult r = kvtest::RunHeadless(dir.path(), script, opt);
+  const kvtest::HeadlessResult r = kvtest::RunAsciiSession(dir.path(), script, {"a.txt"});
   ASSERT_EQ(r.status, 3) << r.errors;
 
   // The GbChar fits in columns 78-79; the next one would start in 79 and wraps.

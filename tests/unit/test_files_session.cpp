@@ -34,8 +34,8 @@ const std::string kDataDir = KV_DATA_DIR;
 // nothing of the build is rewritten), the fonts of the build, ASCII input at
 // start and the options changed by patch.
 std::string InstallEditor(const TempDir& dir, const std::function<void(kv::OptionsArea&)>& patch = {}) {
-  const std::string exe = dir / "KVCGA";
-  std::string image = ReadWholeFile(KV_EDITOR);
+  const std::string exe = kvtest::CopyEditor(dir);
+  std::string image = ReadWholeFile(exe);
   kv::AreaLocation at =
       kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
   if (at.status != kv::LocateStatus::Ok) return "";
@@ -45,10 +45,9 @@ std::string InstallEditor(const TempDir& dir, const std::function<void(kv::Optio
   options.AutoSaveDictionaries = 0;
   if (patch) patch(options);
   std::memcpy(image.data() + at.options, &options, sizeof options);
+  fs::permissions(exe, fs::perms::owner_write, fs::perm_options::add);
   WriteWholeFile(exe, image);
-  fs::permissions(exe, fs::perms::owner_all);
   for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(kDataDir + "/" + dic, dir / dic);
-  WriteWholeFile(dir / "KAVORI.INI", "KVZK=" + kDataDir + "\n");
   return exe;
 }
 

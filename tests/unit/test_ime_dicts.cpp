@@ -34,15 +34,29 @@ const int kZhong1 = kvtest::kFinalOng * 5 + 1;
 // Offsets in the fixture's pinyin.dic.
 size_t EntryAt(int k) { return 64 + 4 * static_cast<size_t>(k); }
 
+struct DamagedImage {
+  const char* what;
+  std::string image;
+  const char* reason;
+};
+
+// Each image, written as the dictionary file `name`, is refused by load with
+// its reason.
+template <size_t N>
+void ExpectRefused(const char* name, int (*load)(kv::Editor&, std::string*), const DamagedImage (&cases)[N]) {
+  for (const DamagedImage& c : cases) {
+    ImeFixture f;
+    WriteWholeFile(f.dir / name, c.image);
+    std::string reason;
+    EXPECT_EQ(load(f.ed, &reason), -1) << c.what;
+    EXPECT_EQ(reason, c.reason) << c.what;
+  }
+}
+
 TEST(PinYinDictFile, DamagedImagesAreRefusedWithTheirReason) {
   const std::string good = BuildPinYinDict(DefaultGroups());
   const int n = static_cast<int>(DefaultGroups().size()) + 1;
   const size_t chars_at = EntryAt(n);
-  struct Case {
-    const char* what;
-    std::string image;
-    const char* reason;
-  };
   auto with = [&](size_t at, char byte) {
     std::string s = good;
     s[at] = byte;
@@ -58,7 +72,7 @@ TEST(PinYinDictFile, DamagedImagesAreRefusedWithTheirReason) {
     std::swap(s[EntryAt(3) + 1], s[EntryAt(2) + 1]);
     return s;
   };
-  const Case cases[] = {
+  const DamagedImage cases[] = {
       {"empty file", "", kv::gb::ImeBadShort},
       {"shorter than the header", good.substr(0, 40), kv::gb::ImeBadShort},
       {"index past the data", with(62, 0x70), kv::gb::ImeBadIndex},
@@ -73,13 +87,7 @@ TEST(PinYinDictFile, DamagedImagesAreRefusedWithTheirReason) {
       {"character with bit 7", with(chars_at + 4, static_cast<char>(0xB0)), kv::gb::ImeBadChar},
       {"count of zero", with(62, 0), kv::gb::ImeBadEnd},
   };
-  for (const Case& c : cases) {
-    ImeFixture f;
-    WriteWholeFile(f.dir / "pinyin.dic", c.image);
-    std::string reason;
-    EXPECT_EQ(kv::LoadPinYin(f.ed, &reason), -1) << c.what;
-    EXPECT_EQ(reason, c.reason) << c.what;
-  }
+  ExpectRefused("pinyin.dic", kv::LoadPinYin, cases);
   // The image itself is sound, and a tail behind the characters is allowed.
   EXPECT_EQ(kv::CheckPinYinDict(reinterpret_cast<const uint8_t*>(good.data()), static_cast<int>(good.size())), nullptr);
   const std::string tail = good + "tail";
@@ -95,11 +103,7 @@ TEST(AssocDictFile, DamagedImagesAreRefusedWithTheirReason) {
   const int last = good[64 + 2 * kv::kAssocKeys] | good[64 + 2 * kv::kAssocKeys + 1] << 8;
   std::string bad_byte = good;
   bad_byte[kv::kAssocHeadSize + 1] = static_cast<char>(0xB0);
-  struct Case {
-    const char* what;
-    std::string image;
-    const char* reason;
-  } cases[] = {
+  const DamagedImage cases[] = {
       {"shorter than the header", good.substr(0, 100), kv::gb::ImeBadShort},
       {"index cut", good.substr(0, kv::kAssocHeadSize - 2), kv::gb::ImeBadShort},
       {"data cut short", good.substr(0, good.size() - 2), kv::gb::ImeBadIndex},
@@ -107,13 +111,7 @@ TEST(AssocDictFile, DamagedImagesAreRefusedWithTheirReason) {
       {"words out of order", word(good, 100, 20000), kv::gb::ImeBadOrder},
       {"second byte with bit 7", bad_byte, kv::gb::ImeBadChar},
   };
-  for (const Case& c : cases) {
-    ImeFixture f;
-    WriteWholeFile(f.dir / "kavorlx.dic", c.image);
-    std::string reason;
-    EXPECT_EQ(kv::LoadAssoc(f.ed, &reason), -1) << c.what;
-    EXPECT_EQ(reason, c.reason) << c.what;
-  }
+  ExpectRefused("kavorlx.dic", kv::LoadAssoc, cases);
 }
 
 // Whatever a damaged file holds, what is accepted never leads a lookup out

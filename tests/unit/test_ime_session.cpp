@@ -38,9 +38,7 @@ bool HaveDictionaries() { return fs::exists(kDataDir + "/pinyin.dic") && fs::exi
 // the images given) and the build's fonts.
 HeadlessOptions Install(const TempDir& dir, const std::string* pinyin = nullptr, const std::string* assoc = nullptr) {
   HeadlessOptions opt;
-  opt.editor = dir / "KVCGA";
-  fs::copy_file(KV_EDITOR, opt.editor);
-  WriteWholeFile(dir / "KAVORI.INI", "KVZK=" + kDataDir + "\n");
+  opt.editor = kvtest::CopyEditor(dir);
   WriteWholeFile(dir / "pinyin.dic", pinyin ? *pinyin : ReadWholeFile(kDataDir + "/pinyin.dic"));
   WriteWholeFile(dir / "kavorlx.dic", assoc ? *assoc : ReadWholeFile(kDataDir + "/kavorlx.dic"));
   return opt;

@@ -9,22 +9,17 @@
 
 #include "headless_run.h"
 
-using kvtest::HeadlessOptions;
 using kvtest::HeadlessResult;
 using kvtest::ReadWholeFile;
-using kvtest::RunHeadless;
+using kvtest::RunAsciiSession;
 using kvtest::TempDir;
 using kvtest::WriteWholeFile;
 
 namespace {
 
-// The editor of the build with its fonts and dictionaries; every script
-// starts by switching to ASCII input.
+// A session that runs to the end of its script.
 HeadlessResult Session(const TempDir& dir, const std::string& script, std::vector<std::string> files = {}) {
-  HeadlessOptions opt;
-  opt.env = {{"KVZK", KV_DATA_DIR}};
-  opt.args = std::move(files);
-  HeadlessResult r = RunHeadless(dir.path(), "@F6 " + script, opt);
+  HeadlessResult r = RunAsciiSession(dir.path(), script, std::move(files));
   EXPECT_EQ(r.status, 3) << r.errors;
   return r;
 }

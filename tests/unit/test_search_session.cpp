@@ -9,10 +9,9 @@
 
 #include "headless_run.h"
 
-using kvtest::HeadlessOptions;
 using kvtest::HeadlessResult;
 using kvtest::ReadWholeFile;
-using kvtest::RunHeadless;
+using kvtest::RunAsciiSession;
 using kvtest::TempDir;
 using kvtest::WriteWholeFile;
 
@@ -23,10 +22,7 @@ namespace {
 HeadlessResult Edit(const TempDir& dir, const std::string& text, const std::string& script,
                     std::vector<std::string> args = {"a.txt"}) {
   WriteWholeFile(dir / "a.txt", text);
-  HeadlessOptions opt;
-  opt.env = {{"KVZK", KV_DATA_DIR}};
-  opt.args = std::move(args);
-  HeadlessResult r = RunHeadless(dir.path(), "@F6 " + script, opt);
+  HeadlessResult r = RunAsciiSession(dir.path(), script, std::move(args));
   EXPECT_EQ(r.status, 3) << r.errors;
   return r;
 }

@@ -8,6 +8,7 @@
 #include "headless_run.h"
 
 namespace fs = std::filesystem;
+using kvtest::CopyEditor;
 using kvtest::HeadlessOptions;
 using kvtest::ReadWholeFile;
 using kvtest::RunHeadless;
@@ -17,15 +18,6 @@ using kvtest::WriteWholeFile;
 namespace {
 
 const std::string kDataDir = KV_DATA_DIR;
-
-// An editor of its own in dir (so that KAVORI.INI and the dictionaries beside
-// it are the test's), with the fonts of the build named in KAVORI.INI.
-std::string InstallEditor(const TempDir& dir, bool with_fonts_ini = true) {
-  const std::string exe = dir / "KVCGA";
-  fs::copy_file(KV_EDITOR, exe);
-  if (with_fonts_ini) WriteWholeFile(dir / "KAVORI.INI", "KVZK=" + kDataDir + "\n");
-  return exe;
-}
 
 // Lit pixels of the 16x16 cell at (row, col) of a binary PBM frame, as the
 // 32 bytes a hanzi glyph has.
@@ -44,7 +36,7 @@ std::string FontGlyph(const std::string& font, int index) { return font.substr(s
 TEST(StartUp, StartScreenShowsTitleInChineseFontWhileWaiting) {
   TempDir dir;
   HeadlessOptions opt;
-  opt.editor = InstallEditor(dir);  // no pinyin.dic beside it: start-up waits on the start screen
+  opt.editor = CopyEditor(dir);  // no pinyin.dic beside it: start-up waits on the start screen
   auto r = RunHeadless(dir.path(), "", opt);
   ASSERT_EQ(r.status, 3) << r.errors;
   EXPECT_NE(r.errors.find("key script ended"), std::string::npos);
@@ -119,7 +111,7 @@ TEST(StartUp, IniFileLinesAndEnvironment) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     HeadlessOptions opt;
-    opt.editor = InstallEditor(dir, false);
+    opt.editor = CopyEditor(dir, false);
     if (c.ini.empty()) fs::create_directory(dir / "KAVORI.INI");
     else WriteWholeFile(dir / "KAVORI.INI", c.ini);
     if (c.env_names_fonts) opt.env = {{"KVZK", kDataDir}};
