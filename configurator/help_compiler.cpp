@@ -2,19 +2,14 @@
 
 #include <cstdio>
 
+#include "configurator/prompts.h"
 #include "configurator/text_lines.h"
 
 namespace kv::cfg {
 
 int CompileHelpFile(Console& con, const std::string& home, HelpArea& help) {
-  con.Out("\n\nEnter help screen configuration file name [KVCGA.HLP]:");
-  std::string name = con.ReadLine();
-  if (name.empty()) name = home + "/KVCGA.HLP";
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) {
-    con.Out("Can not open file: %s\n", name.c_str());
-    return -1;
-  }
+  std::FILE* f = AskAndOpenFile(con, "\n\nEnter help screen configuration file name [KVCGA.HLP]:", home, "KVCGA.HLP");
+  if (!f) return -1;
   TextLines lines(f);
   for (auto& line : help.Lines) {
     std::string piece;

@@ -309,14 +309,8 @@ void ResetKeys(KeysArea& k) {
 int CompileKeyFile(Console& con, const std::string& home, bool extended, KeysArea& keys) {
   auto work = std::make_unique<KeysArea>(keys);
   ResetKeys(*work);
-  con.Out("\n\nEnter key configure data file name [KVCGA.KEY]");
-  std::string name = con.ReadLine();
-  if (name.empty()) name = home + "/KVCGA.KEY";
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) {
-    con.Out("Can not open file: %s\n", name.c_str());
-    return -1;
-  }
+  std::FILE* f = AskAndOpenFile(con, "\n\nEnter key configure data file name [KVCGA.KEY]", home, "KVCGA.KEY");
+  if (!f) return -1;
   bool ok = KeyCompiler(con, f, *work).Run();
   std::fclose(f);
   if (!ok) return -1;

@@ -65,4 +65,13 @@ int AskYesNo(Console& con, const char* question, int current) {
   return YesNo(con, current);
 }
 
+std::FILE* AskAndOpenFile(Console& con, const char* question, const std::string& home, const char* default_name) {
+  con.Out("%s", question);
+  std::string name = con.ReadLine();
+  if (name.empty()) name = home + "/" + default_name;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) con.Out("Can not open file: %s\n", name.c_str());
+  return f;
+}
+
 }  // namespace kv::cfg

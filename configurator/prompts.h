@@ -1,5 +1,8 @@
-// The two prompt routines every option group uses.
+// The prompt routines of the option groups and the file compilers.
 #pragma once
+
+#include <cstdio>
+#include <string>
 
 #include "configurator/console.h"
 
@@ -20,5 +23,9 @@ int YesNo(Console& con, int current);
 
 // Prints a question holding one "[%s]" with the current answer, then YesNo.
 int AskYesNo(Console& con, const char* question, int current);
+
+// Prints the question, reads a file name (Enter alone takes home/default_name)
+// and opens that file for reading; says so and returns null when it cannot.
+std::FILE* AskAndOpenFile(Console& con, const char* question, const std::string& home, const char* default_name);
 
 }  // namespace kv::cfg
