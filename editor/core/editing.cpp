@@ -255,7 +255,10 @@ int LinesBackward(const Editor& ed, int p, long n) {
     if (text[p] == kLf) ++n;
     --p;
   }
-  return n >= 1 ? p + 2 : 0;
+  if (n >= 1) return p + 2;
+  // An LF as the text's first byte ends the first line: the line after it
+  // starts at 1.
+  return text[0] == kLf && n == 0 ? 1 : 0;
 }
 
 // --- dispatch entries ---------------------------------------------------------

@@ -426,6 +426,9 @@ TEST(Editing, GotoLineAsksForTheLine) {
       {"\"$\" ENTER", 0, static_cast<int>(text.size())},
       {"\"12\" ENTER", 0, At(text, "line 11")},
       {"\"99\" ENTER", 0, static_cast<int>(text.size())},
+      // Standing on a line end counts that LF: one line less far.
+      {"\"-1\" ENTER", At(text, "line 7") + 6, At(text, "line 7")},
+      {"\"-9\" ENTER", At(text, "line 3") + 1, 0},
   };
   for (const GotoCase& c : cases) {
     EditFixture f(c.answer);
@@ -434,10 +437,32 @@ TEST(Editing, GotoLineAsksForTheLine) {
     EXPECT_EQ(f.Cursor(), c.want) << c.answer;
     EXPECT_LE(f.ed.window.CursorWinRow, f.Bottom() / 2) << c.answer;
   }
-  EditFixture f("ESC");
-  f.Set(text, 10);
-  EXPECT_EQ(GotoLine(f.ed), -1);
-  EXPECT_EQ(f.Cursor(), 10);
+  // An empty answer counts as Escape.
+  for (const char* escape : {"ESC", "ENTER"}) {
+    EditFixture f(escape);
+    f.Set(text, 10);
+    EXPECT_EQ(GotoLine(f.ed), -1) << escape;
+    EXPECT_EQ(f.Cursor(), 10) << escape;
+  }
+}
+
+TEST(Editing, GotoLineBackInATextThatStartsWithALineEnd) {
+  struct Case {
+    std::string text, answer;
+    int from, want;
+  };
+  const Case cases[] = {
+      {"\nA\nB", "\"-1\" ENTER", 3, 1},  // from line 3 to line 2
+      {"\nA\nB", "\"-2\" ENTER", 3, 0},
+      {"\n\nB", "\"-1\" ENTER", 2, 1},
+      {"\nA\nB", "\"-1\" ENTER", 1, 0},
+  };
+  for (const Case& c : cases) {
+    EditFixture f(c.answer);
+    f.Set(c.text, c.from);
+    EXPECT_EQ(GotoLine(f.ed), 0);
+    EXPECT_EQ(f.Cursor(), c.want) << c.answer << " from " << c.from;
+  }
 }
 
 // A session through the built editor: the default keys, the screen as the

@@ -265,6 +265,12 @@ TEST(TextBuffer, DeletionRunsKeepTextOrder) {
   f.ed.text.Cursor = 0;
   f.Key(key::Del);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(f.ed.deleted.Bytes), f.ed.deleted.DeletedLength), "a");
+
+  // A deletion of nothing keeps what the store holds.
+  EndDeletedRun(f.ed);
+  EXPECT_EQ(KeepDeleted(f.ed, 0, -1), 0);
+  EXPECT_EQ(KeepDeleted(f.ed, f.ed.text.TextEnd, 1), 0);
+  EXPECT_EQ(f.ed.deleted.DeletedLength, 1);
 }
 
 TEST(TextBuffer, DeletedStoreOverflowKeepsTheRunSoFar) {
@@ -313,6 +319,16 @@ TEST(TextBuffer, ThePromptAnswerIsEditedWhileAPromptIsActive) {
   for (int i = 0; i < 100; ++i) f.Key('x');
   EXPECT_EQ(f.ed.prompt.End, kPromptCapacity);
   EXPECT_EQ(f.ed.prompt.PromptBuffer[kPromptCapacity], 0);
+
+  // The window top is a text position: it does not stop Backspace in the answer.
+  EditFixture g;
+  g.Set("line 0\nline 1\n", 7);
+  g.ed.window.RowStart[0] = 7;
+  LayoutWindow(g.ed, 0);
+  g.ed.prompt.PromptActive = true;
+  g.Type("1234567");
+  EXPECT_EQ(g.Key(key::Backspace), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(g.ed.prompt.PromptBuffer)), "123456");
 }
 
 }  // namespace

@@ -258,6 +258,34 @@ TEST(Window, AnEditRedrawsOnlyTheRowsItMust) {
   }
 }
 
+// Inserted bytes: a 2-byte candidate redraws like a key, a longer source from
+// the row above, unchanged bytes every row.
+TEST(Window, AnInsertionRedrawsByWhatItInserts) {
+  struct Case {
+    std::string name, row3, bytes;
+    int count, col;
+    std::vector<int> rows;
+  };
+  const std::string zhong7 = "\x56\x50";  // 中 with bit 7 cleared
+  const Case cases[] = {
+      {"a candidate", "line 3", zhong7, 2, 3, {3}},
+      {"a candidate at column 0", "line 3", zhong7, 2, 0, {3}},
+      {"a phrase of two", "line 3", zhong7 + zhong7, 4, 3, {2, 3}},
+      {"a phrase that adds a row", A(78), zhong7 + zhong7, 4, 3, EditFixture::Range(2, 9)},
+      {"unchanged bytes that add a row", A(79), "xy", -2, 3, EditFixture::Range(0, 9)},
+  };
+  for (const Case& c : cases) {
+    EditFixture f;
+    const std::string text = Lines(c.row3);
+    const int row3 = static_cast<int>(text.find(c.row3 + "\n", 21));
+    f.Set(text, row3 + c.col);
+    ASSERT_EQ(f.ed.window.CursorWinRow, 3);
+    f.Poison();
+    ASSERT_EQ(EditAtCursor(f.ed, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.count), 1);
+    EXPECT_EQ(f.DrawnRows(), c.rows) << c.name;
+  }
+}
+
 TEST(Window, EditsAtTheTextEndAndAtTheWindowBottom) {
   EditFixture f;
   f.Set("a\nb\nc", 5);
