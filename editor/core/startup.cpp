@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -71,6 +72,8 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
     std::string arg = args[i];
     // On Linux '/' begins a path, so only '-' marks an option.
     if (arg.empty() || arg[0] != '-') break;
+    // The macro file's name keeps its case, as every file name here does.
+    const std::string name = arg.substr(std::min<size_t>(2, arg.size()));
     for (char& ch : arg) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const char letter = arg.size() > 1 ? arg[1] : 0;
     switch (letter) {
@@ -85,9 +88,9 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
       case 'd': ed.loop.PlayPointer = 3; break;
       case 'c': ed.Settings().Vga25Lines = 1; break;
       case 'v': ed.ime.NoAssociation = true; break;
-      case 'l': ReadMacroFile(ed, arg.substr(2)); break;
+      case 'l': ReadMacroFile(ed, name); break;
       case 'x':
-        if (ReadMacroFile(ed, arg.substr(2)) == 1) ed.loop.PlayPointer = ed.Keys().MacroUsed + 1;
+        if (ReadMacroFile(ed, name) == 1) ed.loop.PlayPointer = ed.Keys().MacroUsed + 1;
         break;
       default: break;
     }

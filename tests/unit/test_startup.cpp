@@ -149,3 +149,54 @@ TEST(StartUp, TruncatedFontsShowBlankGlyphsAndSaySo) {
   EXPECT_NE(ascii_cell(0, 0), std::string(16, '\0'));
   EXPECT_EQ(ascii_cell(0, 4), std::string(16, '\0'));
 }
+
+TEST(StartUp, OptionsComeBeforeTheFirstFileAndMacroNamesKeepTheirCase) {
+  const std::string help = "F1  功能提示", help2 = "F2  文件存盘";
+  const std::string end = "<*** End of File ***>";
+  struct Case {
+    std::vector<std::string> args;
+    std::string row0, row1;
+  } cases[] = {
+      {{"-h", "a.txt"}, help, help2},
+      {{"-?", "a.txt"}, help, help2},
+      {{"-hz", "hz.txt"}, "中", ""},
+      {{"-HZ", "hz.txt"}, "中", ""},
+      {{"a.txt", "-h"}, "abc", ""},  // an option after a file name is a file name
+      {{"-xDup", "a.txt"}, "abc", "abc"},
+      {{"-x", "Dup", "a.txt"}, "", end},  // the name must follow the letter: Dup is a new file
+      {{"-xdup", "a.txt"}, "abc", ""},    // there is no dup.KVM
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TempDir dir;
+    WriteWholeFile(dir / "a.txt", "abc\n");
+    WriteWholeFile(dir / "hz.txt", "~{VP~}\n");
+    WriteWholeFile(dir / "Dup.KVM", std::string("KVM\0\x9c\0", 6));  // DupLine
+    HeadlessOptions opt;
+    opt.env = {{"KVZK", kDataDir}};
+    opt.args = c.args;
+    auto r = RunHeadless(dir.path(), "wait=1", opt);
+    EXPECT_EQ(r.status, 3) << r.errors;
+    // The quick help is checked by the start of its lines; text rows whole.
+    auto shown = [&](int row, const std::string& want) {
+      const std::string got = r.Row(row);
+      return want == help || want == help2 ? got.substr(0, want.size()) : got;
+    };
+    EXPECT_EQ(shown(0, c.row0), c.row0) << r.Screen();
+    EXPECT_EQ(shown(1, c.row1), c.row1) << r.Screen();
+    EXPECT_FALSE(fs::exists(dir / "-h")) << "a named file is created only by saving";
+  }
+}
+
+TEST(StartUp, LastFileArgumentMatchingNothingAsksOfferingTheFirst) {
+  TempDir dir;
+  WriteWholeFile(dir / "a.txt", "abc\n");
+  HeadlessOptions opt;
+  opt.env = {{"KVZK", kDataDir}};
+  opt.args = {"a.txt", "*.zzz"};
+  auto r = RunHeadless(dir.path(), "screen=ask ESC", opt);
+  EXPECT_EQ(r.status, 0) << r.errors;  // escaping the first load ends the editor
+  EXPECT_EQ(r.Row(10, "ask"), "编辑文件(F1=DIR): a.txt") << r.Screen("ask");
+  EXPECT_EQ(r.Row(0, "ask"), "");
+  EXPECT_FALSE(fs::exists(dir / "autosave.kvx"));
+}
