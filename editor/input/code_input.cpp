@@ -67,10 +67,17 @@ void ShowNothing(Editor& ed) {
   ed.ime.InputState = State::Idle;
 }
 
+// What GetCode left on display holds nothing to select: the next key starts
+// afresh, so a space or a digit is text (or a code key) again.
+void EndCodeDisplay(ImeState& ime) {
+  if (ime.InputState == State::Compound && ime.TypedLen == 0) ime.InputState = State::Idle;
+}
+
 }  // namespace
 
 int GbKey(Editor& ed, int key) {
   ImeState& ime = ed.ime;
+  EndCodeDisplay(ime);
   const State s = ime.InputState;
   if (s == State::Association || s == State::Choosing || s == State::Compound) {
     if (key == ',' || key == '.') {
@@ -108,6 +115,7 @@ int GbKey(Editor& ed, int key) {
 
 int QuWeiKey(Editor& ed, int key) {
   ImeState& ime = ed.ime;
+  EndCodeDisplay(ime);
   if (ime.InputState != State::Idle) {
     if (key == ',' || key == '.') {
       TurnPage(ed, key);

@@ -122,6 +122,24 @@ TEST(GetCode, ShowsTheCodeOfTheCurrentMode) {
       EXPECT_EQ(f.ed.ime.TypedLen, 1);
     }
   }
+  // The code display holds nothing to select: a space or a digit typed next
+  // is text (or a code key), not a failed selection.
+  const struct {
+    int mode;
+    std::string keys, text;
+  } after[] = {
+      {kv::kModeGb, " 0", " 0"},
+      {kv::kModeQuWei, " ", " "},
+      {kv::kModePinYin, " 0", " 0"},
+  };
+  for (const auto& c : after) {
+    CodeFixture f(c.mode);
+    f.Set(Gb("啊"), 0);
+    f.Run(kv::cmd::GetCode);
+    f.Keys(c.keys);
+    EXPECT_FALSE(f.Beeped()) << c.mode;
+    EXPECT_EQ(f.Text(), c.text + Gb("啊")) << c.mode;
+  }
   // In ASCII mode a GbChar shows nothing.
   CodeFixture f(kv::kModeAscii);
   f.Set(Gb("中"), 0);

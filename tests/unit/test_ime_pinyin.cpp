@@ -113,6 +113,43 @@ TEST(PinYinInput, ToneDigitShowsTheToneGroupAndSpaceCommitsIt) {
   EXPECT_EQ(f.ed.ime.TypedLen, 0);
 }
 
+TEST(PinYinInput, BackspaceGoesBackToTheListBeforeTheLastKey) {
+  const std::string zhong = Seven(Gb("中钟种肿中重众螽"));
+  const struct {
+    const char* typed;
+    InputStateValue state;
+    const char* code;
+    std::string list;
+  } cases[] = {
+      {"zhong3", InputStateValue::Choosing, "zhong", zhong},  // the tone taken back
+      {"zhongg", InputStateValue::Choosing, "zhong", zhong},  // the second syllable emptied
+      {"zhong1g", InputStateValue::Settled, "zhong1", Seven(Gb("中螽钟") + "\xAF\xA1")},
+  };
+  for (const auto& c : cases) {
+    ImeFixture f;
+    f.Keys(c.typed);
+    f.Press(kv::key::Backspace);
+    EXPECT_EQ(f.State(), c.state) << c.typed;
+    EXPECT_STREQ(f.ed.ime.TypedCode, c.code) << c.typed;
+    EXPECT_EQ(f.Candidates(), c.list) << c.typed;
+    EXPECT_EQ(f.Text(), "") << c.typed;
+  }
+}
+
+TEST(PinYinInput, ErAtTheStartIsOneSyllableLaterRStartsTheNext) {
+  const int kE = 1;
+  ImeFixture f("", {{kE, 35 * 5 + 2, Gb("儿")},
+                    {kvtest::kG, 5 * 5 + 4, Gb("个")},
+                    {kvtest::kR, kvtest::kFinalEn * 5 + 2, Gb("人")}});
+  f.Keys("er");
+  EXPECT_EQ(f.State(), InputStateValue::Choosing);
+  EXPECT_EQ(f.Candidates(), Seven(Gb("儿")));
+  f.Escape();
+  f.Keys("ger");
+  EXPECT_EQ(f.State(), InputStateValue::Compound);
+  EXPECT_EQ(f.ed.ime.SylStart, 2);
+}
+
 TEST(PinYinInput, MainRowDigitsAreTonesKeypadAndAltDigitsSelect) {
   ImeFixture f;
   f.Keys("zhong");
@@ -331,6 +368,10 @@ TEST(CandidatePages, PureChineseCommaWithNothingTypedIsFullWidth) {
   f.ed.Settings().StartPureChinese = 1;
   f.Keys(",");
   EXPECT_EQ(f.Text(), Gb("，"));
+  // With a list shown it turns the page.
+  f.Keys("zhong,");
+  EXPECT_EQ(f.Text(), Gb("，"));
+  EXPECT_EQ(f.State(), InputStateValue::Choosing);
 }
 
 }  // namespace
