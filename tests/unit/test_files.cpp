@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/directory.h"
 #include "core/editor.h"
 #include "headless_run.h"
 #include "output/hz_codec.h"
@@ -266,6 +267,26 @@ TEST_F(FilesTest, FailedSaveKeepsModifiedAndIncompleteFileIsNotOverwritten) {
   EXPECT_EQ(fs::file_size("a.txt"), static_cast<uintmax_t>(kTextCapacity + 100));
   EXPECT_EQ(SaveText(ed_, 0, "copy.txt"), 0) << "another name takes the part that was loaded";
   EXPECT_EQ(ReadWholeFile("copy.txt"), "short\n");
+}
+
+TEST_F(FilesTest, DirectoryWindowListsDirectoriesFirstAndAtMost399Entries) {
+  fs::create_directory("sub");
+  WriteWholeFile("a.txt", "a");
+  EXPECT_EQ(DirectoryEntries(ed_), (std::vector<std::string>{" /..", " /sub", "a.txt"}));
+  fs::remove("a.txt");
+  fs::rename("sub", "zdir");  // listed after every file, so cut off below
+  WriteWholeFile(".hid", "h");
+  for (int i = 0; i <= 400; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    WriteWholeFile(name, "");
+  }
+  const std::vector<std::string> entries = DirectoryEntries(ed_);
+  ASSERT_EQ(entries.size(), 399u);
+  EXPECT_EQ(entries[0], " /..");
+  EXPECT_EQ(entries[1], ".hid");
+  EXPECT_EQ(entries[2], "f000");
+  EXPECT_EQ(entries.back(), "f396");
 }
 
 TEST_F(FilesTest, FileStatusCountsLinesHanziAndCursorColumn) {

@@ -274,6 +274,33 @@ TEST(FileSession, PromptsOfferTheNameBelowTheCurrentDirectory) {
   EXPECT_EQ(ReadWholeFile(dir / "sub/a.txt2"), "Q");
 }
 
+TEST(FileSession, LeavingAFileTakesTheBlockAlongEvenWhenNothingIsLeft) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  WriteWholeFile(dir / "a.txt", "abc\n");
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string row0;
+  } cases[] = {
+      // Shift+Right twice marks "bc"; the copy runs before the prompt, so
+      // escaping it leaves the block in the store, unmarked, with the cursor
+      // where the block began. ^Y pastes it at the end.
+      {"EditFile escaped", "RIGHT #RIGHT #RIGHT F8 ESC \"X\" END ^Y", "aXbcbc"},
+      // NextFile with one open file asks nothing and reloads nothing.
+      {"NextFile alone", "\"Q\" F10 \"Z\"", "QZabc"},
+      {"PrevFile alone", "RIGHT #RIGHT @F10 \"Z\" END ^Y", "aZbcb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessResult r = RunIn(dir, exe, c.script, {"a.txt"});
+    EXPECT_EQ(r.status, 3) << r.errors;
+    EXPECT_EQ(r.Row(0), c.row0) << r.Screen();
+    EXPECT_EQ(r.Row(10).find("保留改动"), std::string::npos) << r.Screen();
+    EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "abc\n");
+  }
+}
+
 TEST(FileSession, QuitFileOnTheLastFileEndsTheEditor) {
   TempDir dir;
   const std::string exe = InstallEditor(dir);
