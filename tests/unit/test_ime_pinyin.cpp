@@ -263,6 +263,16 @@ TEST(PinYinInput, DynamicOrderMovesAChosenLevelOneCharacterToTheFront) {
   f.Escape();
   f.Keys("v12");
   EXPECT_EQ(f.Group(kvtest::kV, 1), Seven(Gb("，。")));
+  // A chosen phrase moves to the first phrase of its list, a character in
+  // front of the phrases to the very front.
+  f.Escape();
+  f.Keys("zhong1 .");  // the phrases start the second page
+  f.Press('2', true);
+  EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国家队", "国人"}));
+  f.Escape();
+  f.Keys("zhong1 ");
+  f.Press('2', true);
+  EXPECT_EQ(f.AssocOf("中"), Units({"心", "国", "国家队", "国人"}));
   // Off, nothing moves.
   f.ed.Settings().DynamicPinYinOrder = 0;
   f.Escape();
