@@ -5,7 +5,13 @@
 
 #include <filesystem>
 
+#include "common/commands.h"
+#include "common/key_names.h"
+#include "core/editor.h"
+#include "core/startup.h"
 #include "headless_run.h"
+#include "input/ime_state.h"
+#include "platform/headless.h"
 
 namespace fs = std::filesystem;
 using kvtest::CopyEditor;
@@ -199,4 +205,41 @@ TEST(StartUp, LastFileArgumentMatchingNothingAsksOfferingTheFirst) {
   EXPECT_EQ(r.Row(10, "ask"), "编辑文件(F1=DIR): a.txt") << r.Screen("ask");
   EXPECT_EQ(r.Row(0, "ask"), "");
   EXPECT_FALSE(fs::exists(dir / "autosave.kvx"));
+}
+
+TEST(StartUp, HandleTextKeyTakesTextKeysAndLeavesCommands) {
+  struct Case {
+    int mode;
+    bool literal;
+    int key;
+    bool taken;
+    std::string text;  // after the key, from "xy" with the cursor at its end
+  } cases[] = {
+      {kv::kModeAscii, false, 'a', true, "xya"},
+      {kv::kModeAscii, false, 0x7E, true, "xy~"},
+      {kv::kModeAscii, false, 0x7F, false, "xy"},
+      {kv::kModeAscii, false, 0x1F, false, "xy"},
+      {kv::kModeAscii, false, kv::key::Backspace, true, "x"},
+      {kv::kModeAscii, false, kv::key::AltSpace, true, "xy "},
+      {kv::kModeAscii, true, 0x01, true, "xy\x01"},
+      {kv::kModeAscii, false, kv::cmd::HardReturn, false, "xy"},
+      {kv::kModeGb, false, kv::cmd::HardReturn, false, "xy"},
+      {kv::kModeQuWei, false, kv::cmd::HardReturn, true, ""},  // the input method has it; text not checked
+      {kv::kModeAscii, false, kv::cmd::CursorDown, false, "xy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " key " << std::hex << c.key);
+    TempDir dir;
+    kv::HeadlessMachine m({}, dir.path());
+    kv::Editor ed(m);
+    kv::TakeTextBlock(ed);
+    kv::TakeDeletedStore(ed);
+    std::copy_n("xy", 3, ed.text.Text);
+    ed.text.TextEnd = ed.text.Cursor = 2;
+    ed.Settings().StartInputMode = static_cast<uint8_t>(c.mode);
+    ed.loop.LiteralFlag = c.literal;
+    EXPECT_EQ(kv::HandleTextKey(ed, c.key), c.taken);
+    if (c.mode != kv::kModeQuWei)
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd)), c.text);
+  }
 }
