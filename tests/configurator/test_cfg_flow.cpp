@@ -215,6 +215,45 @@ TEST(ConfiguratorFlow, MarkerLettersInsideAnAreaAreRefusedAtSave) {
   EXPECT_EQ(before, ReadFile(in.editor()));
 }
 
+// Q, and S after nothing but failed choices, leave the file as it was, down
+// to its inode and time stamp.
+TEST(ConfiguratorFlow, QuitAndFailedChoicesWriteNothing) {
+  struct Case {
+    const char* what;
+    std::string input;    // the home directory is put in front of each "%" file name
+    const char* message;  // what the run must have said
+  } cases[] = {
+      {"Q after a change", "G\nY" + std::string(17, '\n') + "Q", "[ NO]? YES\n"},
+      {"Q after R", "RQ", "Enter your option: "},
+      {"Q after a compiled key file", "K%GOOD.KEY\nQ", "Macro buffer usage: 12 out of 512."},
+      {"a failed key compilation", "K%BAD.KEY\nS", "\n? Unknown command: [Kopy] at line 2\n"},
+      {"a key file that cannot be opened", "K%NONE.KEY\nS", "Can not open file: %NONE.KEY\n"},
+      {"a help file that cannot be opened", "H%NONE.HLP\nS", "Can not open file: %NONE.HLP\n"},
+      {"a driver with a wrong signature", "I0\nS", "Printer driver error in file: %bad.drv\n"},
+  };
+  for (const Case& c : cases) {
+    Install in;
+    WriteFile(in.file("GOOD.KEY"), "F1 Copy\n");
+    WriteFile(in.file("BAD.KEY"), "F1 Copy\nF2 Kopy\n");
+    WriteFile(in.file("bad.drv"), "KVX" + std::string(97, '\0'));
+    auto in_home = [&in](const std::string& text) {
+      std::string s;
+      for (char ch : text) s += ch == '%' ? in.home() + "/" : std::string(1, ch);
+      return s;
+    };
+    std::string before = ReadFile(in.editor());
+    struct stat st0, st1;
+    ASSERT_EQ(0, stat(in.editor().c_str(), &st0));
+    RunResult r = in.Configure(in_home(c.input));
+    EXPECT_EQ(1, r.status) << c.what;
+    EXPECT_NE(std::string::npos, r.out.find(in_home(c.message))) << c.what << "\n" << r.out;
+    ASSERT_EQ(0, stat(in.editor().c_str(), &st1));
+    EXPECT_EQ(st0.st_ino, st1.st_ino) << c.what;
+    EXPECT_EQ(st0.st_mtim.tv_nsec, st1.st_mtim.tv_nsec) << c.what;
+    EXPECT_EQ(before, ReadFile(in.editor())) << c.what;
+  }
+}
+
 TEST(ConfiguratorFlow, EndOfInputQuitsWithoutWriting) {
   Install in;
   std::string before = ReadFile(in.editor());

@@ -133,6 +133,8 @@ TEST(KeyCompiler, FailuresNameTheLineAndLeaveTheKeysAlone) {
   ScriptConsole home("\n");
   EXPECT_EQ(-1, CompileKeyFile(home.con(), "/nonexistent", false, k));
   EXPECT_NE(std::string::npos, home.out().find("Can not open file: /nonexistent/KVCGA.KEY\n"));
+  EXPECT_EQ(0u, home.out().find("\n\nEnter key configure data file name [KVCGA.KEY]\nCan not open file: "
+                                "/nonexistent/KVCGA.KEY\n")) << home.out();
 }
 
 TEST(KeyCompiler, MacroNumbersAndPositions) {

@@ -4,11 +4,105 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cfg_support.h"
 
 namespace kv::cfg::test {
 namespace {
+
+// The first expected text that is not found in order in the transcript, or "".
+std::string MissingInOrder(const std::string& transcript, const std::vector<std::string>& expected) {
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    size_t found = transcript.find(e, at);
+    if (found == std::string::npos) return e;
+    at = found + e.size();
+  }
+  return "";
+}
+
+// Every question of the four groups, in order and byte for byte, on its own
+// stream; Enter keeps every value, so the saved options equal the defaults.
+TEST(OptionGroups, EveryQuestionInOrderAndEnterKeepsEveryValue) {
+  Install in;
+  RunResult r = in.Configure("G" + std::string(19, '\n') + "C" + std::string(14, '\n') + "V" + std::string(5, '\n') +
+                             "P" + std::string(13, '\n') + "S");
+  EXPECT_EQ(1, r.status);
+  const std::vector<std::string> out = {
+      "\n\nDo you want to load some font into RAM (128K required)[YES]? YES\n",
+      "Do you want to start with FanTi Chinese.............. [ NO]?  NO\n",
+      "Do you want to start with PinYin input mode.......... [YES]? YES\n",
+      "Do you want to create a backup file (.BAK)........... [YES]? YES\n",
+      "Do you want to save file in binary (Smaller size).... [YES]? YES\n",
+      "Do you want to order PinYin table dynamically........ [YES]? YES\n",
+      "Do you want to save dictionaries automatically....... [YES]? YES\n",
+      "Do you want to start with pure Chinese input......... [ NO]?  NO\n",
+      "Do you want to display special symbol (EOL, Space)... [ NO]?  NO\n",
+      "Enter char displayed after number at bottom line(0 for none)[ 32]: ",
+      "Do you want to display the real line number(Slow).... [ NO]?  NO\n",
+      "Do you want to display <*** End of File ***> mark.... [YES]? YES\n",
+      "Do you want to enter search string for SearchBackward.[YES]? YES\n",
+      "Do you want to have a blinking cursor................ [YES]? YES\n",
+      "Should KAVORI restore the starting drive/dir on exit. [YES]? YES\n",
+      "Do you want to have sound beep when error occurred... [YES]? YES\n",
+      "Do you want to use dark background color..............[ NO]?  NO\n",
+      "Do you want to display marked block in reverse video..[YES]? YES\n",
+      "\n\nIs your monitor a Super VGA supporting 800x600x16.... [ NO]?  NO\n",
+      "Is your monitor a MonoEGA, MonoVGA/MCGA...............[ NO]?  NO\n",
+      "Do you want to use 25 lines if VGA screen installed...[YES]? YES\n",
+      "\nDo you want to test for presence of enhenced keyboard..[YES]? YES\n",
+      "\n\nShould KAVORI interpret the '\\' formatting commands.........[YES]? YES\n",
+      "Do you want to print page number............................[YES]? YES\n",
+  };
+  const std::vector<std::string> err = {
+      "Enter ASCII code of end of line(EOL) mark.... (1-255) [ 20]: 20\n",
+      "Enter sound frequency (Hz).................. (1-5000) [400]: 400\n",
+      "Enter autosave interval in min. (0=no save).. (0- 60) [ 10]: 10\n",
+      "Enter background color for text editing screen. (0-  7) [  1]: 1\n",
+      "Enter background color for bottom input line... (0-  7) [  4]: 4\n",
+      "Enter color number for text editing screen... (0- 15) [ 11]: 11\n",
+      "Enter color number for cursor ............... (0- 15) [ 15]: 15\n",
+      "Enter color number for separation line....... (0- 15) [  7]: 7\n",
+      "Enter color number for QuickHelp screen ..... (0- 15) [ 10]: 10\n",
+      "Enter color number for marked text block..... (0- 15) [  2]: 2\n",
+      "Enter color number for menu (Reverse Video).. (0- 15) [ 15]: 15\n",
+      "Enter color number for hi-lighted menu item.. (0- 15) [ 10]: 10\n",
+      "Enter color number for bottom line .......... (1- 15) [ 15]: 15\n",
+      "Enter color number for general message ...... (1- 15) [ 10]: 10\n",
+      "Enter color number for ERROR message......... (1- 15) [ 14]: 14\n",
+      "Keyboard(0-English 1-French 2-German 3-Swedish) (0-  3) [  0]: 0\n",
+      "Printer port (0=Lpt1  1=Lpt2  2=Lpt3  3=Lpt4)...... (0-  3) [  0]: 0\n",
+      "Double strike for 9 pin printing (0=NO, 1=YES)..... (0-  1) [  0]: 0\n",
+      "Paper feeding (0=Manual 1=Continuous).............. (0-  1) [  1]: 1\n",
+      "Default paper length in lines (1 line= 1/6 inch).. (20- 90) [ 70]: 70\n",
+      "Paper length adjustment in dots(1 dot= 1/30 line).. (0- 30) [  0]: 0\n",
+      "Default top margin in lines (1 line= 1/6 inch)..... (2- 20) [  6]: 6\n",
+      "Default bottom margin in lines (1 line= 1/6 inch).. (2- 20) [  9]: 9\n",
+      "Paper width in number of Chinese chars............ (20- 70) [ 60]: 60\n",
+      "Default left margin in number of Chinese chars..... (0- 20) [ 10]: 10\n",
+      "Default right margin in number of Chinese chars.... (0- 20) [ 10]: 10\n",
+      "Default space between 2 lines(in dots)............. (0- 72) [ 12]: 12\n",
+  };
+  EXPECT_EQ("", MissingInOrder(r.out, out)) << r.out;
+  EXPECT_EQ("", MissingInOrder(r.err, err)) << r.err;
+  const OptionsArea defaults = DefaultConfigAreas().Options;
+  OptionsArea o = in.Areas().Options;
+  EXPECT_EQ(0, std::memcmp(&defaults, &o, sizeof o));
+}
+
+// The options copy is read once: a second group starts from what the first
+// left, and both reach the file.
+TEST(OptionGroups, LaterGroupsStartFromEarlierAnswers) {
+  Install in;
+  RunResult r = in.Configure("G\nY" + std::string(17, '\n') + "G" + std::string(19, '\n') + "P3\n" +
+                             std::string(12, '\n') + "S");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.out.find("Do you want to start with FanTi Chinese.............. [YES]? YES\n"));
+  OptionsArea o = in.Areas().Options;
+  EXPECT_EQ(1, o.StartFanTi);
+  EXPECT_EQ(3, o.PrinterPort);
+}
 
 TEST(OptionGroups, GeneralOptions) {
   Install in;

@@ -43,6 +43,23 @@ TEST(ConfigAreas, DefaultOptionsBytesSitAtTheirOffsets) {
   EXPECT_EQ(9, p[94]);
 }
 
+// Every Settings field at its offset with its default, including the reserved
+// and alignment bytes, which stay zero.
+TEST(ConfigAreas, EverySettingsFieldHasItsDefault) {
+  constexpr ConfigAreas a = DefaultConfigAreas();
+  const uint8_t* o = Bytes(&a.Options);
+  const int defaults[58] = {
+      1, 15, 10, 1, 4, 14, 10, 11, 10, 7, 2, 15, 15,  // 56-68: ReverseBlock .. CursorColor
+      1, 1, 0, 1, 1, 0, 1, 1, 0,                      // 69-77: StartInputMode .. ErrorBeep, reserved
+      400 & 0xFF, 400 >> 8, 1, 1,                     // 78-81: BeepFrequency, AutoSaveDictionaries, ShowEofMark
+      0, 0, 0, 0, 0,                                  // 82-86: reserved
+      0, 20, 1, 0, 1, 0, 12, 1, 0, 1, 0, 10, 1, 1,    // 87-100: ShowSpecialSymbols .. EnhancedKeyboard
+      0, 32, 0, 1, 1, 0, 0, 0, 0,                     // 101-109: PaperLengthAdjust .. MonoDisplay, reserved
+      0x29, 0, 0, 0,                                  // 110-113: SvgaModeAx, SvgaModeBx
+  };
+  for (int i = 0; i < 58; ++i) EXPECT_EQ(defaults[i], o[56 + i]) << "options offset " << 56 + i;
+}
+
 TEST(ConfigAreas, DefaultKeyMapEntries) {
   constexpr ConfigAreas a = DefaultConfigAreas();
   const uint8_t* k = Bytes(&a.Keys);
