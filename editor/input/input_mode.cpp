@@ -374,6 +374,8 @@ int CommitCandidate(Editor& ed, int key, int reorder) {
 
 int MouseToKey(Editor& ed, int column) {
   const ImeState& ime = ed.ime;
+  // The label columns outlive the list they were drawn for.
+  if (!ime.CandidateList.data || ime.CandidateList.length < 2) return 0;
   for (int i = 1; i <= 10; ++i) {
     if (ime.LabelColumns[i] <= column && column < ime.LabelColumns[i + 1]) return i < 10 ? '0' + i : '0';
   }

@@ -371,6 +371,11 @@ TEST(CandidatePages, ClicksNameTheCandidateUnderThemAndTheMarks) {
   EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 10 * 5), 0);
   EXPECT_EQ(kv::MouseToKey(f.ed, x0 - 3), ',');
   EXPECT_EQ(kv::MouseToKey(f.ed, x0 - 2), '.');
+  // GetCode's display replaces the list: no column names a candidate.
+  f.Set(Gb("啊"), 0);
+  f.ed.handlers.at[kv::cmd::GetCode](f.ed);
+  ASSERT_EQ(f.State(), InputStateValue::Compound);
+  for (int column : {x0, x0 + 5, x0 - 3, x0 - 2}) EXPECT_EQ(kv::MouseToKey(f.ed, column), 0) << column;
 }
 
 TEST(CandidatePages, PureChineseCommaWithNothingTypedIsFullWidth) {
