@@ -260,6 +260,36 @@ TEST(FileSession, ListDirShowsSizesTotalsAndFreeSpace) {
   EXPECT_NE(r.Row(0, "listing").find("剩余空间："), std::string::npos) << listing;
 }
 
+TEST(FileSession, ListDirOfNothingOfTheRootAndOfNowhere) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  fs::create_directory(dir / "d");
+  WriteWholeFile(dir / "d/one.txt", "1");
+  struct Case {
+    std::string answer;
+    std::string row0_start;  // the listing's head line, up to the totals
+    std::string shown;       // also on row 0, or on the BottomLine when the head is empty
+  } cases[] = {
+      {"d/*.zzz", "目录： " + dir.path() + "/d/*.zzz", "没有文件 ?"},
+      {"/", "目录： /*", "共 "},  // a root ending with '/' lists every entry
+      {"nowhere/x", "", "不能打开文件：nowhere/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    HeadlessResult r = RunIn(dir, exe, "@F1 ^BS \"" + c.answer + "\" ENTER screen=listing", {});
+    EXPECT_EQ(r.status, 3);
+    const std::string row0 = r.Row(0, "listing");
+    if (c.row0_start.empty()) {
+      EXPECT_EQ(row0.find("目录："), std::string::npos) << r.Screen("listing");
+      EXPECT_EQ(r.Row(10, "listing"), c.shown) << r.Screen("listing");
+    } else {
+      EXPECT_EQ(row0.substr(0, c.row0_start.size()), c.row0_start) << r.Screen("listing");
+      EXPECT_NE(row0.find(c.shown), std::string::npos) << r.Screen("listing");
+      EXPECT_NE(row0.find("剩余空间："), std::string::npos) << r.Screen("listing");
+    }
+  }
+}
+
 TEST(FileSession, PromptsOfferTheNameBelowTheCurrentDirectory) {
   TempDir dir;
   const std::string exe = InstallEditor(dir);
