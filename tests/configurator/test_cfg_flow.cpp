@@ -43,8 +43,17 @@ TEST(ConfiguratorFlow, StartUpBannerAndEditorPath) {
   EXPECT_EQ(0u, asked.out.find("KVCGACFG"));
   EXPECT_NE(std::string::npos, asked.out.find("Enter the program name to configure [" + in.editor() + "]: \n"))
       << asked.out;
-  EXPECT_NE(std::string::npos, asked.out.find("\n\nOptions:\n\n             C - Color settings\n"));
-  EXPECT_NE(std::string::npos, asked.out.find("             Q - Quit without save\n\nEnter your option: "));
+  EXPECT_NE(std::string::npos, asked.out.find("\n\nOptions:\n\n"
+                                             "             C - Color settings\n"
+                                             "             G - General options\n"
+                                             "             V - Video and keyboard\n"
+                                             "             H - Help screen\n"
+                                             "             K - Keys configuration\n"
+                                             "             I - Install printer driver\n"
+                                             "             P - Printer settings\n"
+                                             "             S - Save and quit\n"
+                                             "             Q - Quit without save\n"
+                                             "\nEnter your option: "));
 
   RunResult named = in.Configure("Q", {"-SVGA", in.editor()});
   EXPECT_EQ(1, named.status);

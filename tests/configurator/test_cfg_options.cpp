@@ -199,6 +199,18 @@ TEST(OptionGroups, VideoAndKeyboard) {
   EXPECT_EQ(0, o.MonoDisplay);
   EXPECT_EQ(0x4F02, o.SvgaModeAx);
   EXPECT_EQ(0x0102, o.SvgaModeBx);
+
+  // Keeping the registers but not starting in Super VGA: the VGA questions follow.
+  RunResult no = in.Configure("V" "Y" "\n" "N" "N" "Y" "N" "\n\n" "S");
+  EXPECT_NE(std::string::npos, no.out.find("Is your mouse working under Super VGA 800x600 mode.....[ NO]?  NO\n"
+                                           "Is your monitor a MonoEGA, MonoVGA/MCGA...............[ NO]? YES\n"
+                                           "Do you want to use 25 lines if VGA screen installed...[ NO]?  NO\n"))
+      << no.out;
+  o = in.Areas().Options;
+  EXPECT_EQ(0, o.SuperVga);
+  EXPECT_EQ(1, o.MonoDisplay);
+  EXPECT_EQ(0x4F02, o.SvgaModeAx);
+  EXPECT_EQ(0x0102, o.SvgaModeBx);
 }
 
 TEST(OptionGroups, PrinterSettingsAndDrivers) {
