@@ -18,6 +18,14 @@ namespace {
 
 constexpr int kMaxMacroNumber = 126;  // the largest value a KeyMap entry plays as a macro
 
+// Every key name has a KeyMap entry, so a binding never writes outside the map.
+static_assert([] {
+  for (const KeyNameInfo& k : kKeyNameTable) {
+    if (KeyMapIndex(k.code) < 0) return false;
+  }
+  return true;
+}());
+
 bool StartsWithIgnoreCase(const std::string& s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsIgnoreAsciiCase(std::string_view(s).substr(0, prefix.size()), prefix);
 }
