@@ -123,6 +123,36 @@ TEST(FileSession, SaveAsWritesACopyUnderTheNewName) {
   EXPECT_NE(r.Row(10).find("保留改动(YES/No/Cancel)?"), std::string::npos) << r.Screen();
 }
 
+TEST(FileSession, RenameOverwriteQuestionAndNamingAnUnnamedText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string script;
+    int status;
+    std::string file, content;  // content "" : the file must not exist
+  } cases[] = {
+      // RenameFile writes nothing; the text is changed and still to be saved.
+      {"rename", {"a.txt"}, "F7 \"b.txt\" ENTER ^F3", 3, "b.txt", ""},
+      {"rename then save", {"a.txt"}, "F7 \"b.txt\" ENTER F2 ^F3", 0, "b.txt", "aaa"},
+      {"existing file kept", {"a.txt"}, "\"X\" ^F7 \"c.txt\" ENTER \"q\"", 3, "c.txt", "old"},
+      {"existing file overwritten", {"a.txt"}, "\"X\" ^F7 \"c.txt\" ENTER \"o\"", 3, "c.txt", "Xaaa"},
+      {"unnamed text named at its save", {}, "\"hi\" F2 \"new.txt\" ENTER ^F3", 0, "new.txt", "hi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string exe = InstallEditor(dir);
+    WriteWholeFile(dir / "a.txt", "aaa");
+    WriteWholeFile(dir / "c.txt", "old");
+    HeadlessResult r = RunIn(dir, exe, c.script, c.args);
+    EXPECT_EQ(r.status, c.status) << r.Screen();
+    if (c.content.empty()) EXPECT_FALSE(fs::exists(dir / c.file));
+    else EXPECT_EQ(ReadWholeFile(dir / c.file), c.content);
+    EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa");
+    if (c.status == 3 && c.content.empty()) EXPECT_NE(r.Row(10).find("保留改动"), std::string::npos) << r.Screen();
+  }
+}
+
 TEST(FileSession, HzAndZwFilesAreDecodedOnLoadAndEncodedOnSave) {
   const std::string text = kFirst + " x~y\n";
   struct Case {
