@@ -243,6 +243,35 @@ TEST(Replace, TheBlockRange) {
   EXPECT_EQ(automatic.Message(), Result(2, 2));
 }
 
+TEST(Replace, NoMatchSaysSoWithTheRangeItLookedIn) {
+  // "ab" only at 3 in "xy ab xy"; the block, when marked, is "xy " before it.
+  struct Case {
+    int code;
+    int cursor;
+    bool block;
+    std::string answer, message;
+  } cases[] = {
+      {cmd::SearchReplace, 6, false, "", "没找到：［ab］"},
+      {cmd::Replace, 6, false, "", "没找到：［ab］"},
+      {cmd::SearchReplace, 6, true, "\"m\"", "标记区 没找到：［ab］"},  // a match at BlockEnd is outside
+      {cmd::SearchReplace, 6, true, "\"c\"", "没找到：［ab］"},
+      {cmd::Replace, 6, true, "", "没找到：［ab］"},  // no range question, no prefix
+  };
+  for (const Case& c : cases) {
+    Searching f("\"ab\" ENTER \"X\" ENTER " + c.answer);
+    f.Set("xy ab xy", c.cursor);
+    if (c.block) f.Block(0, 3);
+    f.Run(c.code);
+    const std::string what = std::to_string(c.code) + " " + c.answer;
+    EXPECT_EQ(f.Text(), "xy ab xy") << what;
+    EXPECT_EQ(f.Message(), c.message) << what;
+    // The search itself failed; with the block range it found the match at
+    // BlockEnd, which only ends the loop.
+    EXPECT_EQ(f.ed.loop.CommandOk, c.answer == "\"m\"") << what;
+    EXPECT_FALSE(f.ed.text.Modified) << what;
+  }
+}
+
 TEST(Replace, EscapeAtThePromptsChangesNothing) {
   for (const std::string script : {"ESC", "\"ab\" ENTER ESC"}) {
     Searching f(script);
