@@ -4,18 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/commands.h"
 #include "common/key_names.h"
+#include "core/blocks.h"
 #include "core/editor.h"
+#include "core/files.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
+#include "core/search.h"
 #include "core/startup.h"
 #include "core/text_buffer.h"
 #include "core/window.h"
+#include "display/list_window.h"
 #include "display/logo.h"
+#include "ime_fixture.h"
+#include "keys/keyboard.h"
 #include "platform/headless.h"
 #include "platform/pc_keyboard.h"
 
@@ -411,6 +419,324 @@ TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {
   EXPECT_EQ(s.m.Ticks(), 22u);
   EXPECT_EQ(ShowMessage(s.ed, "Note", -1), -1);
   EXPECT_NE(s.m.ScreenText().find("Note"), std::string::npos);
+}
+
+
+// Every row of the dispatch table, run through ExecuteCommand on an editor
+// with tiny dictionaries: each command shows the effect of its own Part (a
+// prompt that then waits, a cursor, a text, a returned code), and every code
+// without a row runs FailCommand.
+struct Dispatch {
+  explicit Dispatch(const std::string& script = "") : f(script) {
+    kvtest::EditFixture& e = f;
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "w" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " xyz\n";
+    // Line 12 starts at 96; the cursor on its x, the window from line 10.
+    e.Set(text, 100);
+    f.ed.window.RowStart[0] = 80;
+    LayoutWindow(f.ed, 0);
+    RedrawWindow(f.ed, -1);
+    SetInputMode(f.ed, kModeAscii);
+    f.ed.loop.CommandOk = true;
+  }
+  // Runs the code; a command that waits for a key meets the script's end.
+  void Run(int code) {
+    try {
+      result = ExecuteCommand(f.ed, code);
+    } catch (const kvtest::ScriptEnded&) {
+      waited = true;
+    }
+  }
+  std::string Text() const { return f.Text(); }
+  int Cursor() const { return f.Cursor(); }
+  std::string Bottom() { return f.Row(f.ed.screen.BottomRow); }
+  std::string LastTextRow() { return f.Row(f.ed.screen.BottomRow - 1); }
+  bool Beeped() const { return f.machine.SpeakerLog().size() > speaker_before; }
+
+  kvtest::ImeFixture f;
+  int result = 0;
+  bool waited = false;
+  size_t speaker_before = 0;
+};
+
+std::string Lines(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) text += "w" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " xyz\n";
+  return text;
+}
+
+// The text of lines 0..29 with line 12 replaced.
+std::string WithLine12(const std::string& line) { return Lines(0, 11) + line + Lines(13, 29); }
+
+void MarkLine0(Dispatch& d) {
+  d.f.ed.text.BlockBegin = 0;
+  d.f.ed.text.BlockEnd = 8;
+}
+
+TEST(Dispatch, EveryCommandReachesItsOwnPart) {
+  using kvtest::Gb;
+  struct Row {
+    int code;
+    std::function<void(Dispatch&)> setup;
+    std::function<void(Dispatch&)> check;
+    const char* script = "";
+  };
+  auto prompt = [](const char* utf8) {
+    return [text = std::string(utf8)](Dispatch& d) {
+      EXPECT_TRUE(d.waited);
+      EXPECT_EQ(d.Bottom(), Gb(text));
+    };
+  };
+  auto search_prompt = [](const char* utf8) {
+    return [text = std::string(utf8)](Dispatch& d) {
+      EXPECT_TRUE(d.waited);
+      EXPECT_EQ(d.LastTextRow(), Gb(text));
+    };
+  };
+  auto cursor = [](int at) {
+    return [at](Dispatch& d) {
+      EXPECT_EQ(d.Cursor(), at);
+      EXPECT_EQ(d.Text(), Lines(0, 29));
+    };
+  };
+  auto text = [](std::string t, int at) {
+    return [t, at](Dispatch& d) {
+      EXPECT_EQ(d.Text(), t);
+      EXPECT_EQ(d.Cursor(), at);
+      EXPECT_TRUE(d.f.ed.text.Modified);
+    };
+  };
+  auto returns = [](int code) {
+    return [code](Dispatch& d) {
+      EXPECT_EQ(d.result, code);
+      EXPECT_FALSE(d.waited);
+      EXPECT_EQ(d.Text(), Lines(0, 29));
+    };
+  };
+  auto mode = [](int m) { return [m](Dispatch& d) { EXPECT_EQ(d.f.ed.InputMode(), m); }; };
+  auto pinyin = [](Dispatch& d) { SetInputMode(d.f.ed, kModePinYin); };
+  const std::function<void(Dispatch&)> none;
+  const std::string deleted_x = Lines(0, 11) + "w12 yz\n" + Lines(13, 29);
+
+  const Row rows[] = {
+      {cmd::Nothing, none,
+       [](Dispatch& d) {
+         EXPECT_EQ(d.Cursor(), 100);
+         EXPECT_FALSE(d.Beeped());
+         EXPECT_TRUE(d.f.ed.loop.CommandOk);
+       }},
+      {cmd::TextBackspace, none, text(WithLine12("w12xyz\n"), 99)},
+      {cmd::Replace, none, search_prompt("被换：")},
+      {cmd::BegLine, none, cursor(96)},
+      {cmd::BegScreen, none, cursor(80)},
+      {cmd::CopyBlock, MarkLine0, text(Lines(0, 11) + "w12 w00 xyz\nxyz\n" + Lines(13, 29), 108)},
+      {cmd::CursorDown, none, cursor(108)},
+      {cmd::CursorLeft, none, cursor(99)},
+      {cmd::CursorRight, none, cursor(101)},
+      {cmd::CursorUp, none, cursor(92)},
+      {cmd::DelChar, none, text(deleted_x, 100)},
+      {cmd::DelBlock, MarkLine0, text(Lines(1, 29), 0)},
+      {cmd::DelLine, none, text(Lines(0, 11) + Lines(13, 29), 96)},
+      {cmd::DelToBegLine, none, text(WithLine12("xyz\n"), 96)},
+      {cmd::DelToEndLine, none, text(WithLine12("w12 \n"), 100)},
+      {cmd::DupLine, none, text(Lines(0, 12) + Lines(12, 29), 104)},
+      {cmd::EndFile, none, cursor(240)},
+      {cmd::EndLine, none, cursor(103)},
+      {cmd::EndScreen, none, cursor(152)},
+      {cmd::Enter, none, text(WithLine12("w12 \nxyz\n"), 101)},
+      // Nothing typed: the menu opens and waits.
+      {cmd::Escape, none,
+       [](Dispatch& d) {
+         EXPECT_TRUE(d.waited);
+         EXPECT_NE(d.f.Row(0).find(Gb("文件管理")), std::string::npos);
+       }},
+      {cmd::MarkBlock, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.text.BlockBegin, 100); }},
+      {cmd::MarkLine, none,
+       [](Dispatch& d) {
+         EXPECT_EQ(d.f.ed.text.BlockBegin, 96);
+         EXPECT_EQ(d.f.ed.text.BlockEnd, 104);
+       }},
+      {cmd::MoveBlock, MarkLine0, text(Lines(1, 11) + "w12 w00 xyz\nxyz\n" + Lines(13, 29), 100)},
+      {cmd::PageDown, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.window.WindowTop(), 160); }},
+      {cmd::PageUp, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.window.WindowTop(), 0); }},
+      {cmd::ScrollDown, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.window.WindowTop(), 88); }},
+      {cmd::Paste,
+       [](Dispatch& d) {
+         MarkLine0(d);
+         ASSERT_EQ(CopyToStore(d.f.ed), 1);
+         d.f.ed.text.Cursor = 100;
+       },
+       text(Lines(0, 11) + "w12 w00 xyz\nxyz\n" + Lines(13, 29), 108)},
+      {cmd::ScrollUp, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.window.WindowTop(), 72); }},
+      {cmd::SearchForward, [](Dispatch& d) { ASSERT_EQ(AskSearchString(d.f.ed, "?"), 0); }, cursor(108),
+       "\"xy\" ENTER"},
+      {cmd::SearchBackward,
+       [](Dispatch& d) {
+         ASSERT_EQ(AskSearchString(d.f.ed, "?"), 0);
+         d.f.ed.Settings().AskBackwardSearch = 0;
+       },
+       cursor(92),
+       "\"xy\" ENTER"},
+      {cmd::MacroRec, none,
+       [](Dispatch& d) {
+         EXPECT_TRUE(d.f.ed.loop.Recording);
+         EXPECT_EQ(d.f.ed.loop.RecordPointer, d.f.ed.Keys().MacroUsed);
+       }},
+      {cmd::MacroExec, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.loop.PlayPointer, d.f.ed.Keys().MacroUsed + 1); }},
+      {cmd::WordCount, none, search_prompt("统计：")},
+      {cmd::FileStatus, none, [](Dispatch& d) { EXPECT_EQ(d.Bottom().rfind(Gb("文件："), 0), 0u) << d.Bottom(); }},
+      {cmd::SaveAs, none, prompt("写为：")},
+      {cmd::GotoBlock, [](Dispatch& d) { d.f.ed.text.BlockBegin = 40, d.f.ed.text.BlockEnd = 48; }, cursor(40)},
+      {cmd::ToggleEOL, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.Settings().ShowSpecialSymbols, 1); }},
+      {cmd::GotoLine, none, prompt("行号：")},
+      {cmd::QuickHelp, none,
+       [](Dispatch& d) {
+         EXPECT_TRUE(d.waited);
+         EXPECT_EQ(d.f.Row(0), FitText(d.f.ed.Help().Lines[0], kHelpLineWidth).substr(0, d.f.Row(0).size()));
+         EXPECT_NE(d.f.Row(0), "w10 xy");
+       }},
+      {cmd::SaveFile, none, prompt("文件名：")},
+      {cmd::QuitFile, none, returns(cmd::QuitAll)},
+      {cmd::File, none, prompt("文件名：")},
+      {cmd::Search, none, search_prompt("查找：")},
+      {cmd::SearchReplace, none, search_prompt("被换：")},
+      {cmd::RenameFile, none, prompt("改名为：")},
+      {cmd::EditFile, none, prompt("编辑文件(F1=DIR):")},
+      {cmd::NextFile, none, returns(cmd::NextFile)},
+      {cmd::TabRight, none, text(WithLine12("w12     xyz\n"), 104)},
+      {cmd::TimeDate, none,
+       [](Dispatch& d) {
+         char date[80];
+         const int n = FormatDateTime(d.f.ed, date, sizeof date);
+         EXPECT_EQ(d.Text(), WithLine12("w12 " + std::string(date, n) + "xyz\n"));
+       }},
+      {cmd::UnDelBlock, [](Dispatch& d) { MarkLine0(d); BlockCommand(d.f.ed, cmd::DelBlock); }, cursor(8)},
+      {cmd::UnDelLine,
+       [](Dispatch& d) {
+         std::memcpy(d.f.ed.deleted.Bytes, "zz", 2);
+         d.f.ed.deleted.DeletedLength = 2;
+       },
+       text(WithLine12("w12 zzxyz\n"), 102)},
+      {cmd::UnMarkBlock, MarkLine0, [](Dispatch& d) { EXPECT_FALSE(d.f.ed.text.BlockMarked()); }},
+      {cmd::WordLeft, none, cursor(96)},
+      {cmd::WordRight, none, cursor(103)},
+      {cmd::BackSpace, none, text(WithLine12("w12xyz\n"), 99)},
+      {cmd::BegFile, none, cursor(0)},
+      {cmd::Copy, MarkLine0,
+       [](Dispatch& d) {
+         ASSERT_FALSE(d.f.ed.blocks.Empty());
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.f.ed.blocks.Bytes), d.f.ed.blocks.BlockStoreSize),
+                   "w00 xyz\n");
+       }},
+      {cmd::PYinput, none, mode(kModePinYin)},
+      {cmd::GBinput, none, mode(kModeGb)},
+      {cmd::QWinput, none, mode(kModeQuWei)},
+      {cmd::ASCinput, pinyin, mode(kModeAscii)},
+      {cmd::SaveDic, none, [](Dispatch& d) { EXPECT_EQ(d.Bottom(), Gb("字典存盘完毕")); }},
+      {cmd::SaveAll, none, prompt("文件名：")},
+      // The traditional font does not open here: the message, and nothing swapped.
+      {cmd::SwitchCCLIB, [](Dispatch& d) { d.f.ed.start.FontDir = d.f.dir.path(); },
+       [](Dispatch& d) {
+         EXPECT_EQ(d.Bottom(), Gb("字库 CCLIBF 不存在"));
+         EXPECT_EQ(d.f.ed.Settings().StartFanTi, 0);
+       }},
+      // The marked block: a key character and the unit to add or remove.
+      {cmd::AddLX,
+       [](Dispatch& d) {
+         d.f.Set(Gb("中家") + "\n", 0);
+         d.f.ed.text.BlockBegin = 0, d.f.ed.text.BlockEnd = 4;
+       },
+       [](Dispatch& d) { EXPECT_EQ(d.f.AssocOf("中"), kvtest::Units({"家", "国", "心", "国人", "国家队"})); }},
+      {cmd::DelLX,
+       [](Dispatch& d) {
+         d.f.Set(Gb("中心") + "\n", 0);
+         d.f.ed.text.BlockBegin = 0, d.f.ed.text.BlockEnd = 4;
+       },
+       [](Dispatch& d) { EXPECT_EQ(d.f.AssocOf("中"), kvtest::Units({"国", "国人", "国家队"})); }},
+      {cmd::PureChinese, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.Settings().StartPureChinese, 1); }},
+      // The GbChar before the cursor has an association list.
+      {cmd::LianXiang,
+       [](Dispatch& d) {
+         d.f.Set(Gb("中") + "\n", 2);
+         SetInputMode(d.f.ed, kModePinYin);
+       },
+       [](Dispatch& d) { EXPECT_EQ(d.f.Candidates(), kvtest::Units({"国", "心", "国人", "国家队"})); }},
+      {cmd::ZwSaveFile, none, prompt("写为[zW]:")},
+      {cmd::ZwEditFile, none, prompt("编辑文件[zW](F1=DIR):")},
+      {cmd::ZwDecode, [](Dispatch& d) { d.f.Set("~{VP~}\n", 0); },
+       [](Dispatch& d) {
+         EXPECT_EQ(d.Text(), "~{VP~}\n");
+         EXPECT_TRUE(d.f.ed.text.Modified);
+       }},
+      {cmd::HzSaveFile, none, prompt("写为[Hz]:")},
+      {cmd::HzEditFile, none, prompt("编辑文件[Hz](F1=DIR):")},
+      {cmd::HzDecode, [](Dispatch& d) { d.f.Set("~{VP~}\n", 0); },
+       [](Dispatch& d) {
+         EXPECT_EQ(d.Text(), Gb("中") + "\n");
+         EXPECT_TRUE(d.f.ed.text.Modified);
+       }},
+      {cmd::PrevFile, none, returns(cmd::PrevFile)},
+      {cmd::QuitAll, none, returns(cmd::QuitAll)},
+      {cmd::ListDir, none, prompt("目录：*")},
+      {cmd::HardReturn, none, text(WithLine12("w12 \nxyz\n"), 101)},
+      {cmd::ScreenOn, [](Dispatch& d) { d.f.ed.loop.ScreenOffFlag = true; },
+       [](Dispatch& d) { EXPECT_FALSE(d.f.ed.loop.ScreenOffFlag); }},
+      {cmd::ScreenOff, none, [](Dispatch& d) { EXPECT_TRUE(d.f.ed.loop.ScreenOffFlag); }},
+      {cmd::Menu, none,
+       [](Dispatch& d) {
+         EXPECT_TRUE(d.waited);
+         EXPECT_NE(d.f.Row(0).find(Gb("文件管理")), std::string::npos);
+       }},
+      {cmd::SaveMacro, none, prompt("文件名(.KVM):")},
+      {cmd::ReadMacro, none, prompt("文件名(.KVM):")},
+      {cmd::SaveBlock, MarkLine0, prompt("块写为：")},
+      // The one open document, in the list window.
+      {cmd::FileList, [](Dispatch& d) { AddSlot(d.f.ed, "one.txt", 0); },
+       [](Dispatch& d) {
+         EXPECT_TRUE(d.waited);
+         EXPECT_NE(d.f.Row(1).find("one.txt"), std::string::npos) << d.f.Row(1);
+       }},
+      {cmd::GetCode, none, [](Dispatch& d) { EXPECT_NE(d.Bottom().find("ASCII:[x]"), std::string::npos); }},
+      {cmd::Keyboard, none, prompt("选择键盘： E:英语  F:法语  G:德语 S:瑞典语 ?")},
+  };
+  std::set<int> covered;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(CommandName(r.code) ? CommandName(r.code) : "Backspace key code");
+    covered.insert(r.code);
+    Dispatch d(r.script);
+    if (r.setup) r.setup(d);
+    d.speaker_before = d.f.machine.SpeakerLog().size();
+    d.Run(r.code);
+    r.check(d);
+    if (r.code != cmd::SwitchCCLIB) {
+      EXPECT_FALSE(d.Beeped());
+    }
+  }
+  // The table methods and ZhuYin are not built: their commands say so.
+  for (int code : {cmd::EXinput, cmd::ZYinput}) {
+    SCOPED_TRACE(CommandName(code));
+    covered.insert(code);
+    Dispatch d;
+    d.Run(code);
+    EXPECT_EQ(d.Bottom(), Gb("这种输入法尚未提供，输入法不变"));
+    EXPECT_EQ(d.f.ed.InputMode(), kModeAscii);
+    EXPECT_FALSE(d.f.ed.loop.CommandOk);
+  }
+  // Every other code fails, among them the macro bytes, RepeatCmd, MetaKey,
+  // OutCode, the 1 of an Alt+digit and, until they are built, Print and
+  // PcxSaveFile.
+  for (int code = 0; code < 256; ++code) {
+    if (covered.count(code)) continue;
+    SCOPED_TRACE(code);
+    Dispatch d;
+    d.Run(code);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_FALSE(d.waited);
+    EXPECT_FALSE(d.f.ed.loop.CommandOk);
+    EXPECT_EQ(d.f.machine.SpeakerLog(), (std::vector<std::string>{"0 on 400", "2 off"}));
+    EXPECT_EQ(d.Text(), Lines(0, 29));
+    EXPECT_EQ(d.Cursor(), 100);
+  }
 }
 
 }  // namespace
