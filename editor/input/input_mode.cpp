@@ -356,7 +356,8 @@ int CommitCandidate(Editor& ed, int key, int reorder) {
     int p = 0;
     while (p < l.length && l.data[p] < 0x80) ++p;
     if (l.data[offset] >= 0x80) {
-      if (offset > p) std::rotate(l.data + p, l.data + offset, l.data + offset + n);
+      // The whole phrase, even one longer than the copy committed.
+      if (offset > p) std::rotate(l.data + p, l.data + offset, l.data + CandidateEnd(l, offset));
     } else if (offset < p) {
       MoveToFront(l.data, l.data + offset);
     }

@@ -350,6 +350,21 @@ TEST(CandidatePages, PhrasesStartAPageOfTheirOwnAndEndWhenTheyDoNotFit) {
   EXPECT_EQ(f.Text(), Gb("国家队"));
 }
 
+// A damaged dictionary can hold a phrase longer than any buffer a commit
+// copies into: dynamic order still moves it whole.
+TEST(CandidatePages, DynamicOrderMovesALongPhraseWhole) {
+  PageFixture f;
+  f.ed.Settings().DynamicPinYinOrder = 1;
+  std::string longer = Singles(60) + Singles(60);
+  longer[0] = static_cast<char>(longer[0] | 0x80);
+  const std::string shorter = Units({"国家"});
+  f.Show(Singles(2) + shorter + longer);
+  f.Keys("..");
+  ASSERT_EQ(f.ed.ime.PageStart, 8);
+  f.Press(' ');
+  EXPECT_EQ(f.shown, Singles(2) + longer + shorter);
+}
+
 TEST(CandidatePages, SelectionBeyondThePageBeepsAndKeepsTheList) {
   PageFixture f;
   f.Show(Singles(5));
