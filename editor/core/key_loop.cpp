@@ -304,6 +304,7 @@ int GetCommand(Editor& ed, int mode) {
   for (;;) {
     l.FromKeyboard = false;
     int value = PlayMacro(ed, mode);
+    l.FromMacro = value >= 0;
     bool from_map = false;
     if (value < 0) {
       // The keyboard.
@@ -401,7 +402,11 @@ int ExecuteCommand(Editor& ed, int code) {
   KeyLoopState& l = ed.loop;
   const bool menu_escape =
       code == cmd::Escape && ed.ime.TypedLen == 0 && ed.ime.InputState == InputStateValue::Idle;
-  if (code == cmd::Menu || menu_escape) {
+  if ((code == cmd::Menu || menu_escape) && l.FromMacro) {
+    // The menu waits for a choice at the keyboard; a macro goes on as if
+    // nothing had been chosen.
+    code = cmd::Nothing;
+  } else if (code == cmd::Menu || menu_escape) {
     ShowCursor(ed, false);
     code = RunMenu(ed);
     ShowCursor(ed, true);

@@ -31,6 +31,7 @@ struct KeyLoopState {
   // The value just returned came from a key read in this call (not from a
   // macro or a repetition), so LastRawKey is its key.
   bool FromKeyboard = false;
+  bool FromMacro = false;  // the value just returned was a byte of a playing macro
   int LastRawKey = 0;
   int RepeatKey = 0;         // the raw key RepeatCmd repeats
   bool RepeatLiteral = false;  // and whether it was literal text

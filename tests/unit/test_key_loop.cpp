@@ -284,6 +284,22 @@ TEST(Recording, StoresValuesWithTheirMarkers) {
   EXPECT_EQ(l.RecordPointer, start + 5);
 }
 
+// The menu waits for a choice at the keyboard: a Menu or Escape byte of a
+// macro (one recorded with nothing chosen) lets the rest of it play on.
+TEST(Recording, AMenuOrEscapeByteDoesNotStopThePlayback) {
+  Session<> s("\"z\"", "");
+  s.Macro(200, {'a', cmd::Escape, cmd::Menu, 'b', 0});
+  std::vector<int> got;
+  for (int i = 0; i < 5; ++i) {
+    const int v = GetCommand(s.ed, 2);
+    got.push_back(v);
+    if (!HandleTextKey(s.ed, v)) EXPECT_EQ(ExecuteCommand(s.ed, v), 0);
+  }
+  EXPECT_EQ(got, (std::vector<int>{'a', cmd::Escape, cmd::Menu, 'b', 'z'}));
+  EXPECT_EQ(s.Text(), "abz");
+  EXPECT_TRUE(s.m.SpeakerLog().empty());
+}
+
 TEST(Recording, AFullBufferEndsTheRecordingInsideIt) {
   // The main loop gets MacroRec, which ends the recording.
   Session<> s("\"ab\"");
