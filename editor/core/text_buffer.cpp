@@ -180,10 +180,14 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
   const int line_end_col = w.LineEndCol;
   if (!scrolled && old_line_end_row >= 0 && w.LineEndRow == old_line_end_row) w.LineEndCol = -1;
   const bool unchanged_bytes = source && count_or_key < 0;
+  // The edit began inside the cursor's row, or at the start of its line. (A
+  // GbChar typed at column 79 wraps: the row above loses its last column.)
+  const int edited = std::min(old_cursor, t.Cursor);
+  const bool row_only = edited > w.RowStart[w.CursorWinRow] || edited == 0 || t.Text[edited - 1] == kLf;
   int from;
   if (unchanged_bytes || scrolled)
     from = -1;
-  else if ((!source || count_or_key == 2) && w.CursorWinCol > 1 && t.Cursor < t.TextEnd)
+  else if ((!source || count_or_key == 2) && w.CursorWinCol > 1 && t.Cursor < t.TextEnd && row_only)
     from = w.CursorWinRow;
   else
     from = w.CursorWinRow - 1;

@@ -161,6 +161,9 @@ void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col) {
   if (col < 0 || col + 2 > kLineBytes) return;
   DrawCellGlyph(ed, HanziGlyph(ed, b1, b2), 2, row, col);
   if (CellAt(ed, row, col).kind == CellKind::kHanziRight && col > 0) CellAt(ed, row, col - 1) = Cell{};
+  const CellKind next = CellAt(ed, row, col + 1).kind;
+  if ((next == CellKind::kHanziLeft || next == CellKind::kGlyph) && col + 2 < kLineBytes)
+    CellAt(ed, row, col + 2) = Cell{};
   CellAt(ed, row, col) = Cell{CellKind::kHanziLeft, static_cast<uint8_t>(b1 | 0x80), static_cast<uint8_t>(b2 | 0x80),
                               ed.screen.InvertFlag};
   CellAt(ed, row, col + 1) = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};

@@ -270,6 +270,8 @@ TEST(Window, AnInsertionRedrawsByWhatItInserts) {
   const Case cases[] = {
       {"a candidate", "line 3", zhong7, 2, 3, {3}},
       {"a candidate at column 0", "line 3", zhong7, 2, 0, {3}},
+      // It wraps, and the character from column 79 goes with it.
+      {"a candidate at column 79", A(100), zhong7, 2, 79, {3, 4}},
       {"a phrase of two", "line 3", zhong7 + zhong7, 4, 3, {2, 3}},
       {"a phrase that adds a row", A(78), zhong7 + zhong7, 4, 3, EditFixture::Range(2, 9)},
       {"unchanged bytes that add a row", A(79), "xy", -2, 3, EditFixture::Range(0, 9)},
@@ -284,6 +286,40 @@ TEST(Window, AnInsertionRedrawsByWhatItInserts) {
     ASSERT_EQ(EditAtCursor(f.ed, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.count), 1);
     EXPECT_EQ(f.DrawnRows(), c.rows) << c.name;
   }
+  // A pure-Chinese key is two bytes as well.
+  EditFixture f;
+  f.ed.Settings().StartPureChinese = 1;
+  const std::string text = Lines(A(100));
+  f.Set(text, static_cast<int>(text.find(A(100))) + 79);
+  f.Poison();
+  f.Key('a');
+  EXPECT_EQ(f.DrawnRows(), std::vector<int>({3, 4}));
+  EXPECT_EQ(f.Row(3), A(79));
+}
+
+// Characters drawn over others of another width show as the text has them.
+TEST(Window, ARowDrawnOverShiftedGbCharsShowsTheNewText) {
+  struct Case {
+    std::string text;
+    int cursor, key;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"q" + kZhong + kWen + "x", 1, key::Backspace, kZhong + kWen + "x"},
+      {"qr" + kZhong + kWen + "x", 1, key::Del, "q" + kZhong + kWen + "x"},
+      {"q" + kZhong + kWen + "x", 0, 'a', "aq" + kZhong + kWen + "x"},
+  };
+  for (const Case& c : cases) {
+    EditFixture f;
+    f.Set(c.text, c.cursor);
+    f.Key(c.key);
+    EXPECT_EQ(f.Row(0), c.row) << c.text;
+  }
+  EditFixture f;
+  f.Set("q" + kZhong + "xyz", 0);
+  const uint8_t zhong7[2] = {0x56, 0x50};
+  EditAtCursor(f.ed, zhong7, 2);
+  EXPECT_EQ(f.Row(0), kZhong + "q" + kZhong + "xyz");
 }
 
 TEST(Window, EditsAtTheTextEndAndAtTheWindowBottom) {
