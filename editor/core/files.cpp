@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/directory.h"
 #include "core/editing.h"
@@ -404,7 +405,9 @@ int OpenFile(Editor& ed, const std::string* name, int encoding) {
     if (encoding == 2) prompt += gb::FileHzTag;
     prompt += gb::FileDirHint;
     char answer[kPromptCapacity + 2] = {};
-    const std::string offered = r.CurrentSlot ? OfferedName(ed, r.CurrentSlot) : r.OfferedName;
+    // Start-up offers its first file argument once, as it was typed.
+    std::string offered = std::exchange(r.OfferedName, std::string());
+    if (offered.empty()) offered = OfferedName(ed, r.CurrentSlot);
     std::snprintf(answer, kPromptCapacity + 1, "%s", offered.c_str());
     target = nullptr;
     while (!target) {

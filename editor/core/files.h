@@ -49,8 +49,8 @@ struct FileRing {
   std::string RememberedDir;
   // ListDir's last pattern.
   std::string ListPattern = "*";
-  // Offered at the EditFile prompt when the ring is empty (start-up with
-  // arguments that all failed).
+  // Offered once at the EditFile prompt: start-up's first file argument when
+  // its last one gave no file.
   std::string OfferedName;
   // Cleared while ListDir resolves its pattern.
   bool DirectoryWindowAllowed = true;

@@ -195,16 +195,36 @@ TEST(StartUp, OptionsComeBeforeTheFirstFileAndMacroNamesKeepTheirCase) {
 }
 
 TEST(StartUp, LastFileArgumentMatchingNothingAsksOfferingTheFirst) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string offered;
+  } cases[] = {
+      {{"a.txt", "*.zzz"}, "a.txt"},
+      {{"./a.txt", "*.zzz"}, "./a.txt"},        // as it was typed
+      {{"*.zzz", "a.txt", "*.yyy"}, "*.zzz"},   // the first argument, although it gave no file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;
+    WriteWholeFile(dir / "a.txt", "abc\n");
+    HeadlessOptions opt;
+    opt.env = {{"KVZK", kDataDir}};
+    opt.args = c.args;
+    auto r = RunHeadless(dir.path(), "screen=ask ESC", opt);
+    EXPECT_EQ(r.status, 0) << r.errors;  // escaping the first load ends the editor
+    EXPECT_EQ(r.Row(10, "ask"), "编辑文件(F1=DIR): " + c.offered) << r.Screen("ask");
+    EXPECT_EQ(r.Row(0, "ask"), "");
+    EXPECT_FALSE(fs::exists(dir / "autosave.kvx"));
+  }
+  // Once a file is open, the next EditFile prompt offers its name.
   TempDir dir;
-  WriteWholeFile(dir / "a.txt", "abc\n");
+  WriteWholeFile(dir / "b.txt", "bbb\n");
   HeadlessOptions opt;
   opt.env = {{"KVZK", kDataDir}};
-  opt.args = {"a.txt", "*.zzz"};
-  auto r = RunHeadless(dir.path(), "screen=ask ESC", opt);
-  EXPECT_EQ(r.status, 0) << r.errors;  // escaping the first load ends the editor
-  EXPECT_EQ(r.Row(10, "ask"), "编辑文件(F1=DIR): a.txt") << r.Screen("ask");
-  EXPECT_EQ(r.Row(0, "ask"), "");
-  EXPECT_FALSE(fs::exists(dir / "autosave.kvx"));
+  opt.args = {"*.zzz", "*.yyy"};
+  auto r = RunHeadless(dir.path(), "\"b.txt\" ENTER F8 screen=again", opt);
+  EXPECT_EQ(r.status, 3) << r.errors;
+  EXPECT_EQ(r.Row(10, "again"), "编辑文件(F1=DIR): b.txt") << r.Screen("again");
 }
 
 TEST(StartUp, HandleTextKeyTakesTextKeysAndLeavesCommands) {
