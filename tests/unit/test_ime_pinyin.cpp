@@ -350,17 +350,25 @@ TEST(CandidatePages, PhrasesStartAPageOfTheirOwnAndEndWhenTheyDoNotFit) {
   EXPECT_EQ(f.Text(), Gb("国家队"));
 }
 
-// A damaged dictionary can hold a phrase longer than any buffer a commit
-// copies into: dynamic order still moves it whole.
-TEST(CandidatePages, DynamicOrderMovesALongPhraseWhole) {
+// A damaged dictionary can hold a phrase longer than the candidate area and
+// than any buffer a commit copies into: it is drawn up to the marks, and
+// dynamic order still moves it whole.
+TEST(CandidatePages, ALongPhraseIsDrawnUpToTheMarksAndMovedWhole) {
   PageFixture f;
   f.ed.Settings().DynamicPinYinOrder = 1;
   std::string longer = Singles(60) + Singles(60);
   longer[0] = static_cast<char>(longer[0] | 0x80);
   const std::string shorter = Units({"国家"});
+  f.ed.loop.Recording = true;
+  f.ed.Settings().StartPureChinese = 1;
+  kv::SetInputMode(f.ed, -f.ed.InputMode());
+  const std::string marks = Gb("记录纯中文");
+  ASSERT_EQ(f.Status().substr(70), marks);
   f.Show(Singles(2) + shorter + longer);
   f.Keys("..");
   ASSERT_EQ(f.ed.ime.PageStart, 8);
+  // Drawn up to W-11, the marks behind it kept.
+  EXPECT_EQ(f.Status().substr(68), "\xB0\xBA" + marks);  // its 26th character at 68
   f.Press(' ');
   EXPECT_EQ(f.shown, Singles(2) + longer + shorter);
 }
