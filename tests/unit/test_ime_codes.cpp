@@ -147,6 +147,17 @@ TEST(GetCode, ShowsTheCodeOfTheCurrentMode) {
   EXPECT_EQ(f.Status().find("-->"), std::string::npos);
 }
 
+// The readings have room for 39 bytes: whole readings only, as many as fit.
+TEST(GetCode, ReadingsStopAtTheLastOneThatFits) {
+  std::vector<kvtest::PinYinGroup> groups;
+  for (int tone = 1; tone <= 5; ++tone) groups.push_back({kvtest::kZh, 26 * 5 + tone, Gb("中")});  // zhuang
+  ImeFixture f("", groups);
+  f.Set(Gb("中"), 0);
+  f.ed.handlers.at[kv::cmd::GetCode](f.ed);
+  const std::string shown = "zhuang1 zhuang2 zhuang3 zhuang4 --> " + Gb("中");
+  EXPECT_EQ(f.Status().substr(5), shown) << f.Status();
+}
+
 TEST(StatusLine, LabelsAndMarksOfEachMode) {
   CodeFixture f(kv::kModePinYin);
   EXPECT_EQ(f.Status().substr(0, 4), Gb("拼音"));
