@@ -172,6 +172,10 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   if (auto v = m.GetEnv("KVZK")) ed.start.FontDir = *v;
   if (auto v = m.GetEnv("KVDIC")) ed.start.DicDir = *v;
   if (m.GetEnv("NOLOGO")) ed.start.LogoFlag = false;
+  // A relative data directory means the start directory: the directory
+  // window may change the current one later.
+  for (std::string* dir : {&ed.start.FontDir, &ed.start.DicDir})
+    if (!dir->empty() && (*dir)[0] != '/') *dir = ed.start.StartDir + "/" + *dir;
   // 9.
   const size_t first_file = ReadOptions(ed, args);
   // 10-12.

@@ -149,7 +149,9 @@ TEST(FileSession, RenameOverwriteQuestionAndNamingAnUnnamedText) {
     if (c.content.empty()) EXPECT_FALSE(fs::exists(dir / c.file));
     else EXPECT_EQ(ReadWholeFile(dir / c.file), c.content);
     EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa");
-    if (c.status == 3 && c.content.empty()) EXPECT_NE(r.Row(10).find("保留改动"), std::string::npos) << r.Screen();
+    if (c.status == 3 && c.content.empty()) {
+      EXPECT_NE(r.Row(10).find("保留改动"), std::string::npos) << r.Screen();
+    }
   }
 }
 

@@ -293,7 +293,9 @@ TEST(Recording, AMenuOrEscapeByteDoesNotStopThePlayback) {
   for (int i = 0; i < 5; ++i) {
     const int v = GetCommand(s.ed, 2);
     got.push_back(v);
-    if (!HandleTextKey(s.ed, v)) EXPECT_EQ(ExecuteCommand(s.ed, v), 0);
+    if (!HandleTextKey(s.ed, v)) {
+      EXPECT_EQ(ExecuteCommand(s.ed, v), 0);
+    }
   }
   EXPECT_EQ(got, (std::vector<int>{'a', cmd::Escape, cmd::Menu, 'b', 'z'}));
   EXPECT_EQ(s.Text(), "abz");

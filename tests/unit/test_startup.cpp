@@ -259,7 +259,18 @@ TEST(StartUp, HandleTextKeyTakesTextKeysAndLeavesCommands) {
     ed.Settings().StartInputMode = static_cast<uint8_t>(c.mode);
     ed.loop.LiteralFlag = c.literal;
     EXPECT_EQ(kv::HandleTextKey(ed, c.key), c.taken);
-    if (c.mode != kv::kModeQuWei)
+    if (c.mode != kv::kModeQuWei) {
       EXPECT_EQ(std::string(reinterpret_cast<char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd)), c.text);
+    }
   }
+}
+
+TEST(StartUp, RelativeFontDirectoryMeansTheStartDirectory) {
+  TempDir dir;
+  HeadlessOptions opt;
+  opt.env = {{"KVZK", "fonts"}};
+  auto r = RunHeadless(dir.path(), "", opt);
+  EXPECT_EQ(r.status, 0);
+  // Made absolute at start, so a later change of directory cannot lose it.
+  EXPECT_EQ(r.output, "Ascii font file not exist: " + dir.path() + "/fonts/ascii.16\n");
 }
