@@ -354,6 +354,14 @@ TEST(Editing, DupLine) {
   EXPECT_EQ(f.Cursor(), 3);
   EXPECT_EQ(f.Row(1), "ab");
   EXPECT_EQ(f.Row(2), "cd");
+  // The first row of a wrapped line is repeated right after itself.
+  std::string digits;
+  for (int i = 0; i < 10; ++i) digits += "0123456789";
+  f.Set(digits + "\n", 5);
+  DupLine(f.ed);
+  EXPECT_EQ(f.Text(), digits.substr(0, 80) + digits + "\n");
+  EXPECT_EQ(f.Cursor(), 80);
+  EXPECT_EQ(f.ed.window.CursorWinRow, 1);
 }
 
 TEST(Editing, UnDelLineWithAnEmptyStoreDoesNothing) {

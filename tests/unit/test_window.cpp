@@ -210,6 +210,7 @@ TEST(Window, BlockIsHighlightedOnlyWhereItIs) {
   LayoutWindow(f.ed, 0);
   RedrawWindow(f.ed, -1);
   for (int r = 0; r < f.Bottom(); ++r) EXPECT_FALSE(f.Inverted(r, 0));
+  EXPECT_FALSE(f.ed.window.BlockWasVisible);  // so the next redraw draws over the cells
 }
 
 // Fifteen short lines fill the window; the cursor goes to row 3.
