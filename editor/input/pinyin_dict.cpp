@@ -279,7 +279,9 @@ int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, i
     }
   }
   const int needed = exists ? 2 : 6;
-  if (ime.DictLen + needed > kDictBufferSize) {
+  // DictBuffer has room beyond what a load reads: a dictionary grown into it
+  // would be saved and then refused, cut short, at the next start.
+  if (ime.DictLen + needed > kPinYinReadLimit) {
     ShowMessage(ed, gb::PinYinNoRoom, 0);
     return 0;
   }

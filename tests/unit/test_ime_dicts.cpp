@@ -218,6 +218,31 @@ TEST(PinYinDictEdit, AnAdditionThatDoesNotFitChangesNothing) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ime.DictBuffer), kv::kDictBufferSize), before);
 }
 
+// DictBuffer has room beyond what is read of pinyin.dic: a dictionary that
+// grew into that room would be saved and then refused, cut short, at the
+// next start.
+TEST(PinYinDictEdit, WhatIsSavedReadsBackWhole) {
+  std::string chars;
+  for (int i = 0; i < 13464; ++i) chars += Gb("啊");
+  ImeFixture f("SPACE SPACE", {{kvtest::kZh, kZhong1, chars}});
+  kv::ImeState& ime = f.ed.ime;
+  ASSERT_EQ(ime.DictLen, kv::kPinYinReadLimit);
+  const std::string ren = Gb("人");
+  const uint8_t r1 = static_cast<uint8_t>(ren[0]), r2 = static_cast<uint8_t>(ren[1]);
+  f.ed.loop.CommandOk = true;
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 0);
+  EXPECT_TRUE(f.Beeped());
+  EXPECT_EQ(ime.DictLen, kv::kPinYinReadLimit);
+  // Room made by a deletion is room again.
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, 0xB0, 0xA1, -1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 1);
+  ASSERT_EQ(kv::SavePinYin(f.ed), 0);
+  std::string reason;
+  ASSERT_EQ(kv::LoadPinYin(f.ed, &reason), 0) << reason;
+  EXPECT_EQ(f.Group(kvtest::kZh, kZhong1).substr(2 * 13463), Seven(ren));
+}
+
 TEST(PinYinDictEdit, AddPinYinAsksForTheSyllableUntilItHasATone) {
   // On 人: the syllable without tone is asked again; then with a GB code
   // typed for the character the same reading is removed; Escape cancels.
