@@ -126,7 +126,10 @@ TEST(TerminalSession, EditsAGbFileWithTheDefaultKeysAndLeavesTheShellAsItWas) {
   EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == "Hello \xB0\xA1!\xD6\xD0\xCE\xC4 text\nsecond X\n"; },
                         15000))
       << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
-  // The message after saving takes the next key: wait for the status line.
+  // The message after saving takes the next key during its pause of 10
+  // ticks, which begins once the file is written; the status line looks the
+  // same before and after, so let the pause pass before waiting for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(WaitUntil([&] { return t.Row(10).rfind("ASCII", 0) == 0; }, 15000)) << t.Row(10);
 
   // F3 closes the only file and so ends the editor: the shell is back with
