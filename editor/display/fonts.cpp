@@ -112,10 +112,12 @@ const uint8_t* HanziGlyph(Editor& ed, uint8_t b1, uint8_t b2) {
     return f.ReadBuffer;
   }
   if (ed.Settings().FontInRam && f.RamCopy[0]) {
-    for (const RamRange& r : kRamRanges) {
+    // The first-level hanzi, the most common case, are looked at first.
+    for (int i = 3; i >= 0; --i) {
+      const RamRange& r = kRamRanges[i];
       if (h < r.first_glyph || h > r.last_glyph) continue;
       const int ram = r.ram_offset + (h - r.first_glyph) * 32;
-      return f.RamCopy[ram / 65536] + ram % 65536;
+      return f.RamCopy[ram >> 16] + (ram & 0xFFFF);
     }
   }
   if (!f.HanziFile) {

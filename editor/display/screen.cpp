@@ -158,15 +158,16 @@ void DrawAscii(Editor& ed, uint8_t code, int row, int col) {
 }
 
 void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col) {
-  if (col < 0 || col + 2 > kLineBytes) return;
+  if (col < 0 || col + 2 > kLineBytes || row < 0 || row >= kCellRows) return;
   DrawCellGlyph(ed, HanziGlyph(ed, b1, b2), 2, row, col);
-  if (CellAt(ed, row, col).kind == CellKind::kHanziRight && col > 0) CellAt(ed, row, col - 1) = Cell{};
-  const CellKind next = CellAt(ed, row, col + 1).kind;
-  if ((next == CellKind::kHanziLeft || next == CellKind::kGlyph) && col + 2 < kLineBytes)
-    CellAt(ed, row, col + 2) = Cell{};
-  CellAt(ed, row, col) = Cell{CellKind::kHanziLeft, static_cast<uint8_t>(b1 | 0x80), static_cast<uint8_t>(b2 | 0x80),
-                              ed.screen.InvertFlag};
-  CellAt(ed, row, col + 1) = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
+  Cell* line = ed.machine.Video().cells.at[row];
+  // A wide character half covered by this one loses its other half.
+  if (line[col].kind == CellKind::kHanziRight && col > 0) line[col - 1] = Cell{};
+  const CellKind next = line[col + 1].kind;
+  if ((next == CellKind::kHanziLeft || next == CellKind::kGlyph) && col + 2 < kLineBytes) line[col + 2] = Cell{};
+  line[col] = Cell{CellKind::kHanziLeft, static_cast<uint8_t>(b1 | 0x80), static_cast<uint8_t>(b2 | 0x80),
+                   ed.screen.InvertFlag};
+  line[col + 1] = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
 }
 
 void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col, uint8_t b1, uint8_t b2) {
