@@ -113,4 +113,27 @@ std::string CellToUtf8(const Cell& cell) {
   return " ";
 }
 
+std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {
+  // Braille dot bits: left column top to bottom 0, 1, 2, 6; right 3, 4, 5, 7.
+  static constexpr int kDotBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+  int bits = 0;
+  for (int dy = 0; dy < 4; ++dy) {
+    const int y0 = 18 * row + dy * 18 / 4, y1 = 18 * row + (dy + 1) * 18 / 4;
+    for (int dx = 0; dx < 2; ++dx) {
+      int lit = 0, total = 0;
+      for (int y = y0; y < y1 && y < 200; ++y) {
+        const uint8_t byte = memory[(y & 1) * 0x2000 + (y / 2) * 80 + col];
+        for (int x = 4 * dx; x < 4 * dx + 4; ++x) {
+          lit += (byte >> (7 - x)) & 1;
+          ++total;
+        }
+      }
+      if (total && 4 * lit >= total) bits |= 1 << kDotBit[dy][dx];
+    }
+  }
+  std::string out;
+  AppendUtf8(out, 0x2800 + static_cast<char32_t>(bits));
+  return out;
+}
+
 }  // namespace kv

@@ -23,4 +23,9 @@ std::string GbTextToUtf8(const std::string& gb);
 // One cell as UTF-8 (empty for the right half of a wide character).
 std::string CellToUtf8(const Cell& cell);
 
+// The pixels of text cell (row, col) of the two-bank graphics memory as one
+// braille character: 2 x 4 dots, each lit when a quarter of its 4 x 4-or-5
+// pixel block is lit. Shows pictures in text views.
+std::string CellPixelsAsBraille(const uint8_t* video_memory, int row, int col);
+
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include "common/key_names.h"
 #include "core/editor.h"
 #include "keys/keyboard.h"
+#include "platform/charset.h"
 #include "platform/headless.h"
 #include "platform/term/term_keys.h"
 
@@ -100,4 +101,19 @@ TEST(TerminalKeys, SequenceSplitAcrossReadsAndMouseReports) {
   parser.Feed(reinterpret_cast<const uint8_t*>(ctrl_c.data()), 1, &events);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, kv::TermEvent::kInterrupt);
+}
+
+TEST(TerminalPictures, CellPixelsBecomeBrailleDots) {
+  uint8_t memory[0x4000] = {};
+  auto light = [&](int y, int col, uint8_t byte) { memory[(y & 1) * 0x2000 + (y / 2) * 80 + col] = byte; };
+  // Row 1, column 3: the left half lit in the top quarter (lines 18..21),
+  // everything lit in the bottom quarter (lines 31..35).
+  for (int y = 18; y < 22; ++y) light(y, 3, 0xF0);
+  for (int y = 31; y < 36; ++y) light(y, 3, 0xFF);
+  // dot 1 (bit 0) and dots 7, 8 (bits 6, 7): U+28C1.
+  EXPECT_EQ(kv::CellPixelsAsBraille(memory, 1, 3), "\xE2\xA3\x81");
+  EXPECT_EQ(kv::CellPixelsAsBraille(memory, 0, 3), "\xE2\xA0\x80");  // nothing lit: blank braille
+  // A single lit pixel in a block is not enough for its dot.
+  light(50, 7, 0x80);
+  EXPECT_EQ(kv::CellPixelsAsBraille(memory, 2, 7), "\xE2\xA0\x80");
 }

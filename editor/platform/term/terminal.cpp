@@ -187,8 +187,8 @@ void TerminalMachine::Idle(IdleReason) {
   HandleSignals();
 }
 
-std::string TerminalMachine::DrawnCell(const Cell& cell) const {
-  if (cell.kind == CellKind::kPicture) return "\xE2\x96\x92";  // medium shade
+std::string TerminalMachine::DrawnCell(const Cell& cell, int row, int col) const {
+  if (cell.kind == CellKind::kPicture) return CellPixelsAsBraille(video_.memory, row, col);
   if (cell.kind == CellKind::kBox) return " ";
   return CellToUtf8(cell);
 }
@@ -247,10 +247,10 @@ void TerminalMachine::Render() {
         inverse = inv;
       }
       if (wide && c + 1 < kCellColumns) {
-        out += DrawnCell(cell);
+        out += DrawnCell(cell, r, c);
         ++c;
       } else {
-        out += wide ? " " : DrawnCell(cell);
+        out += wide ? " " : DrawnCell(cell, r, c);
       }
     }
   }

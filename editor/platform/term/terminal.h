@@ -35,7 +35,7 @@ class TerminalMachine : public HostMachine {
   void ReadInput(int timeout_ms);
   void Render();
   void HandleSignals();
-  std::string DrawnCell(const Cell& cell) const;
+  std::string DrawnCell(const Cell& cell, int row, int col) const;
 
   bool screen_active_ = false;
   TermKeyParser parser_;
