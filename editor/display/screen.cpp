@@ -12,13 +12,16 @@ namespace {
 constexpr int kBankSize = 0x2000;
 constexpr int kLineBytes = 80;
 
-Cell& CellAt(Editor& ed, int row, int col) {
-  static Cell scratch;  // writes outside the grid land here and are ignored
-  if (row < 0 || row >= kCellRows || col < 0 || col >= kCellColumns) {
-    scratch = Cell{};
-    return scratch;
-  }
-  return ed.machine.Video().cells.at[row][col];
+// Sets a cell of the record; cells outside the grid are not recorded.
+void SetCell(Editor& ed, int row, int col, Cell cell) {
+  if (row >= 0 && row < kCellRows && col >= 0 && col < kCellColumns) ed.machine.Video().cells.at[row][col] = cell;
+}
+
+// The bytes of scan line y from byte column col, or nullptr when that run of
+// bytes does not lie inside the line.
+uint8_t* LineAt(Editor& ed, int y, int col, int bytes) {
+  if (y < 0 || y >= kScreenHeight || col < 0 || bytes < 0 || col + bytes > kLineBytes) return nullptr;
+  return ed.machine.Video().memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
 }
 
 // The rows a run of scan lines touches, for the cell record.
@@ -28,11 +31,7 @@ void MarkLines(Editor& ed, int first_line, int lines, int col, int width, CellKi
     int row = y / rh;
     if (row == ed.screen.BottomRow + 1) row = ed.screen.BottomRow;  // the shifted BottomLine
     if ((y % rh) >= 16 && row != ed.screen.BottomRow) continue;     // cursor and gap lines
-    for (int c = col; c < col + width; ++c) {
-      Cell& cell = CellAt(ed, row, c);
-      cell = Cell{};
-      cell.kind = kind;
-    }
+    for (int c = col; c < col + width; ++c) SetCell(ed, row, c, Cell{kind, 0, 0, false});
   }
 }
 
@@ -78,9 +77,8 @@ void SetVideoMode(Editor& ed, int mode) {
 }
 
 void DrawSeparator(Editor& ed) {
-  const int line = ed.screen.RowHeight * ed.screen.BottomRow;
-  const int offset = (line & 1 ? kBankSize : 0) + (line / 2) * kLineBytes;
-  if (offset + kLineBytes <= static_cast<int>(kVideoMemorySize)) std::memset(Memory(ed) + offset, 0xFF, kLineBytes);
+  if (uint8_t* line = LineAt(ed, ed.screen.RowHeight * ed.screen.BottomRow, 0, kLineBytes))
+    std::memset(line, 0xFF, kLineBytes);
 }
 
 void ClearRows(Editor& ed, int first_row, int last_row) {
@@ -91,7 +89,7 @@ void ClearRows(Editor& ed, int first_row, int last_row) {
   // shifted by its two lines, so the separator above it stays).
   Fill(ed, RowOffset(ed, first_row), 0, kLineBytes, ed.screen.RowHeight * rows);
   for (int r = first_row; r <= last_row; ++r)
-    for (int c = 0; c < kCellColumns; ++c) CellAt(ed, r, c) = Cell{};
+    for (int c = 0; c < kCellColumns; ++c) SetCell(ed, r, c, Cell{});
   ed.machine.MouseShowPointer(true);
 }
 
@@ -100,7 +98,7 @@ void ClearCells(Editor& ed, int row, int first_col, int last_col) {
   last_col = std::min(last_col, kLineBytes - 1);
   if (last_col < first_col) return;
   Fill(ed, RowOffset(ed, row) + first_col, 0, last_col - first_col + 1, 16);
-  for (int c = first_col; c <= last_col; ++c) CellAt(ed, row, c) = Cell{};
+  for (int c = first_col; c <= last_col; ++c) SetCell(ed, row, c, Cell{});
 }
 
 void SetColour(Editor& ed, int, bool invert, int) { ed.screen.InvertFlag = invert; }
@@ -173,8 +171,8 @@ void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col) {
 void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col, uint8_t b1, uint8_t b2) {
   if (col < 0 || col + 2 > kLineBytes) return;
   DrawCellGlyph(ed, glyph, 2, row, col);
-  CellAt(ed, row, col) = Cell{CellKind::kGlyph, b1, b2, ed.screen.InvertFlag};
-  CellAt(ed, row, col + 1) = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
+  SetCell(ed, row, col, Cell{CellKind::kGlyph, b1, b2, ed.screen.InvertFlag});
+  SetCell(ed, row, col + 1, Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag});
 }
 
 namespace {
@@ -227,26 +225,15 @@ void DrawPicture(Editor& ed, const uint8_t* picture, int row, int col) {
 }
 
 void FillBox(Editor& ed, int first_line, int col, int line_count, int width, uint8_t fill) {
+  // A count that is not negative asks for the area to be zeroed first; the
+  // fill covers exactly that area, so filling alone gives the same bytes.
   const int lines = line_count < 0 ? -line_count : line_count;
   const int y = ed.screen.VerticalOffset + first_line;
   if (y < 0 || col < 0) return;
   const int bytes = std::min(width + 1, kLineBytes - col);
   if (bytes <= 0) return;
-  const int offset = (y / 2) * kLineBytes + col + (y & 1 ? kBankSize : 0);
-  if (y & 1) {
-    // An odd first line: step the banks the other way round.
-    for (int i = 0; i < lines; ++i) {
-      int ly = y + i;
-      int off = (ly / 2) * kLineBytes + col + (ly & 1 ? kBankSize : 0);
-      if (off + bytes <= static_cast<int>(kVideoMemorySize) && (ly / 2) * kLineBytes + col + bytes <= kBankSize) {
-        if (line_count >= 0) std::memset(Memory(ed) + off, 0, bytes);
-        std::memset(Memory(ed) + off, fill, bytes);
-      }
-    }
-  } else {
-    if (line_count >= 0) Fill(ed, offset, 0, bytes, lines);
-    Fill(ed, offset, fill, bytes, lines);
-  }
+  for (int i = 0; i < lines; ++i)
+    if (uint8_t* line = LineAt(ed, y + i, col, bytes)) std::memset(line, fill, static_cast<size_t>(bytes));
   MarkLines(ed, y, lines, col, bytes, fill ? CellKind::kBox : CellKind::kEmpty);
 }
 
@@ -259,16 +246,10 @@ void SetVerticalOffset(Editor& ed, int lines) { ed.screen.VerticalOffset = lines
 
 namespace {
 
-int CursorLineOffset(const Editor& ed, int row, int col) {
-  const Screen& s = ed.screen;
-  int line = s.RowHeight * row + (row == s.BottomRow ? 18 : 16);
-  return (line / 2) * kLineBytes + col + (line & 1 ? kBankSize : 0);
-}
-
 void StoreUnderline(Editor& ed, int row, int col, uint8_t byte) {
-  if (col < 0 || col >= kLineBytes || row < 0 || row > ed.screen.BottomRow) return;
-  int offset = CursorLineOffset(ed, row, col);
-  if (offset >= 0 && offset < static_cast<int>(kVideoMemorySize)) Memory(ed)[offset] = byte;
+  if (row < 0 || row > ed.screen.BottomRow) return;
+  const int y = ed.screen.RowHeight * row + (row == ed.screen.BottomRow ? 18 : 16);
+  if (uint8_t* cell = LineAt(ed, y, col, 1)) *cell = byte;
 }
 
 }  // namespace
