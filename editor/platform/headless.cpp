@@ -219,10 +219,7 @@ void HeadlessMachine::Speaker(int frequency) {
 }
 
 void HeadlessMachine::Idle(IdleReason reason) {
-  if (TakeInterruptSignal()) {
-    RaiseInterrupt();
-    CheckInterrupt();
-  }
+  CheckInterrupt();
   if (reason == IdleReason::kDelay) {
     ++ticks_;
     return;

@@ -162,7 +162,9 @@ FileInfo InfoFrom(const struct stat& st, const std::string& path) {
 
 namespace {
 volatile sig_atomic_t g_interrupt_signal = 0;
+volatile sig_atomic_t g_end_signal = 0;
 void OnInterruptSignal(int) { g_interrupt_signal = 1; }
+void OnEndSignal(int) { g_end_signal = 1; }
 }  // namespace
 
 void CatchInterruptSignal() {
@@ -171,10 +173,25 @@ void CatchInterruptSignal() {
   ::sigaction(SIGINT, &sa, nullptr);
 }
 
-bool TakeInterruptSignal() {
-  if (!g_interrupt_signal) return false;
-  g_interrupt_signal = 0;
+void CatchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool TakeEndSignal() {
+  if (!g_end_signal) return false;
+  g_end_signal = 0;
   return true;
+}
+
+void HostMachine::CheckInterrupt() {
+  if (g_interrupt_signal) {
+    g_interrupt_signal = 0;
+    RaiseInterrupt();
+  }
+  Machine::CheckInterrupt();
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

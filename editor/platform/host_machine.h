@@ -16,6 +16,7 @@ class HostMachine : public Machine {
 
   DateTime Now() override;
   uint32_t Ticks() override;
+  void CheckInterrupt() override;  // also delivers a caught SIGINT
 
   bool PrinterSend(int port, uint8_t byte) override;
   uint8_t PrinterStatus(int port) override;
@@ -74,9 +75,11 @@ class HostMachine : public Machine {
 };
 
 // SIGINT from outside (kill -INT, a Ctrl-C the front end did not read as a
-// key): caught and delivered as the machine's interrupt at the next poll.
+// key): caught, and delivered as the machine's interrupt by CheckInterrupt.
 void CatchInterruptSignal();
-bool TakeInterruptSignal();
+// SIGTERM and SIGHUP: the session is to end; the front end polls the flag.
+void CatchEndSignals();
+bool TakeEndSignal();
 
 // '*' and '?' matching of one file name, as the directory search does it.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

@@ -19,9 +19,6 @@ constexpr int kFrameW = kScreenWidth, kFrameH = kScreenHeight * 2;  // scan line
 constexpr uint32_t kLit = 0xFFF2EAD2, kDark = 0xFF14181E, kBorder = 0xFF000000;
 constexpr int kBeepAmplitude = 2500;
 
-volatile sig_atomic_t g_terminate = 0;
-void OnTerminate(int) { g_terminate = 1; }
-
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -100,10 +97,7 @@ bool SdlMachine::Open(int scale) {
   SDL_StopTextInput();
 
   CatchInterruptSignal();
-  struct sigaction sa {};
-  sa.sa_handler = OnTerminate;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGHUP, &sa, nullptr);
+  CatchEndSignals();
   if (auto dir = GetEnv("KV_SDL_DUMP")) dump_dir_ = *dir;
   return true;
 }
@@ -216,8 +210,7 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
 }
 
 void SdlMachine::HandleSignals() {
-  if (g_terminate) CloseNow(1);
-  if (TakeInterruptSignal()) RaiseInterrupt();
+  if (TakeEndSignal()) CloseNow(1);
   CheckInterrupt();
 }
 

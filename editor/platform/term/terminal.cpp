@@ -20,8 +20,7 @@ namespace {
 struct termios g_saved_termios;
 volatile sig_atomic_t g_terminal_raw = 0;
 volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_hangup = 0;
-volatile sig_atomic_t g_interrupted = 0;
+volatile sig_atomic_t g_hangup = 0;  // the terminal went away
 
 constexpr char kLeaveSequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
 
@@ -40,8 +39,6 @@ void OnCrash(int sig) {
 }
 
 void OnResize(int) { g_resized = 1; }
-void OnHangup(int) { g_hangup = 1; }
-void OnInterrupt(int) { g_interrupted = 1; }
 
 void WriteAll(const std::string& s) {
   size_t done = 0;
@@ -62,13 +59,10 @@ TerminalMachine::TerminalMachine() {
   struct sigaction sa {};
   sa.sa_handler = OnResize;
   ::sigaction(SIGWINCH, &sa, nullptr);
-  sa.sa_handler = OnHangup;
-  ::sigaction(SIGHUP, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  sa.sa_handler = OnInterrupt;
-  ::sigaction(SIGINT, &sa, nullptr);
   sa.sa_handler = OnCrash;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+  CatchInterruptSignal();
+  CatchEndSignals();
 }
 
 TerminalMachine::~TerminalMachine() { LeaveScreen(); }
@@ -118,11 +112,7 @@ void TerminalMachine::ConsoleWrite(std::string_view text) {
 }
 
 void TerminalMachine::HandleSignals() {
-  if (g_interrupted || TakeInterruptSignal()) {
-    g_interrupted = 0;
-    RaiseInterrupt();
-  }
-  if (g_hangup) {
+  if (g_hangup || TakeEndSignal()) {
     g_hangup = 0;
     if (on_terminate) on_terminate();
     LeaveScreen();
