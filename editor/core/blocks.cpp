@@ -145,11 +145,6 @@ void MoveBlock(Editor& ed) {
   PasteStore(ed);
 }
 
-template <int Code>
-int BlockHandler(Editor& ed) {
-  BlockCommand(ed, Code);
-  return 0;
-}
 
 }  // namespace
 
@@ -227,15 +222,15 @@ void BlockCommand(Editor& ed, int code) {
 }
 
 void InstallBlockCommands(CommandHandlers& h) {
-  h.at[cmd::MarkBlock] = BlockHandler<cmd::MarkBlock>;
-  h.at[cmd::MarkLine] = BlockHandler<cmd::MarkLine>;
-  h.at[cmd::UnMarkBlock] = BlockHandler<cmd::UnMarkBlock>;
-  h.at[cmd::Copy] = BlockHandler<cmd::Copy>;
-  h.at[cmd::DelBlock] = BlockHandler<cmd::DelBlock>;
-  h.at[cmd::CopyBlock] = BlockHandler<cmd::CopyBlock>;
-  h.at[cmd::MoveBlock] = BlockHandler<cmd::MoveBlock>;
-  h.at[cmd::Paste] = BlockHandler<cmd::Paste>;
-  h.at[cmd::UnDelBlock] = BlockHandler<cmd::UnDelBlock>;
+  h.at[cmd::MarkBlock] = CodeHandler<BlockCommand, cmd::MarkBlock>;
+  h.at[cmd::MarkLine] = CodeHandler<BlockCommand, cmd::MarkLine>;
+  h.at[cmd::UnMarkBlock] = CodeHandler<BlockCommand, cmd::UnMarkBlock>;
+  h.at[cmd::Copy] = CodeHandler<BlockCommand, cmd::Copy>;
+  h.at[cmd::DelBlock] = CodeHandler<BlockCommand, cmd::DelBlock>;
+  h.at[cmd::CopyBlock] = CodeHandler<BlockCommand, cmd::CopyBlock>;
+  h.at[cmd::MoveBlock] = CodeHandler<BlockCommand, cmd::MoveBlock>;
+  h.at[cmd::Paste] = CodeHandler<BlockCommand, cmd::Paste>;
+  h.at[cmd::UnDelBlock] = CodeHandler<BlockCommand, cmd::UnDelBlock>;
 }
 
 }  // namespace kv

@@ -16,6 +16,21 @@ struct CommandHandlers {
   CommandHandler at[256] = {};
 };
 
+// The handler of a command that F(ed) carries out, whose own result the main
+// loop does not need.
+template <auto F>
+int Handler(Editor& ed) {
+  F(ed);
+  return 0;
+}
+
+// The same for a function that takes the CommandCode: F(ed, Code).
+template <auto F, int Code>
+int CodeHandler(Editor& ed) {
+  F(ed, Code);
+  return 0;
+}
+
 // Fills the table from every subsystem (command_handlers.cpp).
 void InstallAllCommandHandlers(CommandHandlers& handlers);
 

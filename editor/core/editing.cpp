@@ -263,22 +263,6 @@ int LinesBackward(const Editor& ed, int p, long n) {
 
 // --- dispatch entries ---------------------------------------------------------
 
-template <int Code>
-int MotionCommand(Editor& ed) {
-  CursorMotion(ed, Code);
-  return 0;
-}
-
-template <void (*Command)(Editor&)>
-int EditCommand(Editor& ed) {
-  Command(ed);
-  return 0;
-}
-
-int GotoLineCommand(Editor& ed) {
-  GotoLine(ed);
-  return 0;
-}
 
 }  // namespace
 
@@ -488,38 +472,38 @@ void PlaceCursorAt(Editor& ed, int row, int column) {
 }
 
 void InstallEditingCommands(CommandHandlers& h) {
-  h.at[cmd::CursorLeft] = MotionCommand<cmd::CursorLeft>;
-  h.at[cmd::CursorRight] = MotionCommand<cmd::CursorRight>;
-  h.at[cmd::CursorUp] = MotionCommand<cmd::CursorUp>;
-  h.at[cmd::CursorDown] = MotionCommand<cmd::CursorDown>;
-  h.at[cmd::BegLine] = MotionCommand<cmd::BegLine>;
-  h.at[cmd::EndLine] = MotionCommand<cmd::EndLine>;
-  h.at[cmd::BegScreen] = MotionCommand<cmd::BegScreen>;
-  h.at[cmd::EndScreen] = MotionCommand<cmd::EndScreen>;
-  h.at[cmd::PageUp] = MotionCommand<cmd::PageUp>;
-  h.at[cmd::PageDown] = MotionCommand<cmd::PageDown>;
-  h.at[cmd::ScrollUp] = MotionCommand<cmd::ScrollUp>;
-  h.at[cmd::ScrollDown] = MotionCommand<cmd::ScrollDown>;
-  h.at[cmd::BegFile] = MotionCommand<cmd::BegFile>;
-  h.at[cmd::EndFile] = MotionCommand<cmd::EndFile>;
-  h.at[cmd::WordLeft] = MotionCommand<cmd::WordLeft>;
-  h.at[cmd::WordRight] = MotionCommand<cmd::WordRight>;
-  h.at[cmd::GotoBlock] = MotionCommand<cmd::GotoBlock>;
+  h.at[cmd::CursorLeft] = CodeHandler<CursorMotion, cmd::CursorLeft>;
+  h.at[cmd::CursorRight] = CodeHandler<CursorMotion, cmd::CursorRight>;
+  h.at[cmd::CursorUp] = CodeHandler<CursorMotion, cmd::CursorUp>;
+  h.at[cmd::CursorDown] = CodeHandler<CursorMotion, cmd::CursorDown>;
+  h.at[cmd::BegLine] = CodeHandler<CursorMotion, cmd::BegLine>;
+  h.at[cmd::EndLine] = CodeHandler<CursorMotion, cmd::EndLine>;
+  h.at[cmd::BegScreen] = CodeHandler<CursorMotion, cmd::BegScreen>;
+  h.at[cmd::EndScreen] = CodeHandler<CursorMotion, cmd::EndScreen>;
+  h.at[cmd::PageUp] = CodeHandler<CursorMotion, cmd::PageUp>;
+  h.at[cmd::PageDown] = CodeHandler<CursorMotion, cmd::PageDown>;
+  h.at[cmd::ScrollUp] = CodeHandler<CursorMotion, cmd::ScrollUp>;
+  h.at[cmd::ScrollDown] = CodeHandler<CursorMotion, cmd::ScrollDown>;
+  h.at[cmd::BegFile] = CodeHandler<CursorMotion, cmd::BegFile>;
+  h.at[cmd::EndFile] = CodeHandler<CursorMotion, cmd::EndFile>;
+  h.at[cmd::WordLeft] = CodeHandler<CursorMotion, cmd::WordLeft>;
+  h.at[cmd::WordRight] = CodeHandler<CursorMotion, cmd::WordRight>;
+  h.at[cmd::GotoBlock] = CodeHandler<CursorMotion, cmd::GotoBlock>;
 
-  h.at[cmd::TextBackspace] = EditCommand<BackSpace>;
-  h.at[cmd::BackSpace] = EditCommand<BackSpace>;
-  h.at[cmd::Enter] = EditCommand<Enter>;
-  h.at[cmd::HardReturn] = EditCommand<Enter>;
-  h.at[cmd::TabRight] = EditCommand<TabRight>;
-  h.at[cmd::DelChar] = EditCommand<DelChar>;
-  h.at[cmd::DelLine] = EditCommand<DelLine>;
-  h.at[cmd::DelToEndLine] = EditCommand<DelToEndLine>;
-  h.at[cmd::DelToBegLine] = EditCommand<DelToBegLine>;
-  h.at[cmd::DupLine] = EditCommand<DupLine>;
-  h.at[cmd::UnDelLine] = EditCommand<UnDelLine>;
-  h.at[cmd::TimeDate] = EditCommand<TimeDate>;
-  h.at[cmd::ToggleEOL] = EditCommand<ToggleEOL>;
-  h.at[cmd::GotoLine] = GotoLineCommand;
+  h.at[cmd::TextBackspace] = Handler<BackSpace>;
+  h.at[cmd::BackSpace] = Handler<BackSpace>;
+  h.at[cmd::Enter] = Handler<Enter>;
+  h.at[cmd::HardReturn] = Handler<Enter>;
+  h.at[cmd::TabRight] = Handler<TabRight>;
+  h.at[cmd::DelChar] = Handler<DelChar>;
+  h.at[cmd::DelLine] = Handler<DelLine>;
+  h.at[cmd::DelToEndLine] = Handler<DelToEndLine>;
+  h.at[cmd::DelToBegLine] = Handler<DelToBegLine>;
+  h.at[cmd::DupLine] = Handler<DupLine>;
+  h.at[cmd::UnDelLine] = Handler<UnDelLine>;
+  h.at[cmd::TimeDate] = Handler<TimeDate>;
+  h.at[cmd::ToggleEOL] = Handler<ToggleEOL>;
+  h.at[cmd::GotoLine] = Handler<static_cast<int (*)(Editor&)>(GotoLine)>;  // the prompting one
 }
 
 }  // namespace kv

@@ -84,11 +84,6 @@ int FileListCommand(Editor& ed) {
   return 0;
 }
 
-int SaveFileCommand(Editor& ed) {
-  SaveCurrent(ed);
-  return 0;
-}
-
 int QuitFileCommand(Editor& ed) {
   FileRing& r = ed.files;
   if (AskKeepChanges(ed) < 0) return 0;
@@ -134,11 +129,6 @@ int SaveBlockCommand(Editor& ed) {
   return 0;
 }
 
-int FileStatusCommand(Editor& ed) {
-  FileStatus(ed);
-  return 0;
-}
-
 int ListDirCommand(Editor& ed) { return ListDir(ed); }
 
 }  // namespace
@@ -150,7 +140,7 @@ void InstallFileCommands(CommandHandlers& h) {
   h.at[cmd::NextFile] = NextFileCommand;
   h.at[cmd::PrevFile] = PrevFileCommand;
   h.at[cmd::FileList] = FileListCommand;
-  h.at[cmd::SaveFile] = SaveFileCommand;
+  h.at[cmd::SaveFile] = Handler<SaveCurrent>;
   h.at[cmd::File] = FileCommand;
   h.at[cmd::SaveAll] = SaveAllCommand;
   h.at[cmd::QuitFile] = QuitFileCommand;
@@ -160,7 +150,7 @@ void InstallFileCommands(CommandHandlers& h) {
   h.at[cmd::ZwSaveFile] = ZwSaveFileCommand;
   h.at[cmd::HzSaveFile] = HzSaveFileCommand;
   h.at[cmd::SaveBlock] = SaveBlockCommand;
-  h.at[cmd::FileStatus] = FileStatusCommand;
+  h.at[cmd::FileStatus] = Handler<FileStatus>;
   h.at[cmd::ListDir] = ListDirCommand;
 }
 

@@ -146,13 +146,6 @@ void SwitchCCLIB(Editor& ed) {
   SetInputMode(ed, -ed.InputMode());
 }
 
-namespace {
-int SwitchCCLIBCommand(Editor& ed) {
-  SwitchCCLIB(ed);
-  return 0;
-}
-}  // namespace
-
-void InstallDisplayCommands(CommandHandlers& handlers) { handlers.at[cmd::SwitchCCLIB] = SwitchCCLIBCommand; }
+void InstallDisplayCommands(CommandHandlers& handlers) { handlers.at[cmd::SwitchCCLIB] = Handler<SwitchCCLIB>; }
 
 }  // namespace kv

@@ -478,10 +478,6 @@ int NotAvailableCommand(Editor& ed) {
   if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, 0);
   return 0;
 }
-int PureChineseCommand(Editor& ed) {
-  TogglePureChinese(ed);
-  return 0;
-}
 int EscapeCommand(Editor& ed) {
   ImeState& ime = ed.ime;
   if (ed.InputMode() != kModeAscii) {
@@ -493,10 +489,6 @@ int EscapeCommand(Editor& ed) {
     ime.CandidateList.length = 0;
   }
   DropAssociations(ed);
-  return 0;
-}
-int LianXiangCommand(Editor& ed) {
-  LianXiang(ed);
   return 0;
 }
 int AddLXCommand(Editor& ed) {
@@ -537,9 +529,9 @@ void InstallInputCommands(CommandHandlers& h) {
   h.at[cmd::ASCinput] = ASCinputCommand;
   h.at[cmd::EXinput] = NotAvailableCommand;
   h.at[cmd::ZYinput] = NotAvailableCommand;
-  h.at[cmd::PureChinese] = PureChineseCommand;
+  h.at[cmd::PureChinese] = Handler<TogglePureChinese>;
   h.at[cmd::Escape] = EscapeCommand;
-  h.at[cmd::LianXiang] = LianXiangCommand;
+  h.at[cmd::LianXiang] = Handler<LianXiang>;
   h.at[cmd::AddLX] = AddLXCommand;
   h.at[cmd::DelLX] = DelLXCommand;
   h.at[cmd::SaveDic] = SaveDicCommand;
