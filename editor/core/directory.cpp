@@ -150,10 +150,7 @@ int ListDir(Editor& ed) {
   // Today's disks have more thousands than the line has room for at 57.
   DrawText(ed, free_text, 0, std::min(57, 80 - static_cast<int>(std::strlen(free_text))));
   WaitKey(ed);
-  ClearRows(ed, 0, bottom - 1);
-  SetInputMode(ed, -ed.InputMode());
-  RedrawWindow(ed, -1);
-  ShowCursor(ed, true);
+  RestoreEditWindow(ed);
   return 0;
 }
 

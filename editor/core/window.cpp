@@ -7,6 +7,7 @@
 #include "core/key_loop.h"
 #include "core_texts.h"
 #include "display/screen.h"
+#include "input/ime_state.h"
 
 namespace kv {
 namespace {
@@ -333,6 +334,13 @@ void NoteDeletion(Editor& ed, int position, int count) {
   }
   c.Position -= count;
   c.Line -= lfs;
+}
+
+void RestoreEditWindow(Editor& ed) {
+  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  SetInputMode(ed, -ed.InputMode());
+  RedrawWindow(ed, -1);
+  ShowCursor(ed, true);
 }
 
 }  // namespace kv

@@ -40,6 +40,10 @@ struct WindowState {
 void LayoutWindow(Editor& ed, int k);
 void RedrawWindow(Editor& ed, int from);
 void RefreshWindow(Editor& ed, int mode);
+// Gives the screen back to the edit window after a full-screen display:
+// clears the text rows, redraws the input-mode status and the window, and
+// shows the cursor again.
+void RestoreEditWindow(Editor& ed);
 void ShowSize(Editor& ed);
 void ShowPosition(Editor& ed, bool force);
 int NextRowStart(const Editor& ed, int p, int limit);

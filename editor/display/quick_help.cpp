@@ -8,7 +8,6 @@
 #include "display/list_window.h"
 #include "display/logo.h"
 #include "display/screen.h"
-#include "input/ime_state.h"
 
 namespace kv {
 namespace {
@@ -42,10 +41,7 @@ int QuickHelp(Editor& ed) {
     WaitKey(ed);
   }
 
-  ClearRows(ed, 0, bottom - 1);
-  SetInputMode(ed, -ed.InputMode());
-  RedrawWindow(ed, -1);
-  ShowCursor(ed, true);
+  RestoreEditWindow(ed);
   return 0;
 }
 
