@@ -67,11 +67,38 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
+// UTF-8 of every GB2312 cell (rows and cells 0xA1..0xFE), empty where GB2312
+// has no character: made once, since the screen's text views ask for a
+// character per cell on every redraw.
+const std::vector<std::string>& GbTable() {
+  static const std::vector<std::string> table = [] {
+    std::vector<std::string> t(94 * 94);
+    iconv_t cd = iconv_open("UTF-8", "GB2312");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+    for (int i = 0; i < 94 * 94; ++i) {
+      char in[2] = {static_cast<char>(0xA1 + i / 94), static_cast<char>(0xA1 + i % 94)};
+      char out[8];
+      char* ip = in;
+      char* op = out;
+      size_t il = sizeof in, ol = sizeof out;
+      if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1)) t[static_cast<size_t>(i)].assign(out, op);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state after a failure
+    }
+    iconv_close(cd);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 std::string GbToUtf8(uint8_t b1, uint8_t b2) {
-  std::string in{static_cast<char>(b1 | 0x80), static_cast<char>(b2 | 0x80)};
-  std::string out;
-  if (!Convert("UTF-8", "GB2312", in, out)) return {};
-  return out;
+  b1 |= 0x80;
+  b2 |= 0x80;
+  if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1 || b2 > 0xFE) return {};
+  return GbTable()[static_cast<size_t>((b1 - 0xA1) * 94 + (b2 - 0xA1))];
 }
 
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }
