@@ -17,7 +17,7 @@
 namespace {
 
 struct LongOptions {
-  std::string ui, keys, dump = ".", printer;
+  std::string ui, keys, dump = ".";
   int scale = 0;
   long memory_kb = -1;
 };
@@ -46,8 +46,6 @@ int main(int argc, char** argv) {
       opt.keys = v;
     } else if (const char* v = value("--dump=")) {
       opt.dump = v;
-    } else if (const char* v = value("--printer=")) {
-      opt.printer = v;
     } else if (const char* v = value("--scale=")) {
       opt.scale = std::atoi(v);
     } else if (const char* v = value("--memory-kb=")) {
@@ -98,7 +96,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!opt.printer.empty()) machine->SetPrinterPath(0, opt.printer);
   if (opt.memory_kb >= 0) machine->SetMemoryLimit(static_cast<size_t>(opt.memory_kb) * 1024);
 
   kv::Editor editor(*machine);

@@ -112,9 +112,9 @@ void DrawCellGlyph(Editor& ed, const uint8_t* glyph, int width, int row, int col
   if (offset < 0 || offset + 7 * kLineBytes + width > kBankSize) return;
   uint8_t* __restrict even = Memory(ed) + offset;
   uint8_t* __restrict odd = even + kBankSize;
-  uint8_t inverted[32];
   const uint8_t* __restrict g = glyph;
   if (ed.screen.InvertFlag) {
+    uint8_t* inverted = ed.screen.InversionBuffer;
     for (int i = 0; i < 16 * width; ++i) inverted[i] = static_cast<uint8_t>(~glyph[i]);
     g = inverted;
   }
