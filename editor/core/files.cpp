@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/conversions.h"
 #include "core/directory.h"
 #include "core/editing.h"
 #include "core/editor.h"
@@ -18,7 +19,6 @@
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "output/conversions.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
 

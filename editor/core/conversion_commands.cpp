@@ -3,14 +3,14 @@
 
 #include "common/commands.h"
 #include "core/command_handlers.h"
+#include "core/conversions.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/text_buffer.h"
 #include "core/window.h"
-#include "output/conversions.h"
 #include "output/hz_codec.h"
-#include "output_texts.h"
 #include "output/zw_codec.h"
+#include "output_texts.h"
 
 namespace kv {
 namespace {
