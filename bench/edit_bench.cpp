@@ -28,7 +28,7 @@
 #include "common/key_names.h"
 #include "core/editing.h"
 #include "core/editor.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/fonts.h"
 #include "display/screen.h"
@@ -73,13 +73,13 @@ struct Bench {
       text += '\n';
     }
     text.resize(size);
-    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
   }
 
   void Window(const std::string& row) {
     std::string text;
     for (int r = 0; r < 12; ++r) text += row;
-    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     RedrawWindow(ed, -1);
   }
 

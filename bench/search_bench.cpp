@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/search_engine.h"
+#include "text/search_engine.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
 

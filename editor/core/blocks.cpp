@@ -7,7 +7,7 @@
 #include "core/command_handlers.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
@@ -26,12 +26,12 @@ bool CursorInWindow(const Editor& ed) {
 // (to a block start above it) brings the window along. Returns whether the
 // window moved. Finding the new top says nothing about the command's success.
 bool LayOut(Editor& ed) {
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   if (CursorInWindow(ed)) return false;
   const bool ok = ed.loop.CommandOk;
   ed.window.RowStart[0] = RowStartBefore(ed, ed.text.Cursor, 1);
   ed.loop.CommandOk = ok;
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   return true;
 }
 

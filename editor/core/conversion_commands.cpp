@@ -6,7 +6,7 @@
 #include "core/conversions.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
@@ -39,8 +39,8 @@ void DecodeText(Editor& ed, int encoding) {
   t.Modified = true;
   t.RedrawAfterEdit = true;
   ed.window.RowStart[0] = 0;
-  InvalidateLineCache(ed);
-  LayoutWindow(ed, 0);
+  InvalidateLineCache(ed.window);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   RedrawWindow(ed, -1);
   if (ed.InputMode() == 0) ShowSize(ed);
 }

@@ -10,7 +10,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
@@ -44,7 +44,7 @@ struct Motion {
 };
 
 void Redraw(Editor& ed, int k, Motion& m) {
-  LayoutWindow(ed, k);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, k);
   RedrawWindow(ed, -1);
   m.redrawn = true;
 }
@@ -53,7 +53,7 @@ void SetTop(Editor& ed, int top) { ed.window.RowStart[0] = top; }
 
 // MotionTail: the position shown belongs to the layout of the new cursor.
 void MotionTail(Editor& ed, const Motion& m) {
-  if (!m.redrawn) LayoutWindow(ed, 0);
+  if (!m.redrawn) LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   ShowPosition(ed, m.force);
   MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
 }
@@ -67,7 +67,7 @@ void DoCursorDown(Editor& ed, Motion& m) {
     return;
   }
   ++w.CursorWinRow;
-  t.Cursor = ColumnInRow(ed, w.RowStart[w.CursorWinRow], w.CursorWinCol);
+  t.Cursor = ColumnInRow(ed.text, w.RowStart[w.CursorWinRow], w.CursorWinCol);
   if (t.Cursor >= w.RowStart[bottom] || (t.Cursor >= t.TextEnd && w.CursorWinRow == bottom - 1)) Redraw(ed, 1, m);
 }
 
@@ -76,7 +76,7 @@ void DoCursorUp(Editor& ed, Motion& m) {
   WindowState& w = ed.window;
   if (w.CursorWinRow > 0) {
     --w.CursorWinRow;
-    t.Cursor = ColumnInRow(ed, w.RowStart[w.CursorWinRow], w.CursorWinCol);
+    t.Cursor = ColumnInRow(ed.text, w.RowStart[w.CursorWinRow], w.CursorWinCol);
     return;
   }
   if (w.WindowTop() == 0) {
@@ -84,7 +84,7 @@ void DoCursorUp(Editor& ed, Motion& m) {
     return;
   }
   SetTop(ed, RowStartBefore(ed, w.WindowTop(), 1));
-  t.Cursor = ColumnInRow(ed, w.WindowTop(), w.CursorWinCol);
+  t.Cursor = ColumnInRow(ed.text, w.WindowTop(), w.CursorWinCol);
   Redraw(ed, 0, m);
 }
 
@@ -166,7 +166,7 @@ void DoMotion(Editor& ed, int code, Motion& m) {
       }
       const int above = w.CursorWinRow > 0 ? w.RowStart[w.CursorWinRow - 1] : -1;
       SetTop(ed, RowStartBefore(ed, w.WindowTop(), 1));
-      t.Cursor = ColumnInRow(ed, above >= 0 ? above : w.WindowTop(), w.CursorWinCol);
+      t.Cursor = ColumnInRow(ed.text, above >= 0 ? above : w.WindowTop(), w.CursorWinCol);
       Redraw(ed, 0, m);
       break;
     }
@@ -175,7 +175,7 @@ void DoMotion(Editor& ed, int code, Motion& m) {
         ed.loop.CommandOk = false;
         break;
       }
-      t.Cursor = ColumnInRow(ed, w.RowStart[w.CursorWinRow + 1], w.CursorWinCol);
+      t.Cursor = ColumnInRow(ed.text, w.RowStart[w.CursorWinRow + 1], w.CursorWinCol);
       Redraw(ed, 1, m);
       break;
     case cmd::BegFile:
@@ -221,7 +221,7 @@ void DoMotion(Editor& ed, int code, Motion& m) {
 // The deletion that ends a line command: keep the bytes, remove them, redraw
 // from the row above the cursor.
 void DeleteRun(Editor& ed, int count) {
-  KeepDeleted(ed, ed.text.Cursor, count);
+  KeepDeleted(ed.deleted, ed.text, ed.text.Cursor, count);
   DeleteAtCursor(ed, count, false);
   RefreshWindow(ed, -1);
 }
@@ -234,7 +234,7 @@ void InsertUnchanged(Editor& ed, const uint8_t* bytes, int count) {
 void ShowLineAt(Editor& ed, int position) {
   ed.text.Cursor = position;
   SetTop(ed, RowStartBefore(ed, position, ed.screen.BottomRow / 2));
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   SetInputMode(ed, -ed.InputMode());
   RedrawWindow(ed, -1);
 }
@@ -387,7 +387,7 @@ void DelToBegLine(Editor& ed) {
   TextBuffer& t = ed.text;
   const int row_start = ed.window.RowStart[ed.window.CursorWinRow];
   const int n = t.Cursor - row_start;
-  KeepDeleted(ed, t.Cursor, -n);
+  KeepDeleted(ed.deleted, ed.text, t.Cursor, -n);
   t.Cursor = row_start;
   DeleteAtCursor(ed, n, false);
   RefreshWindow(ed, -1);
@@ -466,7 +466,7 @@ void PlaceCursorAt(Editor& ed, int row, int column) {
   }
   if (left < 0 && p >= 2 && High(text[p - 2])) p -= 2;
   t.Cursor = p;
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
   ShowPosition(ed, true);
 }

@@ -12,7 +12,7 @@
 #include "core/files.h"
 #include "core/key_loop.h"
 #include "core/search.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/fonts.h"
 #include "display/list_window.h"

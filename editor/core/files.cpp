@@ -395,7 +395,7 @@ int WriteAs(Editor& ed, int kind, const char* prompt) {
 int OpenFile(Editor& ed, const std::string* name, int encoding) {
   FileRing& r = ed.files;
   TextBuffer& t = ed.text;
-  InvalidateLineCache(ed);
+  InvalidateLineCache(ed.window);
   ed.loop.LastSaveTicks = ed.machine.Ticks();
   FileSlot* target = r.CurrentSlot;
   if (!name) {
@@ -454,7 +454,7 @@ int OpenFile(Editor& ed, const std::string* name, int encoding) {
     GotoLine(ed, target ? target->StartLine : 1);
   } else {
     ed.window.RowStart[0] = std::clamp(target->SavedTop, 0, t.Cursor);
-    LayoutWindow(ed, 0);
+    LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
     RedrawWindow(ed, -1);
   }
   ed.loop.CommandOk = true;

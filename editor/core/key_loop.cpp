@@ -10,7 +10,7 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/prompt_line.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/list_window.h"
@@ -327,7 +327,7 @@ int GetCommand(Editor& ed, int mode) {
         if (w.value >= 0) {
           l.LiteralFlag = false;
           value = Record(ed, mode, w.value);
-          EndDeletedRun(ed);
+          EndDeletedRun(ed.deleted);
           return value;
         }
         raw = w.key;
@@ -393,7 +393,7 @@ int GetCommand(Editor& ed, int mode) {
     }
 
     value = Record(ed, mode, value);
-    if (!KeepsDeletedRun(value)) EndDeletedRun(ed);
+    if (!KeepsDeletedRun(value)) EndDeletedRun(ed.deleted);
     return value;
   }
 }
@@ -434,7 +434,7 @@ int CheckBreak(Editor& ed) {
   StopPlayback(ed);
   l.BreakFlag = 0;
   l.RepeatCount = 0;
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   ClearRows(ed, 0, ed.screen.BottomRow - 1);
   RedrawWindow(ed, -1);
   return 1;

@@ -11,7 +11,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
@@ -80,7 +80,7 @@ void PlaceTextCursor(Editor& ed) {
     ShowMatchRow(ed);
     return;
   }
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   MoveCursor(ed, w.CursorWinRow, w.CursorWinCol);
 }
 

@@ -7,7 +7,7 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core_texts.h"
 #include "display/fonts.h"
 #include "display/logo.h"

@@ -7,7 +7,7 @@
 #include "common/key_names.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "display/screen.h"
 #include "input/assoc.h"
 #include "input/ime_state.h"

@@ -10,7 +10,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/safe_write.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/screen.h"
 #include "input/assoc.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/screen.h"
 #include "platform/headless.h"
@@ -42,12 +42,12 @@ class EditFixture {
   }
 
   void Set(const std::string& text, int cursor = 0) {
-    kv::SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    kv::SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     ed.text.Cursor = cursor;
-    kv::LayoutWindow(ed, 0);
+    kv::LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
     if (cursor >= ed.window.RowStart[Bottom()]) {
       ed.window.RowStart[0] = kv::RowStartBefore(ed, cursor, 1);
-      kv::LayoutWindow(ed, 0);
+      kv::LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
     }
     kv::RedrawWindow(ed, -1);
   }

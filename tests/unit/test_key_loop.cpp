@@ -18,7 +18,7 @@
 #include "core/prompt_line.h"
 #include "core/search.h"
 #include "core/startup.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/list_window.h"
 #include "display/logo.h"
@@ -60,7 +60,7 @@ struct Session {
     TakeDeletedStore(ed);
     ed.Settings().AutoSaveMinutes = 0;
     ed.Settings().StartInputMode = 0;
-    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     m.SetInterruptHandler([](void* e) { static_cast<Editor*>(e)->loop.BreakFlag = 1; }, &ed);
   }
   // Puts macro bytes at position at.
@@ -246,7 +246,7 @@ TEST(KeyLoop, KeysThatMapToNothingBeepAndChangeNothing) {
     SCOPED_TRACE(script);
     Session<> s(script);
     s.ed.text.Cursor = 5;
-    LayoutWindow(s.ed, 0);
+    LayoutWindow(s.ed.window, s.ed.text, s.ed.screen.BottomRow, 0);
     const int v = GetCommand(s.ed, 2);
     ASSERT_FALSE(HandleTextKey(s.ed, v));
     EXPECT_EQ(ExecuteCommand(s.ed, v), 0);
@@ -452,7 +452,7 @@ struct Dispatch {
     // Line 12 starts at 96; the cursor on its x, the window from line 10.
     e.Set(text, 100);
     f.ed.window.RowStart[0] = 80;
-    LayoutWindow(f.ed, 0);
+    LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
     RedrawWindow(f.ed, -1);
     SetInputMode(f.ed, kModeAscii);
     f.ed.loop.CommandOk = true;

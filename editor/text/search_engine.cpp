@@ -1,4 +1,4 @@
-#include "core/search_engine.h"
+#include "text/search_engine.h"
 
 #include <algorithm>
 #include <cstring>
