@@ -48,9 +48,9 @@ struct Bench {
     ed.Settings().StartInputMode = 0;
     ed.start.FontDir = KV_DATA_DIR;
     // Without the fonts (not built yet) the glyphs are blank; the work is the same.
-    if (machine.Stat(FontPath("ascii.16")).exists) LoadAsciiFont(ed);
-    OpenHanziFont(ed, true);
-    SetVideoMode(ed, 6);
+    if (machine.Stat(FontPath("ascii.16")).exists) LoadAsciiFont(ed.fonts);
+    OpenHanziFont(ed.fonts, ed.memory, true);
+    SetVideoMode(ed.screen, 6);
   }
 
   std::string FontPath(const char* name) const { return ed.start.FontDir + "/" + name; }

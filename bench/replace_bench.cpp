@@ -76,7 +76,7 @@ double TimeReplace(const Text& c, int* replaced) {
   ed.Settings().StartInputMode = 0;
   TakeTextBlock(ed);
   TakeDeletedStore(ed);
-  SetVideoMode(ed, 6);
+  SetVideoMode(ed.screen, 6);
   SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<int>(c.text.size()));
   const size_t before = c.text.size();
   const auto start = Clock::now();

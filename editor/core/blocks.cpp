@@ -55,7 +55,7 @@ void ShowCursorAfterFailedCopy(Editor& ed) {
   if (LayOut(ed))
     RedrawWindow(ed, -1);
   else
-    MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+    MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
 }
 
 void MarkBlock(Editor& ed) {

@@ -55,7 +55,7 @@ void SetTop(Editor& ed, int top) { ed.window.RowStart[0] = top; }
 void MotionTail(Editor& ed, const Motion& m) {
   if (!m.redrawn) LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   ShowPosition(ed, m.force);
-  MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+  MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
 }
 
 void DoCursorDown(Editor& ed, Motion& m) {
@@ -467,7 +467,7 @@ void PlaceCursorAt(Editor& ed, int row, int column) {
   if (left < 0 && p >= 2 && High(text[p - 2])) p -= 2;
   t.Cursor = p;
   LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
-  MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+  MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
   ShowPosition(ed, true);
 }
 

@@ -11,15 +11,16 @@
 #include "core/command_handlers.h"
 #include "core/files.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
+#include "core/menu.h"
 #include "core/search.h"
 #include "core/text_entry.h"
 #include "core/window.h"
 #include "display/fonts.h"
-#include "display/list_window.h"
-#include "display/menu.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "platform/machine.h"
+#include "platform/memory_blocks.h"
 
 namespace kv {
 
@@ -28,7 +29,6 @@ struct StartupState {
   std::string StartDir;
   int FileEncoding = 0;  // 0 plain, 1 zW, 2 HZ
   bool LogoFlag = true;
-  std::vector<void*> TakenBlocks;  // memory from AllocParagraphs, in order taken
   // The five notices, stored with bit 7 of every byte set until start-up
   // clears it; the start screen, quick help and logo show some of them.
   char Notices[5][48] = {};
@@ -42,7 +42,8 @@ struct Editor {
   Editor& operator=(const Editor&) = delete;
 
   Machine& machine;
-  ConfigAreas config;  // the live copy of the configuration areas
+  MemoryBlocks memory;  // the blocks taken from the machine (AllocParagraphs)
+  ConfigAreas config;   // the live copy of the configuration areas
   OptionsArea& Settings() { return config.Options; }
   const OptionsArea& Settings() const { return config.Options; }
   KeysArea& Keys() { return config.Keys; }
@@ -54,8 +55,8 @@ struct Editor {
   DeletedStore deleted;
   BlockStore blocks;
   PromptEdit prompt;
-  Screen screen;
-  Fonts fonts;
+  Fonts fonts{machine, config.Options, start.FontDir};
+  Screen screen{machine, fonts, config.Options};
   WindowState window;
   KeyLoopState loop;
   ImeState ime;
@@ -74,11 +75,5 @@ void TakeDeletedStore(Editor& ed);
 
 // Notice 0..4 (as stored: readable once start-up has cleared bit 7).
 const char* Notice(const Editor& ed, int index);
-
-// Takes paragraphs (16-byte units) from the machine and records the block;
-// nullptr when refused.
-void* AllocParagraphs(Editor& ed, int paragraphs);
-// Gives back every block after the first keep blocks of the table.
-void FreeBlocksAfter(Editor& ed, size_t keep);
 
 }  // namespace kv

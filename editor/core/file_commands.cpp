@@ -9,7 +9,7 @@
 #include "core/files.h"
 #include "core/key_loop.h"
 #include "core_texts.h"
-#include "display/list_window.h"
+#include "core/list_window.h"
 
 namespace kv {
 namespace {

@@ -15,7 +15,7 @@
 #include "core/prompt_line.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "display/list_window.h"
+#include "core/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
@@ -448,7 +448,7 @@ int OpenFile(Editor& ed, const std::string* name, int encoding) {
   t.TextEnd = n;
   t.Text[n] = 0;
   t.Cursor = target ? std::clamp(target->SavedCursor, 0, t.TextEnd) : 0;
-  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawStatus(ed);
   if (t.Cursor == 0) {
     GotoLine(ed, target ? target->StartLine : 1);

@@ -13,10 +13,10 @@
 #include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "display/list_window.h"
-#include "display/logo.h"
-#include "display/menu.h"
-#include "display/quick_help.h"
+#include "core/list_window.h"
+#include "core/logo.h"
+#include "core/menu.h"
+#include "core/quick_help.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
@@ -145,9 +145,9 @@ int KeyMapValue(Editor& ed, int key) {
 // MetaKey: the binding of the next key in the MetaMap.
 int ReadMetaKey(Editor& ed) {
   const int bottom = ed.screen.BottomRow;
-  ClearRows(ed, bottom, bottom);
-  SetColour(ed, ed.Settings().MessageColor, false);
-  DrawText(ed, gb::LoopMetaPrompt, bottom, 0);
+  ClearRows(ed.screen, bottom, bottom);
+  SetColour(ed.screen, ed.Settings().MessageColor, false);
+  DrawText(ed.screen, gb::LoopMetaPrompt, bottom, 0);
   MouseShow(ed, true);
   int c;
   while ((c = PollKey(ed)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
@@ -250,7 +250,7 @@ WaitResult WaitForKey(Editor& ed, int mode) {
       }
     }
     if (ed.Settings().BlinkingCursor && now - l.LastBlinkTicks > kBlinkTicks) {
-      BlinkCursor(ed);
+      BlinkCursor(ed.screen);
       l.LastBlinkTicks = now;
     }
     ed.machine.Idle(IdleReason::kKeyLoop);
@@ -407,9 +407,9 @@ int ExecuteCommand(Editor& ed, int code) {
     // nothing had been chosen.
     code = cmd::Nothing;
   } else if (code == cmd::Menu || menu_escape) {
-    ShowCursor(ed, false);
+    ShowCursor(ed.screen, false);
     code = RunMenu(ed);
-    ShowCursor(ed, true);
+    ShowCursor(ed.screen, true);
     if (l.Recording && l.RecordPointer >= 0 && l.RecordPointer < kMacroSize && code != cmd::Nothing &&
         code != cmd::MacroRec && code != cmd::MacroExec) {
       Macros(ed)[l.RecordPointer] = static_cast<uint8_t>(code);
@@ -435,7 +435,7 @@ int CheckBreak(Editor& ed) {
   l.BreakFlag = 0;
   l.RepeatCount = 0;
   LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
-  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawWindow(ed, -1);
   return 1;
 }
@@ -447,9 +447,9 @@ void FailCommand(Editor& ed) {
 
 int ShowMessage(Editor& ed, const char* text, int mode) {
   const int bottom = ed.screen.BottomRow;
-  ClearRows(ed, bottom, bottom);
-  SetColour(ed, ed.Settings().MessageColor, false);
-  DrawText(ed, FitText(text, kWindowColumns).c_str(), bottom, 0);
+  ClearRows(ed.screen, bottom, bottom);
+  SetColour(ed.screen, ed.Settings().MessageColor, false);
+  DrawText(ed.screen, FitText(text, kWindowColumns).c_str(), bottom, 0);
   if (mode == 1) {
     const int key = WaitKey(ed);
     SetInputMode(ed, -ed.InputMode());

@@ -12,7 +12,7 @@
 #include "core/startup.h"
 #include "core/text_entry.h"
 #include "core/window.h"
-#include "display/list_window.h"
+#include "core/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 
@@ -34,10 +34,10 @@ void ClearAnswer(PromptEdit& p) {
 
 void DrawAnswer(Editor& ed, const Prompt& pr, int colour) {
   const PromptEdit& p = ed.prompt;
-  ClearCells(ed, pr.row, pr.h, kWindowColumns - 1);
-  SetColour(ed, colour, false);
-  DrawText(ed, FitText(reinterpret_cast<const char*>(p.PromptBuffer), kWindowColumns - pr.h).c_str(), pr.row, pr.h);
-  MoveCursor(ed, pr.row, std::min(pr.h + p.Position, kWindowColumns - 1));
+  ClearCells(ed.screen, pr.row, pr.h, kWindowColumns - 1);
+  SetColour(ed.screen, colour, false);
+  DrawText(ed.screen, FitText(reinterpret_cast<const char*>(p.PromptBuffer), kWindowColumns - pr.h).c_str(), pr.row, pr.h);
+  MoveCursor(ed.screen, pr.row, std::min(pr.h + p.Position, kWindowColumns - 1));
 }
 
 // Puts the input mode and pure-Chinese state found on entry back; the mode
@@ -109,9 +109,9 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
   p.End = p.Position = static_cast<int>(length);
   p.PromptActive = true;
 
-  ClearRows(ed, row, row);
-  SetColour(ed, ed.Settings().MessageColor, false);
-  DrawText(ed, FitText(prompt, pr.h).c_str(), row, 0);
+  ClearRows(ed.screen, row, row);
+  SetColour(ed.screen, ed.Settings().MessageColor, false);
+  DrawText(ed.screen, FitText(prompt, pr.h).c_str(), row, 0);
   DrawAnswer(ed, pr, ed.Settings().MessageColor);
 
   bool first = true;
@@ -140,13 +140,13 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
 
     const bool directory_key = l.FromKeyboard && (l.LastRawKey == key::F1 || l.LastRawKey == key::MouseRight);
     if (pr.bottom && (directory_key || key == cmd::ListDir)) {
-      ClearCells(ed, row, pr.h, kWindowColumns - 1);
-      MoveCursor(ed, row, pr.h);
+      ClearCells(ed.screen, row, pr.h, kWindowColumns - 1);
+      MoveCursor(ed.screen, row, pr.h);
       const std::optional<std::string> path = DirectoryWindow(ed);
       RestoreInput(ed, pr);
       p.PromptActive = false;
       ed.Settings().StartPureChinese = pr.saved_pure;
-      MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+      MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
       // A path the caller's buffer cannot hold whole would name another file.
       if (!path || path->size() > static_cast<size_t>(kPromptCapacity)) {
         if (path) FailCommand(ed);
@@ -182,10 +182,10 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
     DrawAnswer(ed, pr, ed.Settings().BottomLineColor);
   }
 
-  ClearRows(ed, row, row);
+  ClearRows(ed.screen, row, row);
   if (pr.bottom) {
     RestoreInput(ed, pr);
-    MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+    MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
   } else {
     RedrawWindow(ed, 0);
   }

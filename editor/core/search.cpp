@@ -81,7 +81,7 @@ void PlaceTextCursor(Editor& ed) {
     return;
   }
   LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
-  MoveCursor(ed, w.CursorWinRow, w.CursorWinCol);
+  MoveCursor(ed.screen, w.CursorWinRow, w.CursorWinCol);
 }
 
 int SearchCommand(Editor& ed) {
@@ -146,13 +146,13 @@ void HighlightMatch(Editor& ed) {
   const std::string& p = ed.search.SearchPattern;
   const int bottom = ed.screen.BottomRow;
   int row = ed.window.CursorWinRow, col = ed.window.CursorWinCol;
-  SetColour(ed, ed.Settings().TextColor, true);
+  SetColour(ed.screen, ed.Settings().TextColor, true);
   // Wrapped as the window wraps the text under it, and only as far as the
   // window reaches; each row's piece is drawn on its own.
   std::string piece;
   int piece_row = row, piece_col = col;
   auto flush = [&] {
-    if (!piece.empty()) DrawTextLines(ed, piece.c_str(), piece_row, piece_col);
+    if (!piece.empty()) DrawTextLines(ed.screen, piece.c_str(), piece_row, piece_col);
     piece.clear();
   };
   for (size_t i = 0; i < p.size() && row < bottom;) {
@@ -170,7 +170,7 @@ void HighlightMatch(Editor& ed) {
     } else if (b > 0xA0) {
       // A lone first byte is one cell in the window; drawn alone, it stays so.
       flush();
-      DrawAscii(ed, b, row, col);
+      DrawAscii(ed.screen, b, row, col);
       ++col, ++i;
       piece_row = row, piece_col = col;
     } else {
@@ -186,7 +186,7 @@ void HighlightMatch(Editor& ed) {
     }
   }
   flush();
-  SetColour(ed, ed.Settings().TextColor, false);
+  SetColour(ed.screen, ed.Settings().TextColor, false);
 }
 
 void SearchAgain(Editor& ed, int direction, bool ask) {

@@ -10,7 +10,7 @@
 #include "core/text_entry.h"
 #include "core_texts.h"
 #include "display/fonts.h"
-#include "display/logo.h"
+#include "core/logo.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
@@ -26,7 +26,7 @@ constexpr const char* kBuildDate = "Jun 10 1992";
 // the flag that long operations poll.
 void OnInterrupt(void* context) {
   auto& ed = *static_cast<Editor*>(context);
-  if (ed.machine.Video().mode == kGraphicsMode) DrawSeparator(ed);
+  if (ed.machine.Video().mode == kGraphicsMode) DrawSeparator(ed.screen);
   ed.loop.BreakFlag = 1;
 }
 
@@ -99,13 +99,13 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
 }
 
 void DrawStartScreen(Editor& ed) {
-  DrawSeparator(ed);
-  DrawPicture(ed, StartPicture(0), 2, 2);
-  DrawPicture(ed, StartPicture(ed.Settings().StartFanTi ? 3 : 1), 2, 10);
-  DrawPicture(ed, StartPicture(2), 2, 18);
-  DrawText(ed, Notice(ed, 0), 2, 27);
-  DrawText(ed, kBuildDate, 2, 67);
-  DrawText(ed, Notice(ed, 2), 3, 27);
+  DrawSeparator(ed.screen);
+  DrawPicture(ed.screen, StartPicture(0), 2, 2);
+  DrawPicture(ed.screen, StartPicture(ed.Settings().StartFanTi ? 3 : 1), 2, 10);
+  DrawPicture(ed.screen, StartPicture(2), 2, 18);
+  DrawText(ed.screen, Notice(ed, 0), 2, 27);
+  DrawText(ed.screen, kBuildDate, 2, 67);
+  DrawText(ed.screen, Notice(ed, 2), 3, 27);
   DrawTitleGlyphs(ed, 3, 41);
 }
 
@@ -141,9 +141,9 @@ void Shutdown(Editor& ed) {
   ed.machine.Remove(kAutoSaveName);
   if (ed.Settings().RestoreStartDir && !ed.start.StartDir.empty()) ed.machine.ChangeDirectory(ed.start.StartDir);
   if (ed.Settings().AutoSaveDictionaries) SaveDictionaries(ed);
-  FreeBlocksAfter(ed, 0);
+  FreeBlocksAfter(ed.memory, 0);
   ed.text.Text = nullptr;
-  SetVideoMode(ed, 3);
+  SetVideoMode(ed.screen, 3);
   ed.machine.Remove(kAutoSaveName);
 }
 
@@ -179,8 +179,8 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // 9.
   const size_t first_file = ReadOptions(ed, args);
   // 10-12.
-  if (!LoadAsciiFont(ed)) return 0;
-  SetVideoMode(ed, kGraphicsMode);
+  if (!LoadAsciiFont(ed.fonts)) return 0;
+  SetVideoMode(ed.screen, kGraphicsMode);
   MouseReset(ed);
   // 13-14.
   for (auto& notice : ed.start.Notices)
@@ -188,18 +188,18 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   DrawStartScreen(ed);
   // 15-16.
   TakeDeletedStore(ed);
-  if (OpenHanziFont(ed, true) != 0) {
-    DrawText(ed, "Font file not found, Press any key to Exit", 6, 20);
+  if (OpenHanziFont(ed.fonts, ed.memory, true) != 0) {
+    DrawText(ed.screen, "Font file not found, Press any key to Exit", 6, 20);
     WaitKey(ed);
-    SetVideoMode(ed, 3);
-    FreeBlocksAfter(ed, 0);
+    SetVideoMode(ed.screen, 3);
+    FreeBlocksAfter(ed.memory, 0);
     return 1;
   }
-  DrawText(ed, gb::StartTitle, 2, 40);
+  DrawText(ed.screen, gb::StartTitle, 2, 40);
   if (ed.fonts.HanziFileSize < kHanziFontSize) {
     char message[160];
     std::snprintf(message, sizeof message, gb::StartFontShort, Fonts::kFontNames[ed.Settings().StartFanTi ? 1 : 0]);
-    DrawText(ed, message, 7, 10);
+    DrawText(ed.screen, message, 7, 10);
   }
   // 17.
   Delay(ed, 30);
@@ -207,7 +207,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   LoadDictionaries(ed);
   // 20-22.
   std::vector<std::string> files(args.begin() + static_cast<long>(first_file), args.end());
-  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   int key = 0;
   if (OpenStartFiles(ed, files, ed.start.FileEncoding) != 0) {
     do {

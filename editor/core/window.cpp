@@ -34,23 +34,23 @@ void DrawRow(Editor& ed, int r, bool clearing) {
     if (clearing) {
       const bool in_block = t.BlockMarked() && p >= t.BlockBegin && p < t.BlockEnd;
       if (in_block != in_block_colour) {
-        SetColour(ed, in_block ? s.BlockColor : s.TextColor, in_block && s.ReverseBlock, r);
+        SetColour(ed.screen, in_block ? s.BlockColor : s.TextColor, in_block && s.ReverseBlock, r);
         in_block_colour = in_block;
       }
-      ClearCells(ed, r, col, pair ? col + 1 : col);
+      ClearCells(ed.screen, r, col, pair ? col + 1 : col);
     }
     if (pair) {
-      DrawHanzi(ed, b, text[p + 1], r, col);
+      DrawHanzi(ed.screen, b, text[p + 1], r, col);
       col += 2;
       p += 2;
     } else {
-      DrawAscii(ed, b == kLf ? eol : b, r, col);
+      DrawAscii(ed.screen, b == kLf ? eol : b, r, col);
       ++col;
       ++p;
     }
   }
-  if (in_block_colour) SetColour(ed, s.TextColor, false, r);
-  if (col < kWindowColumns) ClearCells(ed, r, col, kWindowColumns - 1);
+  if (in_block_colour) SetColour(ed.screen, s.TextColor, false, r);
+  if (col < kWindowColumns) ClearCells(ed.screen, r, col, kWindowColumns - 1);
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ void RedrawWindow(Editor& ed, int from) {
   const bool clearing = visible || w.BlockWasVisible;
   w.BlockWasVisible = visible;
 
-  MoveCursor(ed, w.CursorWinRow, w.CursorWinCol);
-  SetColour(ed, s.TextColor, false);
+  MoveCursor(ed.screen, w.CursorWinRow, w.CursorWinCol);
+  SetColour(ed.screen, s.TextColor, false);
 
   // from < -1: a caller's own window covers the rows above -from.
   const bool covered = from < -1;
@@ -87,12 +87,12 @@ void RedrawWindow(Editor& ed, int from) {
   if (covered && r - 1 <= 3) return;
   if (r < bottom) {
     if (s.ShowEofMark) {
-      ClearCells(ed, r, 0, kWindowColumns - 1);
-      SetColour(ed, s.TextColor, false, r);
-      DrawText(ed, gb::WindowEofMark, r, 0);
+      ClearCells(ed.screen, r, 0, kWindowColumns - 1);
+      SetColour(ed.screen, s.TextColor, false, r);
+      DrawText(ed.screen, gb::WindowEofMark, r, 0);
       ++r;
     }
-    if (r < bottom) ClearRows(ed, r, bottom - 1);
+    if (r < bottom) ClearRows(ed.screen, r, bottom - 1);
   }
 }
 
@@ -117,8 +117,8 @@ void ShowSize(Editor& ed) {
   char line[32];
   std::snprintf(line, sizeof line, "%5u %cBytes", static_cast<unsigned>(ed.text.TextEnd),
                 ed.text.Modified ? '*' : ' ');
-  SetColour(ed, 15, false, ed.screen.BottomRow);
-  DrawText(ed, line, ed.screen.BottomRow, 43);
+  SetColour(ed.screen, 15, false, ed.screen.BottomRow);
+  DrawText(ed.screen, line, ed.screen.BottomRow, 43);
   ShowPosition(ed, false);
 }
 
@@ -133,15 +133,15 @@ void ShowPosition(Editor& ed, bool force) {
   }
   char buf[40];
   std::snprintf(buf, sizeof buf, "L %-3d C %-4d ", line, column);
-  SetColour(ed, ed.Settings().BottomLineColor, false, ed.screen.BottomRow);
-  DrawText(ed, buf, ed.screen.BottomRow, 56);
+  SetColour(ed.screen, ed.Settings().BottomLineColor, false, ed.screen.BottomRow);
+  DrawText(ed.screen, buf, ed.screen.BottomRow, 56);
 }
 
 void RestoreEditWindow(Editor& ed) {
-  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   SetInputMode(ed, -ed.InputMode());
   RedrawWindow(ed, -1);
-  ShowCursor(ed, true);
+  ShowCursor(ed.screen, true);
 }
 
 }  // namespace kv

@@ -77,7 +77,7 @@ int LoadAssoc(Editor& ed, std::string* reason) {
     *reason = gb::ImeBadMissing;
     return -1;
   }
-  if (!ime.AssocData) ime.AssocData = static_cast<uint8_t*>(AllocParagraphs(ed, kAssocBlockParagraphs));
+  if (!ime.AssocData) ime.AssocData = static_cast<uint8_t*>(AllocParagraphs(ed.memory, kAssocBlockParagraphs));
   if (!ime.AssocData) {
     *reason = gb::ImeBadMemory;
     return -1;

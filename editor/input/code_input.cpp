@@ -92,7 +92,7 @@ int GbKey(Editor& ed, int key) {
     ResetInput(ed);
   }
   if (ime.InputState == State::Settled) ResetInput(ed);
-  else if (ime.InputState == State::Idle) ClearCells(ed, ed.screen.BottomRow, 12, kScreenCells - 11);
+  else if (ime.InputState == State::Idle) ClearCells(ed.screen, ed.screen.BottomRow, 12, kScreenCells - 11);
 
   const bool hex_letter = key >= 'a' && key <= 'f';
   // The first digit of each byte is A-F: digits only in second and fourth place.
@@ -228,10 +228,10 @@ void ShowCode(Editor& ed, uint8_t b1, uint8_t b2) {
   const int col = ed.InputMode() == kModeZhuYin ? 6 : 5;
   if (!ascii_mode) ResetInput(ed);
   // In ASCII mode the code covers the file name; the size field stays.
-  else ClearCells(ed, row, col, 42);
-  SetColour(ed, ed.Settings().BottomLineColor, false, row);
-  DrawText(ed, text.c_str(), row, col);
-  if (b1 < 0xA1) DrawAscii(ed, b1, row, col + 7);
+  else ClearCells(ed.screen, row, col, 42);
+  SetColour(ed.screen, ed.Settings().BottomLineColor, false, row);
+  DrawText(ed.screen, text.c_str(), row, col);
+  if (b1 < 0xA1) DrawAscii(ed.screen, b1, row, col + 7);
   if (ascii_mode) {
     // No input method will clear it: the status comes back with the next key.
     ime.StatusOverwritten = true;

@@ -47,29 +47,29 @@ bool Inside(const uint8_t* p, const uint8_t* begin, size_t size) { return p >= b
 void DrawStatus(Editor& ed, int mode) {
   const int row = Row(ed);
   const OptionsArea& s = ed.Settings();
-  SetColour(ed, s.BottomLineColor, true, row);
+  SetColour(ed.screen, s.BottomLineColor, true, row);
   switch (mode) {
-    case kModePinYin: DrawText(ed, gb::ImeLabelPinYin, row, 0); break;
-    case kModeGb: DrawText(ed, gb::ImeLabelGb, row, 0); break;
-    case kModeQuWei: DrawText(ed, gb::ImeLabelQuWei, row, 0); break;
-    default: DrawText(ed, "ASCII", row, 0); break;
+    case kModePinYin: DrawText(ed.screen, gb::ImeLabelPinYin, row, 0); break;
+    case kModeGb: DrawText(ed.screen, gb::ImeLabelGb, row, 0); break;
+    case kModeQuWei: DrawText(ed.screen, gb::ImeLabelQuWei, row, 0); break;
+    default: DrawText(ed.screen, "ASCII", row, 0); break;
   }
   if (mode == kModeAscii) {
-    SetColour(ed, s.BottomLineColor, false, row);
+    SetColour(ed.screen, s.BottomLineColor, false, row);
     if (const FileSlot* slot = ed.files.CurrentSlot) {
       std::string name = LastPathPart(slot->FileName);
       if (name.size() > kFileNameWidth) name.resize(kFileNameWidth);
-      DrawText(ed, name.c_str(), row, kFileNameColumn);
+      DrawText(ed.screen, name.c_str(), row, kFileNameColumn);
     }
     ShowSize(ed);
   }
-  SetColour(ed, s.BottomLineColor, true, row);
-  if (s.StartPureChinese) DrawText(ed, gb::ImePureChinese, row, kPureChineseColumn);
-  else ClearCells(ed, row, kPureChineseColumn, kScreenCells - 1);
-  SetColour(ed, s.MessageColor, true, row);
-  if (ed.loop.Recording) DrawText(ed, gb::ImeRecording, row, kRecordColumn);
-  else ClearCells(ed, row, kRecordColumn, kRecordColumn + 3);
-  SetColour(ed, s.BottomLineColor, false, row);
+  SetColour(ed.screen, s.BottomLineColor, true, row);
+  if (s.StartPureChinese) DrawText(ed.screen, gb::ImePureChinese, row, kPureChineseColumn);
+  else ClearCells(ed.screen, row, kPureChineseColumn, kScreenCells - 1);
+  SetColour(ed.screen, s.MessageColor, true, row);
+  if (ed.loop.Recording) DrawText(ed.screen, gb::ImeRecording, row, kRecordColumn);
+  else ClearCells(ed.screen, row, kRecordColumn, kRecordColumn + 3);
+  SetColour(ed.screen, s.BottomLineColor, false, row);
 }
 
 // Moves the two bytes at unit to the front of list (the bytes before them
@@ -85,7 +85,7 @@ void MoveToFront(uint8_t* list, uint8_t* unit) {
 void ResetInput(Editor& ed) {
   ImeState& ime = ed.ime;
   ime.InputState = State::Idle;
-  ClearCells(ed, Row(ed), 5, kLastCandidateColumn);
+  ClearCells(ed.screen, Row(ed), 5, kLastCandidateColumn);
   ime.TypedCode[0] = 0;
   ime.TypedLen = 0;
   ime.CandidateList.length = 0;
@@ -96,17 +96,17 @@ void AppendCode(Editor& ed, char byte) {
   if (ime.TypedLen >= kTypedCodeSize - 1) return;
   ime.TypedCode[ime.TypedLen++] = byte;
   ime.TypedCode[ime.TypedLen] = 0;
-  SetColour(ed, ed.Settings().BottomLineColor, false, Row(ed));
-  if (ed.InputMode() == kModeZhuYin) DrawText(ed, ime.TypedCode, Row(ed), 6);
-  else DrawAscii(ed, static_cast<uint8_t>(byte), Row(ed), ime.TypedLen + 4);
+  SetColour(ed.screen, ed.Settings().BottomLineColor, false, Row(ed));
+  if (ed.InputMode() == kModeZhuYin) DrawText(ed.screen, ime.TypedCode, Row(ed), 6);
+  else DrawAscii(ed.screen, static_cast<uint8_t>(byte), Row(ed), ime.TypedLen + 4);
 }
 
 void RemoveCode(Editor& ed) {
   ImeState& ime = ed.ime;
   if (ime.TypedLen <= 0) return;
   ime.TypedCode[--ime.TypedLen] = 0;
-  SetColour(ed, ed.Settings().BottomLineColor, false, Row(ed));
-  DrawAscii(ed, ' ', Row(ed), ime.TypedLen + 5 + (ed.InputMode() == kModeZhuYin ? 1 : 0));
+  SetColour(ed.screen, ed.Settings().BottomLineColor, false, Row(ed));
+  DrawAscii(ed.screen, ' ', Row(ed), ime.TypedLen + 5 + (ed.InputMode() == kModeZhuYin ? 1 : 0));
 }
 
 // --- modes and the status line ------------------------------------------------------
@@ -133,19 +133,19 @@ void SetInputMode(Editor& ed, int mode) {
   const int row = Row(ed);
   if (mode < 0) {
     mode = -mode;
-    ClearRows(ed, row, row);
+    ClearRows(ed.screen, row, row);
     if (ime.InputState != State::Idle) {
       ShowCandidates(ed, ime.PageStart);
     } else {
-      SetColour(ed, ed.Settings().BottomLineColor, false, row);
-      DrawText(ed, ime.TypedCode, row, mode == kModeZhuYin ? 6 : 5);
+      SetColour(ed.screen, ed.Settings().BottomLineColor, false, row);
+      DrawText(ed.screen, ime.TypedCode, row, mode == kModeZhuYin ? 6 : 5);
     }
   } else {
     if (mode > kModeZhuYin) mode = ed.InputMode();
     if ((mode == kModePinYin || mode == kModeTable || mode == kModeZhuYin) && ChooseMethod(ed, mode) == -1)
       mode = ed.InputMode();
     ResetInput(ed);
-    ClearRows(ed, row, row);
+    ClearRows(ed.screen, row, row);
   }
   ed.Settings().StartInputMode = static_cast<uint8_t>(mode);
   ime.StatusOverwritten = false;
@@ -179,10 +179,10 @@ int CandidateColumn(const Editor& ed) {
 void ShowCandidates(Editor& ed, int start) {
   ImeState& ime = ed.ime;
   const int row = Row(ed);
-  ClearCells(ed, row, 5, kLastCandidateColumn);
-  SetColour(ed, ed.Settings().BottomLineColor, false, row);
-  if (ime.InputState == State::Association) DrawText(ed, gb::ImeAssocMark, row, 5);
-  else DrawText(ed, ime.TypedCode, row, CodeColumn(ed));
+  ClearCells(ed.screen, row, 5, kLastCandidateColumn);
+  SetColour(ed.screen, ed.Settings().BottomLineColor, false, row);
+  if (ime.InputState == State::Association) DrawText(ed.screen, gb::ImeAssocMark, row, 5);
+  else DrawText(ed.screen, ime.TypedCode, row, CodeColumn(ed));
   const int x0 = CandidateColumn(ed);
   int x = x0;
   const ByteList& l = ime.CandidateList;
@@ -199,10 +199,10 @@ void ShowCandidates(Editor& ed, int start) {
     if (l.data[a] < 0x80) {
       if (a + 1 >= l.length) break;
       ime.LabelColumns[i] = x;
-      DrawText(ed, label, row, x);
+      DrawText(ed.screen, label, row, x);
       uint8_t b1 = l.data[a], b2 = l.data[a + 1];
       if (!fanti && (b1 | 0x80) == 0xAF) b1 = 0xA1, b2 = 0xF5;
-      DrawHanzi(ed, b1, b2, row, x + 2);
+      DrawHanzi(ed.screen, b1, b2, row, x + 2);
       x += 5;
       a += 2;
       single_shown = true;
@@ -210,9 +210,9 @@ void ShowCandidates(Editor& ed, int start) {
       const int end = CandidateEnd(l, a);
       if (single_shown || (i > 1 && (end - a) + x + 3 >= kRecordColumn)) break;
       ime.LabelColumns[i] = x;
-      DrawText(ed, label, row, x);
+      DrawText(ed.screen, label, row, x);
       for (int c = a, col = x + 2; c + 1 < end && col + 2 <= kRecordColumn; c += 2, col += 2)
-        DrawHanzi(ed, l.data[c], l.data[c + 1], row, col);
+        DrawHanzi(ed.screen, l.data[c], l.data[c + 1], row, col);
       x += (end - a) + 3;
       a = end;
     }
@@ -220,8 +220,8 @@ void ShowCandidates(Editor& ed, int start) {
   }
   ime.PageEnd = a;
   for (int j = i; j <= 11; ++j) ime.LabelColumns[j] = x;
-  if (ime.PageStart > 0) DrawAscii(ed, '<', row, x0 - 3);
-  if (ime.PageEnd < l.length) DrawAscii(ed, '>', row, x0 - 2);
+  if (ime.PageStart > 0) DrawAscii(ed.screen, '<', row, x0 - 3);
+  if (ime.PageEnd < l.length) DrawAscii(ed.screen, '>', row, x0 - 2);
 }
 
 bool PreferAssociated(Editor& ed, const uint8_t* list, int length) {
@@ -398,10 +398,10 @@ void DropAssociations(Editor& ed) {
 namespace {
 
 void ShowLoadFailure(Editor& ed, const char* message, int column, const std::string& path, const std::string& reason) {
-  DrawText(ed, message, 8, column);
+  DrawText(ed.screen, message, 8, column);
   char detail[200];
   std::snprintf(detail, sizeof detail, gb::ImeDictDamaged, LastPathPart(path).c_str(), reason.c_str());
-  DrawText(ed, detail, 9, column);
+  DrawText(ed.screen, detail, 9, column);
 }
 
 }  // namespace
@@ -427,7 +427,7 @@ int WriteDictionary(Editor& ed, const std::string& path, const uint8_t* data, si
 void LoadDictionaries(Editor& ed) {
   ImeState& ime = ed.ime;
   std::string reason;
-  ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed, kDictBufferSize / 16));
+  ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed.memory, kDictBufferSize / 16));
   if (!ime.DictBuffer) reason = gb::ImeBadMemory;
   if (!ime.DictBuffer || LoadPinYin(ed, &reason) != 0) {
     ShowLoadFailure(ed, gb::ImePinYinMissing, 10, PinYinPath(ed), reason);

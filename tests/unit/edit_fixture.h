@@ -38,7 +38,7 @@ class EditFixture {
     ed.Settings().StartInputMode = 0;  // as without dictionaries: the BottomLine shows the file
     EXPECT_TRUE(kv::TakeTextBlock(ed));
     kv::TakeDeletedStore(ed);
-    kv::SetVideoMode(ed, 6);
+    kv::SetVideoMode(ed.screen, 6);
   }
 
   void Set(const std::string& text, int cursor = 0) {

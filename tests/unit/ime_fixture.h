@@ -135,7 +135,7 @@ class ImeFixture : public EditFixture {
     ed.start.ProgramDir = dir.path();
     WriteWholeFile(dir / "pinyin.dic", BuildPinYinDict(groups));
     WriteWholeFile(dir / "kavorlx.dic", BuildAssocDict(assoc));
-    ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed, kv::kDictBufferSize / 16));
+    ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
     std::string reason;
     EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
     EXPECT_EQ(kv::LoadAssoc(ed, &reason), 0) << reason;

@@ -183,7 +183,7 @@ TEST(StatusLine, RedrawKeepsWhatIsTypedAndShown) {
   CodeFixture f(kv::kModePinYin);
   f.Keys("zhong");
   const std::string before = f.Status();
-  kv::ClearRows(f.ed, f.ed.screen.BottomRow, f.ed.screen.BottomRow);
+  kv::ClearRows(f.ed.screen, f.ed.screen.BottomRow, f.ed.screen.BottomRow);
   kv::SetInputMode(f.ed, -f.ed.InputMode());
   EXPECT_EQ(f.Status(), before);
   EXPECT_EQ(f.State(), InputStateValue::Choosing);

@@ -225,7 +225,7 @@ Share Measure(Way way) {
   kvtest::EditFixture f;
   kv::Editor& ed = f.ed;
   ed.start.ProgramDir = kDataDir;
-  ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed, kv::kDictBufferSize / 16));
+  ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
   std::string reason;
   EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
   EXPECT_EQ(kv::LoadAssoc(ed, &reason), 0) << reason;

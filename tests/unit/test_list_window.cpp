@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "display/list_window.h"
-#include "display/quick_help.h"
+#include "core/list_window.h"
+#include "core/quick_help.h"
 #include "edit_fixture.h"
 #include "platform/charset.h"
 

@@ -1,4 +1,4 @@
-#include "display/list_window.h"
+#include "core/list_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,13 +30,13 @@ void DrawRow(Editor& ed, const ListView& v, int r) {
   const int line = ed.screen.RowHeight * row;
   const std::string text = FitText(v.entries[v.first + r], v.width);
   if (r == v.selected) {
-    ClearCells(ed, row, kBoxLeft + 1, kBoxLeft + 1 + v.width + 1);
-    SetColour(ed, ed.Settings().MenuHighlightColor, false);
+    ClearCells(ed.screen, row, kBoxLeft + 1, kBoxLeft + 1 + v.width + 1);
+    SetColour(ed.screen, ed.Settings().MenuHighlightColor, false);
   } else {
-    FillBox(ed, line, kBoxLeft + 1, 16, v.width + 1, 0xFF);
-    SetColour(ed, ed.Settings().MenuColor, true);
+    FillBox(ed.screen, line, kBoxLeft + 1, 16, v.width + 1, 0xFF);
+    SetColour(ed.screen, ed.Settings().MenuColor, true);
   }
-  DrawText(ed, text.c_str(), row, kEntryColumn);
+  DrawText(ed.screen, text.c_str(), row, kEntryColumn);
 }
 
 void DrawRows(Editor& ed, const ListView& v) {
@@ -121,10 +121,10 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
     v.selected = std::clamp(ed.list_window.Selected, 0, v.rows - 1);
   }
 
-  ClearCells(ed, 0, kBoxLeft, kBoxLeft + 3 + width);
-  SolidBox(ed, s.RowHeight - 12, kBoxLeft, 18 * v.rows + 13, width + 4);
+  ClearCells(ed.screen, 0, kBoxLeft, kBoxLeft + 3 + width);
+  SolidBox(ed.screen, s.RowHeight - 12, kBoxLeft, 18 * v.rows + 13, width + 4);
   const std::string shown_title = FitText(title, width + 2);
-  DrawText(ed, shown_title.c_str(), 0, (width - static_cast<int>(shown_title.size())) / 2 + 12);
+  DrawText(ed.screen, shown_title.c_str(), 0, (width - static_cast<int>(shown_title.size())) / 2 + 12);
   DrawRows(ed, v);
 
   int chosen = -1;
@@ -192,9 +192,9 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
   MouseShow(ed, false);
   // A release still counted belongs to this window, not to the text below.
   for (int b = 0; b < 3; ++b) ed.machine.MouseReleaseInfo(b);
-  SetColour(ed, ed.Settings().TextColor, false);
+  SetColour(ed.screen, ed.Settings().TextColor, false);
   // The box reaches one byte right of its width (SolidBox fills width + 1).
-  FillBox(ed, 0, kBoxLeft, 18 * (v.rows + 1), width + 4, 0);
+  FillBox(ed.screen, 0, kBoxLeft, 18 * (v.rows + 1), width + 4, 0);
   RedrawWindow(ed, -1);
 
   if (remember) {

@@ -1,4 +1,4 @@
-#include "display/menu.h"
+#include "core/menu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include "common/key_names.h"
 #include "core/editor.h"
 #include "core/window.h"
-#include "display/logo.h"
+#include "core/logo.h"
 #include "display/screen.h"
-#include "display_texts.h"
+#include "core_texts.h"
 #include "keys/keyboard.h"
 
 namespace kv {
@@ -139,36 +139,36 @@ struct View {
 int RowsFor(const Editor& ed, int title) { return std::min(kTitles[title].count, ed.screen.BottomRow - 1); }
 
 void DrawTitles(Editor& ed, int current) {
-  SolidBox(ed, 0, 0, ed.screen.RowHeight, 79);
+  SolidBox(ed.screen, 0, 0, ed.screen.RowHeight, 79);
   for (int i = 0; i < kMenuTitles; ++i) {
     if (i == current) continue;
-    DrawText(ed, kTitles[i].text, 0, TitleColumn(i));
+    DrawText(ed.screen, kTitles[i].text, 0, TitleColumn(i));
   }
-  ClearCells(ed, 0, TitleColumn(current) - 1, TitleColumn(current) + kItemWidth);
-  SetColour(ed, ed.Settings().MenuHighlightColor, false);
-  DrawText(ed, kTitles[current].text, 0, TitleColumn(current));
+  ClearCells(ed.screen, 0, TitleColumn(current) - 1, TitleColumn(current) + kItemWidth);
+  SetColour(ed.screen, ed.Settings().MenuHighlightColor, false);
+  DrawText(ed.screen, kTitles[current].text, 0, TitleColumn(current));
 }
 
 void DrawItems(Editor& ed, const View& v) {
   const MenuTitle& t = kTitles[v.title];
   const int col = BoxColumn(v.title);
-  SolidBox(ed, ed.screen.RowHeight, col, ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1);
+  SolidBox(ed.screen, ed.screen.RowHeight, col, ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1);
   for (int r = 0; r < v.rows; ++r) {
     const int i = v.top + r;
     if (i == v.item) {
-      ClearCells(ed, r + 1, col + 1, col + kBoxWidth - 2);
-      SetColour(ed, ed.Settings().MenuHighlightColor, false);
-      DrawText(ed, t.items[i].text, r + 1, col + 2);
+      ClearCells(ed.screen, r + 1, col + 1, col + kBoxWidth - 2);
+      SetColour(ed.screen, ed.Settings().MenuHighlightColor, false);
+      DrawText(ed.screen, t.items[i].text, r + 1, col + 2);
       ed.screen.InvertFlag = true;
     } else {
-      DrawText(ed, t.items[i].text, r + 1, col + 2);
+      DrawText(ed.screen, t.items[i].text, r + 1, col + 2);
     }
   }
   ed.screen.InvertFlag = false;
 }
 
 void CloseItems(Editor& ed, const View& v) {
-  FillBox(ed, ed.screen.RowHeight, BoxColumn(v.title), ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1, 0);
+  FillBox(ed.screen, ed.screen.RowHeight, BoxColumn(v.title), ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1, 0);
 }
 
 void Show(Editor& ed, const View& v) {
@@ -199,7 +199,7 @@ void OpenTitle(Editor& ed, View& v, int title) {
   if (title == v.title) return;
   // The old box goes and the text under it comes back before the new one opens.
   CloseItems(ed, v);
-  ClearRows(ed, 0, v.rows);
+  ClearRows(ed.screen, 0, v.rows);
   RedrawWindow(ed, -1);
   ed.menu.Item[v.title] = v.item;
   v.title = title;
@@ -329,7 +329,7 @@ int RunMenu(Editor& ed) {
   MouseShow(ed, false);
   CloseItems(ed, v);
   ed.screen.InvertFlag = false;
-  ClearRows(ed, 0, v.rows);
+  ClearRows(ed.screen, 0, v.rows);
   if (chosen) result = Choose(ed, v);
   RedrawWindow(ed, -1);
   return result;
