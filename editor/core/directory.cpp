@@ -146,7 +146,7 @@ int ListDir(Editor& ed) {
   RestoreDirectory(ed);
   const std::string dir = path.substr(0, path.rfind('/') + 1);
   char free_text[80];
-  std::snprintf(free_text, sizeof free_text, gb::DirFree, static_cast<long>(DiskFreeKB(ed, dir)));
+  std::snprintf(free_text, sizeof free_text, gb::DirFree, static_cast<long>(DiskFreeKB(ed.machine, dir)));
   // Today's disks have more thousands than the line has room for at 57.
   DrawText(ed.screen, free_text, 0, std::min(57, 80 - static_cast<int>(std::strlen(free_text))));
   WaitKey(ed);

@@ -416,7 +416,7 @@ void UnDelLine(Editor& ed) {
 
 void TimeDate(Editor& ed) {
   char buffer[96];
-  const int length = FormatDateTime(ed, buffer, sizeof buffer);
+  const int length = FormatDateTime(ed.machine, buffer, sizeof buffer);
   InsertUnchanged(ed, reinterpret_cast<const uint8_t*>(buffer), std::clamp(length, 0, int{sizeof buffer} - 1));
 }
 

@@ -19,6 +19,7 @@
 #include "display/fonts.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
+#include "keys/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory_blocks.h"
 
@@ -58,6 +59,7 @@ struct Editor {
   Fonts fonts{machine, config.Options, start.FontDir};
   Screen screen{machine, fonts, config.Options};
   WindowState window;
+  KeyboardState keyboard{machine};  // the keyboard and mouse as PollKey left them
   KeyLoopState loop;
   ImeState ime;
   CommandHandlers handlers;

@@ -240,7 +240,7 @@ int LoadFile(Editor& ed, const std::string& path, int encoding) {
     FileInfo info = m.Stat(path);
     if (!info.exists) {
       ShowMessage(ed, gb::FileNew, -1);
-      Delay(ed, 15);
+      Delay(ed.keyboard, 15);
       return 0;
     }
     if (info.is_directory) why = "Is a directory";
@@ -289,10 +289,10 @@ int LoadFile(Editor& ed, const std::string& path, int encoding) {
   } else if (n == kTextCapacity || cut) {
     if (cut) incomplete();
     ShowMessage(ed, gb::FileTooLong, 0);
-    Delay(ed, 30);
+    Delay(ed.keyboard, 30);
   } else if (f->Size() > read && DataAfterEof(m, path)) {
     ShowMessage(ed, gb::FileCutAtEof, 0);
-    Delay(ed, 30);
+    Delay(ed.keyboard, 30);
     incomplete();
   }
   return n;
@@ -336,7 +336,7 @@ int SaveText(Editor& ed, int kind, const std::string& path) {
   }
   ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), -1);
   if (slot && kind == slot->Encoding) t.Modified = false;
-  Delay(ed, 10);
+  Delay(ed.keyboard, 10);
   RedrawStatus(ed);
   ReportZwLoss(ed, uncarried);
   return 0;

@@ -13,6 +13,7 @@
 #include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
+#include "keys_texts.h"
 #include "core/list_window.h"
 #include "core/logo.h"
 #include "core/menu.h"
@@ -20,7 +21,7 @@
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "keys/macros.h"
+#include "core/macros.h"
 
 namespace kv {
 
@@ -90,7 +91,7 @@ int PlayMacro(Editor& ed, int mode) {
         ed.ime.DirectSelect = true;
         break;
       case macro::Delay:
-        if (TakeOperand(ed, &operand)) Delay(ed, operand);
+        if (TakeOperand(ed, &operand)) Delay(ed.keyboard, operand);
         break;
       case cmd::JTrue:
       case cmd::JFalse:
@@ -148,10 +149,10 @@ int ReadMetaKey(Editor& ed) {
   ClearRows(ed.screen, bottom, bottom);
   SetColour(ed.screen, ed.Settings().MessageColor, false);
   DrawText(ed.screen, gb::LoopMetaPrompt, bottom, 0);
-  MouseShow(ed, true);
+  MouseShow(ed.keyboard, true);
   int c;
-  while ((c = PollKey(ed)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
-  MouseShow(ed, false);
+  while ((c = PollKey(ed.keyboard)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
+  MouseShow(ed.keyboard, false);
   SetInputMode(ed, -ed.InputMode());
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
   return c >= 0 && c < kMetaMapSize ? ed.Keys().KeyMap[MetaMapIndex(c)] : 0;
@@ -187,17 +188,17 @@ WaitResult WaitForKey(Editor& ed, int mode) {
   KeyLoopState& l = ed.loop;
   const Screen& s = ed.screen;
   WaitResult result;
-  l.LastKeyTicks = ReadTicks(ed);
-  MouseShow(ed, true);
+  l.LastKeyTicks = ReadTicks(ed.machine);
+  MouseShow(ed.keyboard, true);
   for (;;) {
-    const MouseKey mk = MouseReadKey(ed);
+    const MouseKey mk = MouseReadKey(ed.keyboard);
     const int row = mk.y / s.RowHeight, col = mk.x / 8;
     int key = mk.key;
     if (key != 0 && IsMouseEvent(key)) {
       if (mode == 2 && row < s.BottomRow) {
-        MouseShow(ed, false);
+        MouseShow(ed.keyboard, false);
         PlaceCursorAt(ed, row, col);
-        MouseShow(ed, true);
+        MouseShow(ed.keyboard, true);
       } else if (mode == 2 && key != key::MouseLeft && key != key::MouseLR) {
         key = 0;
       }
@@ -211,24 +212,24 @@ WaitResult WaitForKey(Editor& ed, int mode) {
       break;
     }
 
-    const uint32_t now = ReadTicks(ed);
+    const uint32_t now = ReadTicks(ed.machine);
     if (mode == 2) {
       if (now - l.LastKeyTicks > kIdleLogoTicks) {
-        MouseShow(ed, false);
+        MouseShow(ed.keyboard, false);
         IdleLogo(ed);
-        l.LastKeyTicks = ReadTicks(ed);
-        MouseShow(ed, true);
+        l.LastKeyTicks = ReadTicks(ed.machine);
+        MouseShow(ed.keyboard, true);
       }
       const uint32_t minutes = ed.Settings().AutoSaveMinutes;
       if (minutes != 0 && now - l.LastSaveTicks > minutes * kTicksPerMinute) {
         const uint32_t before = l.LastSaveTicks;
-        MouseShow(ed, false);
+        MouseShow(ed.keyboard, false);
         SaveText(ed, 3, kAutoSaveName);
-        MouseShow(ed, true);
+        MouseShow(ed.keyboard, true);
         // A failed save must not be retried on every pass.
         if (l.LastSaveTicks == before) l.LastSaveTicks = now;
       }
-      const MousePress press = MousePressInfo(ed, 0);
+      const MousePress press = MousePressInfo(ed.keyboard, 0);
       if (press.buttons & 1) {
         const int pressed_row = press.y / s.RowHeight;
         if (row == 0 && pressed_row == 0) {
@@ -255,7 +256,7 @@ WaitResult WaitForKey(Editor& ed, int mode) {
     }
     ed.machine.Idle(IdleReason::kKeyLoop);
   }
-  MouseShow(ed, false);
+  MouseShow(ed.keyboard, false);
   return result;
 }
 
@@ -332,8 +333,8 @@ int GetCommand(Editor& ed, int mode) {
         }
         raw = w.key;
         l.LastRawKey = raw;
-        l.LiteralFlag = l.keys.Literal;
-        l.KeypadKey = l.keys.KeypadKey;
+        l.LiteralFlag = ed.keyboard.Literal;
+        l.KeypadKey = ed.keyboard.KeypadKey;
         l.FromKeyboard = true;
       }
 
@@ -441,7 +442,7 @@ int CheckBreak(Editor& ed) {
 }
 
 void FailCommand(Editor& ed) {
-  if (ed.Settings().ErrorBeep) Beep(ed, ed.Settings().BeepFrequency, 2);
+  if (ed.Settings().ErrorBeep) Beep(ed.keyboard, ed.Settings().BeepFrequency, 2);
   ed.loop.CommandOk = false;
 }
 
@@ -458,10 +459,23 @@ int ShowMessage(Editor& ed, const char* text, int mode) {
   ed.ime.StatusOverwritten = true;
   if (mode == 0) {
     FailCommand(ed);
-    Delay(ed, 20);
+    Delay(ed.keyboard, 20);
     return 0;
   }
   return -1;
+}
+
+int ChooseKeyboard(Editor& ed) {
+  for (;;) {
+    switch (ShowMessage(ed, gb::KeysChooseKeyboard, 1)) {
+      case 'E': ed.Settings().KeyboardLayout = 0; return 0;
+      case 'F': ed.Settings().KeyboardLayout = 1; return 0;
+      case 'G': ed.Settings().KeyboardLayout = 2; return 0;
+      case 'S': ed.Settings().KeyboardLayout = 3; return 0;
+      case cmd::Escape: return 0;
+      default: break;
+    }
+  }
 }
 
 void InstallKeyLoopCommands(CommandHandlers& h) {

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "keys/keyboard.h"
-
 namespace kv {
 
 struct Editor;
@@ -41,7 +39,6 @@ struct KeyLoopState {
   uint32_t LastSaveTicks = 0;
   int MouseRow = 0, MouseCol = 0;  // where the last mouse event happened
   volatile uint8_t BreakFlag = 0;
-  KeyboardState keys;  // the keyboard and mouse as PollKey left them
 };
 
 // mode 0: prompt input (a macro Pause hands over to the keyboard; macro keys
@@ -58,5 +55,7 @@ void FailCommand(Editor& ed);
 // mode 1: wait for a key and return it upper-cased; 0: error (beep, pause);
 // -1: only show.
 int ShowMessage(Editor& ed, const char* text, int mode);
+// The Keyboard command: asks for E, F, G or S and sets KeyboardLayout.
+int ChooseKeyboard(Editor& ed);
 
 }  // namespace kv

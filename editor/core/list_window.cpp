@@ -129,14 +129,14 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
 
   int chosen = -1;
   for (;;) {
-    MouseShow(ed, true);
-    MouseKey mk = MouseReadKey(ed);
+    MouseShow(ed.keyboard, true);
+    MouseKey mk = MouseReadKey(ed.keyboard);
     int key = mk.key;
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     const ListView before = v;
     bool done = false;
     if (key == 0) {
-      const MousePress press = MousePressInfo(ed, 0);
+      const MousePress press = MousePressInfo(ed.keyboard, 0);
       const int col = mk.x / 8;
       if ((press.buttons & 1) && col >= kBoxLeft && col <= width + 13 && mk.y <= 18 * (v.rows + 2)) {
         LeftClick(v, mk.x, mk.y, false, s.RowHeight);
@@ -178,7 +178,7 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
     }
     if (done) break;
     if (v.first != before.first || v.selected != before.selected) {
-      MouseShow(ed, false);
+      MouseShow(ed.keyboard, false);
       if (v.first != before.first) {
         DrawRows(ed, v);
       } else {
@@ -189,7 +189,7 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
     if (key == 0) ed.machine.Idle(IdleReason::kKeyLoop);
   }
 
-  MouseShow(ed, false);
+  MouseShow(ed.keyboard, false);
   // A release still counted belongs to this window, not to the text below.
   for (int b = 0; b < 3; ++b) ed.machine.MouseReleaseInfo(b);
   SetColour(ed.screen, ed.Settings().TextColor, false);

@@ -404,12 +404,12 @@ void IdleLogo(Editor& ed) {
   DrawText(ed.screen, "TM", 2, 60);
   DrawText(ed.screen, Notice(ed, 0), 6, 22);
   DrawText(ed.screen, Notice(ed, 2), 7, 16);
-  Delay(ed, 50);
+  Delay(ed.keyboard, 50);
   DrawText(ed.screen, gb::StartTitle, 6, 35);
   DrawTitleGlyphs(ed, 7, 30);
-  MouseShow(ed, true);
-  Delay(ed, 500);
-  MouseShow(ed, false);
+  MouseShow(ed.keyboard, true);
+  Delay(ed.keyboard, 500);
+  MouseShow(ed.keyboard, false);
   SetColour(ed.screen, ed.Settings().TextColor, false);
   // The same bytes the box covered, so no edge of it stays lit.
   FillBox(ed.screen, kTop, kLeft, kLines, kWidth, 0);

@@ -172,11 +172,11 @@ void CloseItems(Editor& ed, const View& v) {
 }
 
 void Show(Editor& ed, const View& v) {
-  MouseShow(ed, false);
+  MouseShow(ed.keyboard, false);
   DrawTitles(ed, v.title);
   DrawItems(ed, v);
   ed.screen.InvertFlag = false;
-  MouseShow(ed, true);
+  MouseShow(ed.keyboard, true);
 }
 
 void KeepVisible(View& v) {
@@ -266,11 +266,11 @@ int RunMenu(Editor& ed) {
   int result = cmd::Nothing;
   bool chosen = false;
   for (;;) {
-    MouseKey k = MouseReadKey(ed);
+    MouseKey k = MouseReadKey(ed.keyboard);
     View before = v;
     if (k.key == 0) {
       // Dragging with the left button held moves the highlight.
-      if (MousePressInfo(ed, 0).buttons & 1) {
+      if (MousePressInfo(ed.keyboard, 0).buttons & 1) {
         Spot s = SpotAt(ed, v, k.x, k.y);
         if (s.title >= 0) OpenTitle(ed, v, s.title);
         else if (s.item >= 0 && !IsSeparator(kTitles[v.title].items[s.item])) v.item = s.item;
@@ -326,7 +326,7 @@ int RunMenu(Editor& ed) {
   }
   ed.menu.Title = v.title;
   ed.menu.Item[v.title] = v.item;
-  MouseShow(ed, false);
+  MouseShow(ed.keyboard, false);
   CloseItems(ed, v);
   ed.screen.InvertFlag = false;
   ClearRows(ed.screen, 0, v.rows);

@@ -14,7 +14,7 @@
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "keys/macros.h"
+#include "core/macros.h"
 
 namespace kv {
 namespace {
@@ -151,7 +151,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   Machine& m = ed.machine;
   // 1. An autosave file left behind means the last run ended abnormally.
   if (m.Open(kAutoSaveName, OpenFor::kRead, FileMode::kBinary)) {
-    Beep(ed, 1000, 10);
+    Beep(ed.keyboard, 1000, 10);
     m.ConsoleWrite("WARNING: KAVORI was stopped abnormally when last time it was used. \n");
     m.ConsoleWrite("\t Please rename autosave.kvx to another name for possible recovery.\n");
     return 0;
@@ -181,7 +181,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // 10-12.
   if (!LoadAsciiFont(ed.fonts)) return 0;
   SetVideoMode(ed.screen, kGraphicsMode);
-  MouseReset(ed);
+  MouseReset(ed.keyboard);
   // 13-14.
   for (auto& notice : ed.start.Notices)
     for (char& c : notice) c = static_cast<char>(c & 0x7F);
@@ -202,7 +202,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
     DrawText(ed.screen, message, 7, 10);
   }
   // 17.
-  Delay(ed, 30);
+  Delay(ed.keyboard, 30);
   // 18-19.
   LoadDictionaries(ed);
   // 20-22.

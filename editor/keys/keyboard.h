@@ -7,14 +7,21 @@
 #include <cstdint>
 #include <string>
 
-namespace kv {
+#include "platform/machine.h"
 
-struct Editor;
+namespace kv {
 
 // Double clicks: the second release of the same button within this many ticks.
 inline constexpr uint32_t kDoubleClickTicks = 8;
 
 struct KeyboardState {
+  explicit KeyboardState(Machine& device) : Device(device) {}
+  KeyboardState(const KeyboardState&) = delete;
+  KeyboardState& operator=(const KeyboardState&) = delete;
+
+  // The BIOS keyboard, the mouse driver, the tick count and the speaker.
+  Machine& Device;
+
   // Flags of the KeyCode PollKey returned last.
   bool KeypadKey = false;  // a digit or '.' of the numeric pad
   bool Literal = false;    // typed with scan code 0 or above 0x7F: text as it is
@@ -42,25 +49,23 @@ struct MousePress {
 
 // The next KeyCode from the keyboard, else the next mouse event, else 0;
 // never waits.
-int PollKey(Editor& ed);
-MouseKey MouseReadKey(Editor& ed);
-MousePress MousePressInfo(Editor& ed, int button);
-void MouseShow(Editor& ed, bool on);
-void MouseReset(Editor& ed);
+int PollKey(KeyboardState& k);
+MouseKey MouseReadKey(KeyboardState& k);
+MousePress MousePressInfo(KeyboardState& k, int button);
+void MouseShow(KeyboardState& k, bool on);
+void MouseReset(KeyboardState& k);
 
-uint32_t ReadTicks(Editor& ed);
+uint32_t ReadTicks(Machine& m);
 // Waits ticks ticks; a key or mouse event ends the wait early and is consumed.
-void Delay(Editor& ed, int ticks);
+void Delay(KeyboardState& k, int ticks);
 // The tone ends early, and the key is lost, when a key is pressed.
-void Beep(Editor& ed, int frequency, int ticks);
+void Beep(KeyboardState& k, int frequency, int ticks);
 
 // The date and time as TimeDate inserts it (GB2312); returns its length.
-int FormatDateTime(Editor& ed, char* buffer, size_t size);
-// The Keyboard command: asks for E, F, G or S and sets KeyboardLayout.
-int ChooseKeyboard(Editor& ed);
+int FormatDateTime(Machine& m, char* buffer, size_t size);
 // False when the diskette drive (0 = A) does not answer.
-bool DiskProbe(Editor& ed, int drive);
+bool DiskProbe(Machine& m, int drive);
 // Free space of the disk holding path, in thousands of bytes.
-uint64_t DiskFreeKB(Editor& ed, const std::string& path);
+uint64_t DiskFreeKB(Machine& m, const std::string& path);
 
 }  // namespace kv

@@ -382,7 +382,7 @@ TEST(Editing, TimeDateAndToggleEOL) {
   f.Set("x\n", 1);
   TimeDate(f.ed);
   char buffer[96];
-  const int n = FormatDateTime(f.ed, buffer, sizeof buffer);
+  const int n = FormatDateTime(f.ed.machine, buffer, sizeof buffer);
   ASSERT_GT(n, 10);
   EXPECT_EQ(f.Text(), "x" + std::string(buffer, n) + "\n");
   ASSERT_FALSE(f.ed.Settings().ShowSpecialSymbols);

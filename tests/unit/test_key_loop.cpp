@@ -625,7 +625,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::TimeDate, none,
        [](Dispatch& d) {
          char date[80];
-         const int n = FormatDateTime(d.f.ed, date, sizeof date);
+         const int n = FormatDateTime(d.f.ed.machine, date, sizeof date);
          EXPECT_EQ(d.Text(), WithLine12("w12 " + std::string(date, n) + "xyz\n"));
        }},
       {cmd::UnDelBlock, [](Dispatch& d) { MarkLine0(d); BlockCommand(d.f.ed, cmd::DelBlock); }, cursor(8)},

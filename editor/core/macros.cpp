@@ -1,4 +1,4 @@
-#include "keys/macros.h"
+#include "core/macros.h"
 
 #include <algorithm>
 
