@@ -7,10 +7,10 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
 #include "core/prompt_line.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "core/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
@@ -89,7 +89,7 @@ int ListDir(Editor& ed) {
   char answer[kPromptCapacity + 2] = {};
   std::snprintf(answer, kPromptCapacity + 1, "%s", r.ListPattern.c_str());
   if (PromptLine(ed, answer, gb::DirPrompt, bottom, false, 35) < 0) {
-    SetInputMode(ed, -ed.InputMode());
+    SetInputMode(ed.ime, -ed.InputMode());
     return 0;
   }
   r.ListPattern = answer;

@@ -29,7 +29,7 @@ void SwitchCCLIB(Editor& ed) {
   }
   old.reset();
   RedrawWindow(ed, -1);
-  SetInputMode(ed, -ed.InputMode());
+  SetInputMode(ed.ime, -ed.InputMode());
 }
 
 void InstallDisplayCommands(CommandHandlers& handlers) { handlers.at[cmd::SwitchCCLIB] = Handler<SwitchCCLIB>; }

@@ -10,6 +10,7 @@
 #include "core/blocks.h"
 #include "core/command_handlers.h"
 #include "core/files.h"
+#include "core/input_commands.h"
 #include "core/key_loop.h"
 #include "core/list_window.h"
 #include "core/menu.h"
@@ -61,7 +62,8 @@ struct Editor {
   WindowState window;
   KeyboardState keyboard{machine};  // the keyboard and mouse as PollKey left them
   KeyLoopState loop;
-  ImeState ime;
+  EditorImeHost ime_host{*this};
+  ImeState ime{screen, config.Options, machine, memory, start.ProgramDir, ime_host};
   CommandHandlers handlers;
   FileRing files;
   MenuState menu;

@@ -12,10 +12,10 @@
 #include "core/editing.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
 #include "core/prompt_line.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "core/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
@@ -93,7 +93,7 @@ std::string EncodeForSave(int encoding, std::string_view text, size_t* uncarried
 // most five bytes (CR LF counted) on one text byte.
 constexpr size_t kMaxEncodedFile = 8 * static_cast<size_t>(kTextCapacity);
 
-void RedrawStatus(Editor& ed) { SetInputMode(ed, -ed.InputMode()); }
+void RedrawStatus(Editor& ed) { SetInputMode(ed.ime, -ed.InputMode()); }
 
 // The name a prompt offers for a slot: relative to the current directory
 // when the file lies below it, so that it fits the prompt's columns.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/safe_write.h"
+#include "platform/safe_write.h"
 
 namespace kv {
 

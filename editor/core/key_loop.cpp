@@ -9,19 +9,19 @@
 #include "core/editing.h"
 #include "core/editor.h"
 #include "core/files.h"
+#include "core/list_window.h"
+#include "core/logo.h"
+#include "core/macros.h"
+#include "core/menu.h"
 #include "core/prompt_line.h"
+#include "core/quick_help.h"
 #include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "keys_texts.h"
-#include "core/list_window.h"
-#include "core/logo.h"
-#include "core/menu.h"
-#include "core/quick_help.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "core/macros.h"
+#include "keys_texts.h"
 
 namespace kv {
 
@@ -126,14 +126,14 @@ int BottomLineClick(Editor& ed, int c) {
   if (c > 73) return cmd::PureChinese;
   if (c >= 70) return cmd::MacroRec;
   if (c < 6) {
-    if (!ime.NoPinYin) SetInputMode(ed, ed.InputMode() == kModeAscii ? kModePinYin : kModeAscii);
+    if (!ime.NoPinYin) SetInputMode(ed.ime, ed.InputMode() == kModeAscii ? kModePinYin : kModeAscii);
     return 0;
   }
   if (c <= 11 && ed.InputMode() != kModeAscii) return cmd::LianXiang;
   if (c >= 8 && c <= 49 && ime.TypedLen == 0 && ime.InputState == InputStateValue::Idle) return cmd::FileList;
   if (ime.InputState != InputStateValue::Idle) {
     if (ime.InputState == InputStateValue::Choosing) ed.ime.DirectSelect = true;
-    return MouseToKey(ed, c);
+    return MouseToKey(ed.ime, c);
   }
   return -1;
 }
@@ -153,7 +153,7 @@ int ReadMetaKey(Editor& ed) {
   int c;
   while ((c = PollKey(ed.keyboard)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
   MouseShow(ed.keyboard, false);
-  SetInputMode(ed, -ed.InputMode());
+  SetInputMode(ed.ime, -ed.InputMode());
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
   return c >= 0 && c < kMetaMapSize ? ed.Keys().KeyMap[MetaMapIndex(c)] : 0;
 }
@@ -174,7 +174,7 @@ void AskRepeatCount(Editor& ed) {
   char answer[kPromptCapacity + 2] = "1";
   const int r = PromptLine(ed, answer, gb::LoopRepeatPrompt, ed.screen.BottomRow, true, kRepeatLimit);
   ed.loop.RepeatCount = r < 0 ? 0 : ParseRepeatCount(answer);
-  SetInputMode(ed, -ed.InputMode());
+  SetInputMode(ed.ime, -ed.InputMode());
 }
 
 struct WaitResult {
@@ -453,7 +453,7 @@ int ShowMessage(Editor& ed, const char* text, int mode) {
   DrawText(ed.screen, FitText(text, kWindowColumns).c_str(), bottom, 0);
   if (mode == 1) {
     const int key = WaitKey(ed);
-    SetInputMode(ed, -ed.InputMode());
+    SetInputMode(ed.ime, -ed.InputMode());
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
   }
   ed.ime.StatusOverwritten = true;

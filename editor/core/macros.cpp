@@ -6,10 +6,10 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
-#include "core/safe_write.h"
 #include "core/window.h"
 #include "input/ime_state.h"
 #include "keys_texts.h"
+#include "platform/safe_write.h"
 
 namespace kv {
 namespace {
@@ -74,7 +74,7 @@ int MacroRec(Editor& ed) {
   } else {
     EndRecording(ed);
   }
-  SetInputMode(ed, -ed.InputMode());
+  SetInputMode(ed.ime, -ed.InputMode());
   return 0;
 }
 
@@ -83,7 +83,7 @@ int MacroExec(Editor& ed) {
   l.BreakFlag = 0;
   if (l.Recording) {
     EndRecording(ed);
-    SetInputMode(ed, -ed.InputMode());
+    SetInputMode(ed.ime, -ed.InputMode());
   }
   if (ed.Keys().MacroUsed + 1 > kLastIndex) {
     FailCommand(ed);
@@ -110,7 +110,7 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
   char answer[kPromptCapacity + 2] = {};
   for (;;) {
     if (!name && PromptLine(ed, answer, gb::MacroFilePrompt, ed.screen.BottomRow, false, 50) < 0) {
-      SetInputMode(ed, -ed.InputMode());
+      SetInputMode(ed.ime, -ed.InputMode());
       return -1;
     }
     const std::string file = MacroFileName(name ? *name : std::string(answer));
@@ -135,7 +135,7 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
         return 0;
       }
     }
-    if (!name) SetInputMode(ed, -ed.InputMode());
+    if (!name) SetInputMode(ed.ime, -ed.InputMode());
     return 0;
   }
 }

@@ -9,10 +9,10 @@
 #include "core/directory.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
 #include "core/startup.h"
 #include "core/text_entry.h"
 #include "core/window.h"
-#include "core/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 
@@ -44,7 +44,7 @@ void DrawAnswer(Editor& ed, const Prompt& pr, int colour) {
 // only redraws, so a table method is not asked for again.
 void RestoreInput(Editor& ed, const Prompt& pr) {
   ed.Settings().StartInputMode = static_cast<uint8_t>(pr.saved_mode);
-  SetInputMode(ed, -pr.saved_mode);
+  SetInputMode(ed.ime, -pr.saved_mode);
 }
 
 void CopyBack(const Editor& ed, char* buffer) {
@@ -78,7 +78,7 @@ bool SwitchInputMode(Editor& ed, int key, Prompt& pr) {
     case cmd::EXinput: mode = pinyin ? kModeTable : -2; break;
     case cmd::PureChinese:
       ed.Settings().StartPureChinese = !ed.Settings().StartPureChinese;
-      SetInputMode(ed, -ed.InputMode());
+      SetInputMode(ed.ime, -ed.InputMode());
       pr.saved_pure = ed.Settings().StartPureChinese;
       return true;
     default: return false;
@@ -86,7 +86,7 @@ bool SwitchInputMode(Editor& ed, int key, Prompt& pr) {
   if (mode == -2) {
     FailCommand(ed);
   } else {
-    SetInputMode(ed, mode);
+    SetInputMode(ed.ime, mode);
   }
   return true;
 }
@@ -99,7 +99,7 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
   Prompt pr{row, std::min<int>(static_cast<int>(std::strlen(prompt)), kWindowColumns - 1),
             row >= ed.screen.BottomRow, ed.InputMode(), ed.Settings().StartPureChinese};
   if (pr.bottom) {
-    SetInputMode(ed, kModeAscii);
+    SetInputMode(ed.ime, kModeAscii);
     ed.Settings().StartPureChinese = 0;
   }
 

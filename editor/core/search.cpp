@@ -221,7 +221,7 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
     s.ReplaceText = answer;
   }
   const int n = static_cast<int>(s.Tables.length);
-  ResetInput(ed);
+  ResetInput(ed.ime);
   if (count_mode) {
     ShowMessage(ed, gb::SearchCounting, -1);
     start_cursor = t.Cursor;

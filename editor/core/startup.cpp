@@ -7,14 +7,14 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/key_loop.h"
+#include "core/logo.h"
+#include "core/macros.h"
 #include "core/text_entry.h"
 #include "core_texts.h"
 #include "display/fonts.h"
-#include "core/logo.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "core/macros.h"
 
 namespace kv {
 namespace {
@@ -130,7 +130,7 @@ bool HandleTextKey(Editor& ed, int key) {
                         (key == cmd::HardReturn && ed.InputMode() > kModeGb);
   if (!text_key) return false;
   int result = key;
-  if (ed.InputMode() != kModeAscii) result = InputMethodKey(ed, key);
+  if (ed.InputMode() != kModeAscii) result = InputMethodKey(ed.ime, key, ed.loop.KeypadKey);
   if (result != 0) EditAtCursor(ed, nullptr, result);
   return true;
 }
@@ -213,7 +213,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
     do {
       key = GetCommand(ed, 2);
       if (ed.ime.StatusOverwritten) {
-        SetInputMode(ed, -ed.InputMode());
+        SetInputMode(ed.ime, -ed.InputMode());
         ed.ime.StatusOverwritten = false;
       }
       if (HandleTextKey(ed, key)) continue;

@@ -139,7 +139,7 @@ void ShowPosition(Editor& ed, bool force) {
 
 void RestoreEditWindow(Editor& ed) {
   ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
-  SetInputMode(ed, -ed.InputMode());
+  SetInputMode(ed.ime, -ed.InputMode());
   RedrawWindow(ed, -1);
   ShowCursor(ed.screen, true);
 }

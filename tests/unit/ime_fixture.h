@@ -137,10 +137,10 @@ class ImeFixture : public EditFixture {
     WriteWholeFile(dir / "kavorlx.dic", BuildAssocDict(assoc));
     ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
     std::string reason;
-    EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
-    EXPECT_EQ(kv::LoadAssoc(ed, &reason), 0) << reason;
+    EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;
+    EXPECT_EQ(kv::LoadAssoc(ed.ime, &reason), 0) << reason;
     ed.Settings().DynamicPinYinOrder = 0;
-    kv::SetInputMode(ed, kv::kModePinYin);
+    kv::SetInputMode(ed.ime, kv::kModePinYin);
   }
 
   // Hands each byte to the main loop's first step, as typed keys.
@@ -166,13 +166,13 @@ class ImeFixture : public EditFixture {
   // The characters filed under a toned syllable, 7-bit.
   std::string Group(int initial, int code) {
     kv::ByteList slice;
-    if (!kv::FindToned(ed, initial, code, &slice)) return "<none>";
+    if (!kv::FindToned(ed.ime, initial, code, &slice)) return "<none>";
     return std::string(reinterpret_cast<const char*>(slice.data), static_cast<size_t>(slice.length));
   }
   std::string AssocOf(const std::string& utf8) {
     const std::string g = Gb(utf8);
     kv::ByteList list;
-    if (!kv::LookupAssoc(ed, static_cast<uint8_t>(g[0]), static_cast<uint8_t>(g[1]), &list)) return "<none>";
+    if (!kv::LookupAssoc(ed.ime, static_cast<uint8_t>(g[0]), static_cast<uint8_t>(g[1]), &list)) return "<none>";
     return std::string(reinterpret_cast<const char*>(list.data), static_cast<size_t>(list.length));
   }
   kv::InputStateValue State() const { return ed.ime.InputState; }

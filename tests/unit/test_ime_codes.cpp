@@ -6,8 +6,8 @@
 
 #include "common/commands.h"
 #include "common/key_names.h"
-#include "ime_fixture.h"
 #include "core/prompt_line.h"
+#include "ime_fixture.h"
 #include "input/code_input.h"
 #include "input/ime_state.h"
 
@@ -21,7 +21,7 @@ using kvtest::Units;
 
 class CodeFixture : public ImeFixture {
  public:
-  explicit CodeFixture(int mode, const std::string& script = "") : ImeFixture(script) { kv::SetInputMode(ed, mode); }
+  explicit CodeFixture(int mode, const std::string& script = "") : ImeFixture(script) { kv::SetInputMode(ed.ime, mode); }
   void Run(int command) { ed.handlers.at[command](ed); }
 };
 
@@ -167,7 +167,7 @@ TEST(StatusLine, LabelsAndMarksOfEachMode) {
   f.Run(kv::cmd::PureChinese);
   EXPECT_EQ(f.Status().find(Gb("纯中文")), std::string::npos);
   f.ed.loop.Recording = true;
-  kv::SetInputMode(f.ed, -f.ed.InputMode());
+  kv::SetInputMode(f.ed.ime, -f.ed.InputMode());
   EXPECT_EQ(f.Status().substr(70, 4), Gb("记录"));
   f.ed.loop.Recording = false;
   f.Run(kv::cmd::QWinput);
@@ -184,7 +184,7 @@ TEST(StatusLine, RedrawKeepsWhatIsTypedAndShown) {
   f.Keys("zhong");
   const std::string before = f.Status();
   kv::ClearRows(f.ed.screen, f.ed.screen.BottomRow, f.ed.screen.BottomRow);
-  kv::SetInputMode(f.ed, -f.ed.InputMode());
+  kv::SetInputMode(f.ed.ime, -f.ed.InputMode());
   EXPECT_EQ(f.Status(), before);
   EXPECT_EQ(f.State(), InputStateValue::Choosing);
 }
@@ -224,7 +224,7 @@ TEST(InputCommands, LianXiangShowsTheListOfTheCharacterBeforeTheCursor) {
   f.Run(kv::cmd::LianXiang);
   EXPECT_EQ(f.State(), InputStateValue::Idle);
   // Not in ASCII mode.
-  kv::SetInputMode(f.ed, kv::kModeAscii);
+  kv::SetInputMode(f.ed.ime, kv::kModeAscii);
   f.ed.text.Cursor = 3;
   f.Run(kv::cmd::LianXiang);
   EXPECT_EQ(f.State(), InputStateValue::Idle);

@@ -22,10 +22,12 @@ using kvtest::BuildAssocDict;
 using kvtest::BuildPinYinDict;
 using kvtest::DefaultAssoc;
 using kvtest::DefaultGroups;
+using kvtest::EditFixture;
 using kvtest::Gb;
 using kvtest::ImeFixture;
 using kvtest::ReadWholeFile;
 using kvtest::Seven;
+using kvtest::TempDir;
 using kvtest::Units;
 using kvtest::WriteWholeFile;
 
@@ -43,12 +45,12 @@ struct DamagedImage {
 // Each image, written as the dictionary file `name`, is refused by load with
 // its reason.
 template <size_t N>
-void ExpectRefused(const char* name, int (*load)(kv::Editor&, std::string*), const DamagedImage (&cases)[N]) {
+void ExpectRefused(const char* name, int (*load)(kv::ImeState&, std::string*), const DamagedImage (&cases)[N]) {
   for (const DamagedImage& c : cases) {
     ImeFixture f;
     WriteWholeFile(f.dir / name, c.image);
     std::string reason;
-    EXPECT_EQ(load(f.ed, &reason), -1) << c.what;
+    EXPECT_EQ(load(f.ed.ime, &reason), -1) << c.what;
     EXPECT_EQ(reason, c.reason) << c.what;
   }
 }
@@ -133,7 +135,7 @@ TEST(PinYinDictFile, RandomDamageIsRefusedOrStaysInsideTheBuffer) {
     const uint8_t* begin = f.ed.ime.DictBuffer;
     for (int initial = 0; initial < kv::kInitialCount; ++initial) {
       kv::ByteList slice;
-      if (!kv::FindSyllable(f.ed, initial, -1, &slice)) continue;
+      if (!kv::FindSyllable(f.ed.ime, initial, -1, &slice)) continue;
       ASSERT_GE(slice.data, begin);
       ASSERT_LE(slice.data + slice.length, begin + image.size());
       ASSERT_GE(slice.length, 0);
@@ -142,10 +144,21 @@ TEST(PinYinDictFile, RandomDamageIsRefusedOrStaysInsideTheBuffer) {
   EXPECT_GT(accepted, 0);
 }
 
+// An editor at start-up in PinYin mode, before its dictionaries are loaded,
+// with the default dictionary files in its program directory.
+struct StartUp : EditFixture {
+  StartUp() : EditFixture("SPACE") {
+    ed.start.ProgramDir = dir.path();
+    WriteWholeFile(dir / "pinyin.dic", BuildPinYinDict(DefaultGroups()));
+    WriteWholeFile(dir / "kavorlx.dic", BuildAssocDict(DefaultAssoc()));
+    ed.Settings().StartInputMode = kv::kModePinYin;
+  }
+  TempDir dir;
+};
+
 TEST(DictsAtStartUp, DamagedPinYinDictionarySwitchesPinYinAndAssociationOff) {
-  ImeFixture f("SPACE");
+  StartUp f;
   WriteWholeFile(f.dir / "pinyin.dic", BuildPinYinDict(DefaultGroups()).substr(0, 100));
-  f.ed.ime = kv::ImeState{};
   kv::LoadDictionaries(f.ed);
   EXPECT_TRUE(f.ed.ime.NoPinYin);
   EXPECT_TRUE(f.ed.ime.NoAssociation);
@@ -160,10 +173,8 @@ TEST(DictsAtStartUp, DamagedPinYinDictionarySwitchesPinYinAndAssociationOff) {
 }
 
 TEST(DictsAtStartUp, MissingAssociationDictionaryLeavesPinYin) {
-  ImeFixture f("SPACE");
+  StartUp f;
   std::filesystem::remove(f.dir / "kavorlx.dic");
-  f.ed.ime = kv::ImeState{};
-  f.ed.Settings().StartInputMode = kv::kModePinYin;
   kv::LoadDictionaries(f.ed);
   EXPECT_FALSE(f.ed.ime.NoPinYin);
   EXPECT_TRUE(f.ed.ime.NoAssociation);
@@ -179,24 +190,24 @@ TEST(PinYinDictEdit, AddAndDeleteKeepTheIndexConsistent) {
   const std::string ren = Gb("人");
   const uint8_t r1 = static_cast<uint8_t>(ren[0]), r2 = static_cast<uint8_t>(ren[1]);
   // Into an existing group, as its last character.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1), Seven(Gb("中螽钟") + "\xAF\xA1" + ren));
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 2), Seven(Gb("种肿")));
   EXPECT_EQ(ime.DictLen, len + 2);
   // Present already, or absent: refused.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 0);
   EXPECT_TRUE(f.Beeped());
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kG, kvtest::kFinalUo * 5 + 1, r1, r2, -1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kG, kvtest::kFinalUo * 5 + 1, r1, r2, -1), 0);
   // A new syllable gets its entry in sorted place (zhong2, between 1 and 3).
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
   EXPECT_EQ(kv::PinYinEntryCount(ime), n + 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), Seven(ren));
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 3), Seven(Gb("中重众")));
   EXPECT_EQ(ime.DictLen, len + 8);
   // Deleting the last character leaves an empty group that takes one again.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, -1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, -1), 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), "");
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), Seven(ren));
   // Whatever was done, the image is still sound.
   EXPECT_EQ(kv::CheckPinYinDict(ime.DictBuffer, ime.DictLen), nullptr);
@@ -211,9 +222,9 @@ TEST(PinYinDictEdit, AnAdditionThatDoesNotFitChangesNothing) {
   ime.DictLen = kv::kDictBufferSize - 1;
   const std::string before(reinterpret_cast<const char*>(ime.DictBuffer), kv::kDictBufferSize);
   f.ed.loop.CommandOk = true;
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, ren[0], ren[1], 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, ren[0], ren[1], 1), 0);
   EXPECT_TRUE(f.Beeped());
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, ren[0], ren[1], 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, ren[0], ren[1], 1), 0);
   EXPECT_EQ(ime.DictLen, kv::kDictBufferSize - 1);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ime.DictBuffer), kv::kDictBufferSize), before);
 }
@@ -230,16 +241,16 @@ TEST(PinYinDictEdit, WhatIsSavedReadsBackWhole) {
   const std::string ren = Gb("人");
   const uint8_t r1 = static_cast<uint8_t>(ren[0]), r2 = static_cast<uint8_t>(ren[1]);
   f.ed.loop.CommandOk = true;
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 0);
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 0);
   EXPECT_TRUE(f.Beeped());
   EXPECT_EQ(ime.DictLen, kv::kPinYinReadLimit);
   // Room made by a deletion is room again.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, 0xB0, 0xA1, -1), 1);
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 1);
-  ASSERT_EQ(kv::SavePinYin(f.ed), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, 0xB0, 0xA1, -1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 1);
+  ASSERT_EQ(kv::SavePinYin(f.ed.ime), 0);
   std::string reason;
-  ASSERT_EQ(kv::LoadPinYin(f.ed, &reason), 0) << reason;
+  ASSERT_EQ(kv::LoadPinYin(f.ed.ime, &reason), 0) << reason;
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1).substr(2 * 13463), Seven(ren));
 }
 
@@ -267,7 +278,7 @@ TEST(AssocDictEdit, AddAndDeleteUnitsOfAList) {
   const int zhong = kv::AssocKey(0xD6, 0xD0);
   const std::string jia = Units({"家"}), guoren = Units({"国人"}), renmin = Units({"人民"});
   auto edit = [&](const std::string& unit, int direction) {
-    return kv::EditAssocUnit(f.ed, zhong, reinterpret_cast<const uint8_t*>(unit.data()), static_cast<int>(unit.size()),
+    return kv::EditAssocUnit(f.ed.ime, zhong, reinterpret_cast<const uint8_t*>(unit.data()), static_cast<int>(unit.size()),
                              direction);
   };
   EXPECT_EQ(edit(jia, 1), 1);     // a character: at the front
@@ -362,7 +373,7 @@ TEST(DictSave, SaveDicWritesBothAndAReloadSeesTheEdits) {
   std::filesystem::copy_file(f.dir / "pinyin.dic", g.dir / "pinyin.dic",
                              std::filesystem::copy_options::overwrite_existing);
   std::string reason;
-  ASSERT_EQ(kv::LoadPinYin(g.ed, &reason), 0) << reason;
+  ASSERT_EQ(kv::LoadPinYin(g.ed.ime, &reason), 0) << reason;
   EXPECT_EQ(g.Group(kvtest::kSh, kvtest::kFinalI * 5 + 4), Seven(Gb("市是事")));
 }
 

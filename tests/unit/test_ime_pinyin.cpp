@@ -289,7 +289,7 @@ class PageFixture : public ImeFixture {
   void Show(const std::string& list) {
     shown = list;
     ed.ime.InputState = InputStateValue::Association;
-    kv::ShowList(ed, reinterpret_cast<uint8_t*>(shown.data()), static_cast<int>(shown.size()), 0);
+    kv::ShowList(ed.ime, reinterpret_cast<uint8_t*>(shown.data()), static_cast<int>(shown.size()), 0);
   }
   std::string shown;
 };
@@ -308,7 +308,7 @@ TEST(CandidatePages, TenAPageWithMarksAndWrapAround) {
   PageFixture f;
   f.Show(Singles(23));
   EXPECT_EQ(f.ed.ime.PageEnd, 20);
-  const int x0 = kv::CandidateColumn(f.ed);
+  const int x0 = kv::CandidateColumn(f.ed.ime);
   auto marks = [&] { return f.Status().substr(static_cast<size_t>(x0 - 3), 2); };
   EXPECT_EQ(marks(), " >");
   f.Keys(".");
@@ -361,7 +361,7 @@ TEST(CandidatePages, ALongPhraseIsDrawnUpToTheMarksAndMovedWhole) {
   const std::string shorter = Units({"国家"});
   f.ed.loop.Recording = true;
   f.ed.Settings().StartPureChinese = 1;
-  kv::SetInputMode(f.ed, -f.ed.InputMode());
+  kv::SetInputMode(f.ed.ime, -f.ed.InputMode());
   const std::string marks = Gb("记录纯中文");
   ASSERT_EQ(f.Status().substr(70), marks);
   f.Show(Singles(2) + shorter + longer);
@@ -386,19 +386,19 @@ TEST(CandidatePages, SelectionBeyondThePageBeepsAndKeepsTheList) {
 TEST(CandidatePages, ClicksNameTheCandidateUnderThemAndTheMarks) {
   PageFixture f;
   f.Show(Singles(23));
-  const int x0 = kv::CandidateColumn(f.ed);
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0), '1');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 4), '1');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 5), '2');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 9 * 5), '0');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 10 * 5), 0);
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 - 3), ',');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 - 2), '.');
+  const int x0 = kv::CandidateColumn(f.ed.ime);
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0), '1');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 4), '1');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 5), '2');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 9 * 5), '0');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 10 * 5), 0);
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 - 3), ',');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 - 2), '.');
   // GetCode's display replaces the list: no column names a candidate.
   f.Set(Gb("啊"), 0);
   f.ed.handlers.at[kv::cmd::GetCode](f.ed);
   ASSERT_EQ(f.State(), InputStateValue::Compound);
-  for (int column : {x0, x0 + 5, x0 - 3, x0 - 2}) EXPECT_EQ(kv::MouseToKey(f.ed, column), 0) << column;
+  for (int column : {x0, x0 + 5, x0 - 3, x0 - 2}) EXPECT_EQ(kv::MouseToKey(f.ed.ime, column), 0) << column;
 }
 
 TEST(CandidatePages, PureChineseCommaWithNothingTypedIsFullWidth) {

@@ -227,9 +227,9 @@ Share Measure(Way way) {
   ed.start.ProgramDir = kDataDir;
   ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
   std::string reason;
-  EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
-  EXPECT_EQ(kv::LoadAssoc(ed, &reason), 0) << reason;
-  kv::SetInputMode(ed, kv::kModePinYin);
+  EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;
+  EXPECT_EQ(kv::LoadAssoc(ed.ime, &reason), 0) << reason;
+  kv::SetInputMode(ed.ime, kv::kModePinYin);
   auto escape = [&] { ed.handlers.at[kv::cmd::Escape](ed); };
   auto type = [&](const std::string& keys) {
     for (char c : keys) kv::HandleTextKey(ed, c);

@@ -15,13 +15,13 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
+#include "core/logo.h"
 #include "core/prompt_line.h"
 #include "core/search.h"
 #include "core/startup.h"
 #include "core/text_entry.h"
 #include "core/window.h"
-#include "core/list_window.h"
-#include "core/logo.h"
 #include "ime_fixture.h"
 #include "keys/keyboard.h"
 #include "platform/headless.h"
@@ -454,7 +454,7 @@ struct Dispatch {
     f.ed.window.RowStart[0] = 80;
     LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
     RedrawWindow(f.ed, -1);
-    SetInputMode(f.ed, kModeAscii);
+    SetInputMode(f.ed.ime, kModeAscii);
     f.ed.loop.CommandOk = true;
   }
   // Runs the code; a command that waits for a key meets the script's end.
@@ -532,7 +532,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
     };
   };
   auto mode = [](int m) { return [m](Dispatch& d) { EXPECT_EQ(d.f.ed.InputMode(), m); }; };
-  auto pinyin = [](Dispatch& d) { SetInputMode(d.f.ed, kModePinYin); };
+  auto pinyin = [](Dispatch& d) { SetInputMode(d.f.ed.ime, kModePinYin); };
   const std::function<void(Dispatch&)> none;
   const std::string deleted_x = Lines(0, 11) + "w12 yz\n" + Lines(13, 29);
 
@@ -676,7 +676,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::LianXiang,
        [](Dispatch& d) {
          d.f.Set(Gb("中") + "\n", 2);
-         SetInputMode(d.f.ed, kModePinYin);
+         SetInputMode(d.f.ed.ime, kModePinYin);
        },
        [](Dispatch& d) { EXPECT_EQ(d.f.Candidates(), kvtest::Units({"国", "心", "国人", "国家队"})); }},
       {cmd::ZwSaveFile, none, prompt("写为[zW]:")},

@@ -1,0 +1,264 @@
+// The input methods' side of the editor: what they ask of it (EditorImeHost),
+// the dictionaries at start-up and exit, and the input commands.
+#include "core/input_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/commands.h"
+#include "core/command_handlers.h"
+#include "core/editor.h"
+#include "core/key_loop.h"
+#include "core/prompt_line.h"
+#include "core/text_entry.h"
+#include "core/window.h"
+#include "display/screen.h"
+#include "input/assoc.h"
+#include "input/code_input.h"
+#include "input/ime_state.h"
+#include "input/pinyin.h"
+#include "input_texts.h"
+#include "platform/safe_write.h"
+
+namespace kv {
+namespace {
+
+constexpr int kFileNameColumn = 8;
+constexpr int kFileNameWidth = 34;  // up to the size field at 43
+
+void ShowLoadFailure(Editor& ed, const char* message, int column, const std::string& path, const std::string& reason) {
+  DrawText(ed.screen, message, 8, column);
+  char detail[200];
+  std::snprintf(detail, sizeof detail, gb::ImeDictDamaged, LastPathPart(path).c_str(), reason.c_str());
+  DrawText(ed.screen, detail, 9, column);
+}
+
+int PYinputCommand(Editor& ed) {
+  if (!ed.ime.NoPinYin) SetInputMode(ed.ime, kModePinYin);
+  return 0;
+}
+int GBinputCommand(Editor& ed) {
+  SetInputMode(ed.ime, kModeGb);
+  return 0;
+}
+int QWinputCommand(Editor& ed) {
+  SetInputMode(ed.ime, kModeQuWei);
+  return 0;
+}
+int ASCinputCommand(Editor& ed) {
+  SetInputMode(ed.ime, kModeAscii);
+  return 0;
+}
+// The table methods and ZhuYin are not part of this editor yet: say so and
+// keep the mode, rather than switching to a method that cannot type.
+int NotAvailableCommand(Editor& ed) {
+  if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, 0);
+  return 0;
+}
+int PureChineseCommand(Editor& ed) {
+  TogglePureChinese(ed.ime);
+  return 0;
+}
+int EscapeCommand(Editor& ed) {
+  ImeState& ime = ed.ime;
+  if (ed.InputMode() != kModeAscii) {
+    ResetInput(ime);
+  } else {
+    ime.InputState = InputStateValue::Idle;
+    ime.TypedCode[0] = 0;
+    ime.TypedLen = 0;
+    ime.CandidateList.length = 0;
+  }
+  DropAssociations(ime);
+  return 0;
+}
+int AddLXCommand(Editor& ed) {
+  EditAssoc(ed, 1);
+  return 0;
+}
+int DelLXCommand(Editor& ed) {
+  EditAssoc(ed, -1);
+  return 0;
+}
+int SaveDicCommand(Editor& ed) {
+  std::string pinyin_reason, assoc_reason;
+  const int pinyin = SavePinYin(ed.ime, &pinyin_reason);
+  const int assoc = SaveAssoc(ed.ime, &assoc_reason);
+  const std::string& reason = pinyin != 0 && !pinyin_reason.empty() ? pinyin_reason : assoc_reason;
+  if ((pinyin != 0 && !pinyin_reason.empty()) || (assoc != 0 && !assoc_reason.empty())) {
+    char message[200];
+    std::snprintf(message, sizeof message, gb::ImeDictSaveError, reason.c_str());
+    ShowMessage(ed, message, 0);
+  } else if (assoc == 0) {
+    ShowMessage(ed, gb::ImeDictSaved, -1);
+  }
+  return 0;
+}
+int GetCodeCommand(Editor& ed) {
+  const TextBuffer& t = ed.text;
+  if (!t.Text || t.Cursor >= t.TextEnd) return 0;
+  ShowCode(ed.ime, t.Text[t.Cursor], t.Cursor + 1 < t.TextEnd ? t.Text[t.Cursor + 1] : 0);
+  return 0;
+}
+
+}  // namespace
+
+EditorImeHost::EditorImeHost(Editor& ed) : ed_(ed) {}
+
+int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCursor(ed_, bytes, count); }
+
+void EditorImeHost::FailCommand() { kv::FailCommand(ed_); }
+
+void EditorImeHost::ShowError(const char* message) { ShowMessage(ed_, message, 0); }
+
+bool EditorImeHost::Recording() { return ed_.loop.Recording; }
+
+void EditorImeHost::DrawFileStatus() {
+  const int row = ed_.screen.BottomRow;
+  SetColour(ed_.screen, ed_.Settings().BottomLineColor, false, row);
+  if (const FileSlot* slot = ed_.files.CurrentSlot) {
+    std::string name = LastPathPart(slot->FileName);
+    if (name.size() > kFileNameWidth) name.resize(kFileNameWidth);
+    DrawText(ed_.screen, name.c_str(), row, kFileNameColumn);
+  }
+  ShowSize(ed_);
+}
+
+void LoadDictionaries(Editor& ed) {
+  ImeState& ime = ed.ime;
+  std::string reason;
+  ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed.memory, kDictBufferSize / 16));
+  if (!ime.DictBuffer) reason = gb::ImeBadMemory;
+  if (!ime.DictBuffer || LoadPinYin(ime, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, PinYinPath(ime), reason);
+    ime.NoPinYin = true;
+    ime.NoAssociation = true;
+    ed.Settings().StartInputMode = kModeAscii;
+    WaitKey(ed);
+  }
+  if (!ime.NoAssociation && LoadAssoc(ime, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, AssocPath(ime), reason);
+    ime.NoAssociation = true;
+    WaitKey(ed);
+  }
+}
+
+void SaveDictionaries(Editor& ed) {
+  std::string reason;
+  if (SaveAssoc(ed.ime, &reason) != 0 && !reason.empty())
+    ed.machine.ConsoleWrite("Cannot save " + AssocPath(ed.ime) + ": " + reason + "\n");
+  reason.clear();
+  if (SavePinYin(ed.ime, &reason) != 0 && !reason.empty())
+    ed.machine.ConsoleWrite("Cannot save " + PinYinPath(ed.ime) + ": " + reason + "\n");
+}
+
+int EditPinYinChar(Editor& ed, int direction) {
+  ImeState& ime = ed.ime;
+  if (ime.NoPinYin || ime.LoadedTable != 0 || !ime.DictBuffer) return -1;
+  const TextBuffer& t = ed.text;
+  const int row = ed.screen.BottomRow;
+  char answer[kPromptCapacity + 2];
+  unsigned b1 = 0, b2 = 0;
+  if (t.Text && t.Cursor + 1 < t.TextEnd && t.Text[t.Cursor] > 0xA0 && t.Text[t.Cursor + 1] > 0xA0) {
+    b1 = t.Text[t.Cursor];
+    b2 = t.Text[t.Cursor + 1];
+  } else {
+    const int limit = static_cast<int>(std::strlen(gb::PinYinAskGb)) + 30;
+    for (;;) {
+      answer[0] = 0;
+      if (PromptLine(ed, answer, gb::PinYinAskGb, row, false, limit) != 0) {
+        SetInputMode(ime, -ed.InputMode());
+        return 0;
+      }
+      if (std::sscanf(answer, "%2x%2x", &b1, &b2) == 2 && b1 > 0xA0 && b2 > 0xA0 && b1 < 0xFF && b2 < 0xFF) break;
+    }
+  }
+  char prompt[80];
+  std::snprintf(prompt, sizeof prompt, gb::PinYinAskSyllable, direction > 0 ? gb::PinYinAdd : gb::PinYinDelete, b1, b2);
+  Syllable s;
+  int tone = 0;
+  for (;;) {
+    answer[0] = 0;
+    if (PromptLine(ed, answer, prompt, row, false, kScreenCells) != 0) {
+      SetInputMode(ime, -ed.InputMode());
+      return 0;
+    }
+    if (ParseToned(answer, &s, &tone)) break;
+  }
+  if (EditPinYinGroup(ime, s.initial, s.final_index * 5 + tone, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
+                      direction) == 1) {
+    // The lists held were slices of the bytes that just moved.
+    if (ed.InputMode() != kModeAscii) ResetInput(ime);
+    ime.SavedList = ByteList{};
+  }
+  SetInputMode(ime, -ed.InputMode());
+  return 0;
+}
+
+int EditAssoc(Editor& ed, int direction) {
+  ImeState& ime = ed.ime;
+  TextBuffer& t = ed.text;
+  if (!t.BlockMarked()) return EditPinYinChar(ed, direction);
+  if (ime.NoAssociation || !ime.AssocData) return 0;
+  const int begin = t.BlockBegin, end = std::min(t.BlockEnd, t.TextEnd);
+  if (begin + 2 > end) return 0;
+  const uint8_t k1 = t.Text[begin], k2 = t.Text[begin + 1];
+  const int k = AssocKey(k1, k2);
+  if (k < 0) return 0;
+  uint8_t unit[kMaxAssocUnit];
+  int n = 0;
+  for (int i = begin + 2; i < end && t.Text[i] > 0xA0 && n < kMaxAssocUnit; ++i) unit[n++] = t.Text[i] & 0x7F;
+  n &= ~1;
+  if (n < 2) return 0;
+  if (n > 2) unit[0] |= 0x80;
+  if (direction > 0 && ime.AssocDataLen + n >= kAssocFullData) {
+    ShowMessage(ed, gb::AssocNoRoom, 0);
+    return 0;
+  }
+  if (EditAssocUnit(ime, k, unit, n, direction) != 1) return 0;
+  ForgetAssocLists(ime);
+
+  char shown[kMaxAssocUnit + 1];
+  for (int i = 0; i < n; ++i) shown[i] = static_cast<char>(unit[i] | 0x80);
+  shown[n] = 0;
+  char message[kMaxAssocUnit + 40];
+  std::snprintf(message, sizeof message, gb::AssocEdited, direction > 0 ? gb::PinYinAdd : gb::PinYinDelete, k1, k2,
+                shown);
+  // At most 80 bytes, whole characters only.
+  int cut = 0;
+  while (message[cut] && cut < kMaxAssocUnit) cut += static_cast<uint8_t>(message[cut]) > 0xA0 ? 2 : 1;
+  if (cut > kMaxAssocUnit) cut -= 2;
+  message[cut] = 0;
+  ShowMessage(ed, message, -1);
+  t.BlockBegin = t.BlockEnd = -1;
+  RedrawWindow(ed, -1);
+  return 1;
+}
+
+int LianXiang(Editor& ed) {
+  const TextBuffer& t = ed.text;
+  if (ed.InputMode() == kModeAscii || !t.Text || t.Cursor < 2) return 0;
+  const uint8_t b1 = t.Text[t.Cursor - 2], b2 = t.Text[t.Cursor - 1];
+  if (b1 <= 0xA0 || b2 <= 0xA0) return 0;
+  return ShowAssociation(ed.ime, b1, b2) == 0 ? 1 : 0;
+}
+
+void InstallInputCommands(CommandHandlers& h) {
+  h.at[cmd::PYinput] = PYinputCommand;
+  h.at[cmd::GBinput] = GBinputCommand;
+  h.at[cmd::QWinput] = QWinputCommand;
+  h.at[cmd::ASCinput] = ASCinputCommand;
+  h.at[cmd::EXinput] = NotAvailableCommand;
+  h.at[cmd::ZYinput] = NotAvailableCommand;
+  h.at[cmd::PureChinese] = PureChineseCommand;
+  h.at[cmd::Escape] = EscapeCommand;
+  h.at[cmd::LianXiang] = Handler<LianXiang>;
+  h.at[cmd::AddLX] = AddLXCommand;
+  h.at[cmd::DelLX] = DelLXCommand;
+  h.at[cmd::SaveDic] = SaveDicCommand;
+  h.at[cmd::GetCode] = GetCodeCommand;
+}
+
+}  // namespace kv
