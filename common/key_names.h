@@ -38,6 +38,11 @@ inline constexpr uint16_t ShiftGreyEnter = 0x140, ShiftGreyPlus = 0x141, ShiftGr
                           ShiftEnter = 0x146, ShiftHome = 0x147, ShiftUp = 0x148, ShiftPgUp = 0x149,
                           ShiftLeft = 0x14A, ShiftKeypad5 = 0x14B, ShiftRight = 0x14C, ShiftEnd = 0x14D,
                           ShiftDown = 0x14E, ShiftPgDn = 0x14F, ShiftIns = 0x150, ShiftDel = 0x151;
+// Two characters of the PC character set are GB2312 first bytes and would
+// start a GbChar in the text: the text keeps them as the bytes the keyboard
+// layouts give them, which the ASCII font draws with their own glyphs.
+inline constexpr uint16_t SharpS = 0xE1, SharpSInText = 0x9E;  // the German sharp s
+inline constexpr uint16_t Degree = 0xF8, DegreeInText = 0x16;
 }  // namespace key
 
 struct KeyNameInfo {

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   // Changes must survive a hang-up: the autosave file holds them and the
   // next start warns about it.
   machine->on_terminate = [&editor] {
-    if (editor.text.Text && editor.text.Modified) kv::SaveText(editor, 3, kv::kAutoSaveName);
+    if (editor.text.Text && editor.text.Modified) kv::SaveText(editor, kv::SaveKind::kAutoSave, kv::kAutoSaveName);
     else editor.machine.Remove(kv::kAutoSaveName);  // nothing to recover: no false alarm next time
   };
   return kv::RunEditor(editor, args);

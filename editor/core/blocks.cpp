@@ -129,7 +129,7 @@ void MoveBlock(Editor& ed) {
   // A text at its capacity takes no insertion, not even the block that was
   // just taken out of it: refuse before anything is removed.
   if (t.TextEnd >= kTextCapacity) {
-    ShowMessage(ed, gb::TextMemoryFull, 0);
+    ShowMessage(ed, gb::TextMemoryFull, MessageMode::kError);
     return;
   }
   int f = t.Cursor;
@@ -169,7 +169,7 @@ int CopyToStore(Editor& ed) {
   if (size > 0) {
     auto* bytes = static_cast<uint8_t*>(ed.machine.AllocateMemory(static_cast<size_t>(size)));
     if (!bytes) {
-      ShowMessage(ed, gb::BlockTooBig, 0);
+      ShowMessage(ed, gb::BlockTooBig, MessageMode::kError);
       ShowCursorAfterFailedCopy(ed);
       return -1;
     }

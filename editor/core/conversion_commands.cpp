@@ -16,22 +16,22 @@ namespace kv {
 namespace {
 
 int ZwDecodeCommand(Editor& ed) {
-  DecodeText(ed, 1);
+  DecodeText(ed, TextEncoding::kZw);
   return 0;
 }
 
 int HzDecodeCommand(Editor& ed) {
-  DecodeText(ed, 2);
+  DecodeText(ed, TextEncoding::kHz);
   return 0;
 }
 
 }  // namespace
 
-void DecodeText(Editor& ed, int encoding) {
+void DecodeText(Editor& ed, TextEncoding encoding) {
   TextBuffer& t = ed.text;
   if (!t.Text) return;
   const std::span<uint8_t> text(t.Text, static_cast<size_t>(t.TextEnd));
-  t.TextEnd = static_cast<int>(encoding == 2 ? DecodeHzInPlace(text) : DecodeZwInPlace(text));
+  t.TextEnd = static_cast<int>(encoding == TextEncoding::kHz ? DecodeHzInPlace(text) : DecodeZwInPlace(text));
   t.Text[t.TextEnd] = 0;
   // The marks pointed into the encoded bytes.
   t.BlockBegin = t.BlockEnd = -1;
@@ -49,7 +49,7 @@ void ReportZwLoss(Editor& ed, size_t uncarried) {
   if (uncarried == 0) return;
   char line[128];
   std::snprintf(line, sizeof line, gb::ConvZwUncarried, uncarried);
-  ShowMessage(ed, line, 0);
+  ShowMessage(ed, line, MessageMode::kError);
 }
 
 void InstallOutputCommands(CommandHandlers& h) {

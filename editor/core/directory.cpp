@@ -89,7 +89,7 @@ int ListDir(Editor& ed) {
   char answer[kPromptCapacity + 2] = {};
   std::snprintf(answer, kPromptCapacity + 1, "%s", r.ListPattern.c_str());
   if (PromptLine(ed, answer, gb::DirPrompt, bottom, false, 35) < 0) {
-    SetInputMode(ed.ime, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
     return 0;
   }
   r.ListPattern = answer;

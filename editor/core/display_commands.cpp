@@ -24,12 +24,12 @@ void SwitchCCLIB(Editor& ed) {
     fanti = !fanti;
     ed.fonts.HanziFile = std::move(old);
     // The RAM copy was not touched by the failed open.
-    ShowMessage(ed, message, 0);
+    ShowMessage(ed, message, MessageMode::kError);
     return;
   }
   old.reset();
   RedrawWindow(ed, -1);
-  SetInputMode(ed.ime, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
 }
 
 void InstallDisplayCommands(CommandHandlers& handlers) { handlers.at[cmd::SwitchCCLIB] = Handler<SwitchCCLIB>; }

@@ -235,7 +235,7 @@ void ShowLineAt(Editor& ed, int position) {
   ed.text.Cursor = position;
   SetTop(ed, RowStartBefore(ed, position, ed.screen.BottomRow / 2));
   LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
-  SetInputMode(ed.ime, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
   RedrawWindow(ed, -1);
 }
 
@@ -428,7 +428,7 @@ void ToggleEOL(Editor& ed) {
 int GotoLine(Editor& ed) {
   char answer[82] = {};
   if (PromptLine(ed, answer, gb::EditLinePrompt, ed.screen.BottomRow, false, 20) != 0) {
-    SetInputMode(ed.ime, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
     return -1;
   }
   const char* a = answer;

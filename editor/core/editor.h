@@ -29,7 +29,7 @@ namespace kv {
 struct StartupState {
   std::string ProgramDir, FontDir, DicDir;
   std::string StartDir;
-  int FileEncoding = 0;  // 0 plain, 1 zW, 2 HZ
+  TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz
   bool LogoFlag = true;
   // The five notices, stored with bit 7 of every byte set until start-up
   // clears it; the start screen, quick help and logo show some of them.

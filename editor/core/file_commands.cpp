@@ -27,17 +27,17 @@ void LeaveWithBlock(Editor& ed) {
 
 int EditFileCommand(Editor& ed) {
   LeaveWithBlock(ed);
-  OpenFile(ed, nullptr, 0);
+  OpenFile(ed, nullptr, TextEncoding::kPlain);
   return 0;
 }
 
 int ZwEditFileCommand(Editor& ed) {
-  OpenFile(ed, nullptr, 1);
+  OpenFile(ed, nullptr, TextEncoding::kZw);
   return 0;
 }
 
 int HzEditFileCommand(Editor& ed) {
-  OpenFile(ed, nullptr, 2);
+  OpenFile(ed, nullptr, TextEncoding::kHz);
   return 0;
 }
 
@@ -105,27 +105,27 @@ int FileCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitFileCommand(e
 int SaveAllCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitAllCommand(ed); }
 
 int SaveAsCommand(Editor& ed) {
-  WriteAs(ed, 1, gb::FileSaveAsPrompt);
+  WriteAs(ed, WriteAsKind::kSavePlain, gb::FileSaveAsPrompt);
   return 0;
 }
 
 int RenameFileCommand(Editor& ed) {
-  WriteAs(ed, 0, gb::FileRenamePrompt);
+  WriteAs(ed, WriteAsKind::kRename, gb::FileRenamePrompt);
   return 0;
 }
 
 int ZwSaveFileCommand(Editor& ed) {
-  WriteAs(ed, 2, gb::FileZwSavePrompt);
+  WriteAs(ed, WriteAsKind::kSaveZw, gb::FileZwSavePrompt);
   return 0;
 }
 
 int HzSaveFileCommand(Editor& ed) {
-  WriteAs(ed, 3, gb::FileHzSavePrompt);
+  WriteAs(ed, WriteAsKind::kSaveHz, gb::FileHzSavePrompt);
   return 0;
 }
 
 int SaveBlockCommand(Editor& ed) {
-  WriteAs(ed, 10, gb::FileBlockSavePrompt);
+  WriteAs(ed, WriteAsKind::kSaveBlock, gb::FileBlockSavePrompt);
   return 0;
 }
 

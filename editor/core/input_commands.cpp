@@ -54,7 +54,7 @@ int ASCinputCommand(Editor& ed) {
 // The table methods and ZhuYin are not part of this editor yet: say so and
 // keep the mode, rather than switching to a method that cannot type.
 int NotAvailableCommand(Editor& ed) {
-  if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, 0);
+  if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, MessageMode::kError);
   return 0;
 }
 int PureChineseCommand(Editor& ed) {
@@ -90,9 +90,9 @@ int SaveDicCommand(Editor& ed) {
   if ((pinyin != 0 && !pinyin_reason.empty()) || (assoc != 0 && !assoc_reason.empty())) {
     char message[200];
     std::snprintf(message, sizeof message, gb::ImeDictSaveError, reason.c_str());
-    ShowMessage(ed, message, 0);
+    ShowMessage(ed, message, MessageMode::kError);
   } else if (assoc == 0) {
-    ShowMessage(ed, gb::ImeDictSaved, -1);
+    ShowMessage(ed, gb::ImeDictSaved, MessageMode::kShow);
   }
   return 0;
 }
@@ -111,7 +111,7 @@ int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCur
 
 void EditorImeHost::FailCommand() { kv::FailCommand(ed_); }
 
-void EditorImeHost::ShowError(const char* message) { ShowMessage(ed_, message, 0); }
+void EditorImeHost::ShowError(const char* message) { ShowMessage(ed_, message, MessageMode::kError); }
 
 bool EditorImeHost::Recording() { return ed_.loop.Recording; }
 
@@ -169,7 +169,7 @@ int EditPinYinChar(Editor& ed, int direction) {
     for (;;) {
       answer[0] = 0;
       if (PromptLine(ed, answer, gb::PinYinAskGb, row, false, limit) != 0) {
-        SetInputMode(ime, -ed.InputMode());
+        RedrawInputStatus(ime);
         return 0;
       }
       if (std::sscanf(answer, "%2x%2x", &b1, &b2) == 2 && b1 > 0xA0 && b2 > 0xA0 && b1 < 0xFF && b2 < 0xFF) break;
@@ -182,7 +182,7 @@ int EditPinYinChar(Editor& ed, int direction) {
   for (;;) {
     answer[0] = 0;
     if (PromptLine(ed, answer, prompt, row, false, kScreenCells) != 0) {
-      SetInputMode(ime, -ed.InputMode());
+      RedrawInputStatus(ime);
       return 0;
     }
     if (ParseToned(answer, &s, &tone)) break;
@@ -193,7 +193,7 @@ int EditPinYinChar(Editor& ed, int direction) {
     if (ed.InputMode() != kModeAscii) ResetInput(ime);
     ime.SavedList = ByteList{};
   }
-  SetInputMode(ime, -ed.InputMode());
+  RedrawInputStatus(ime);
   return 0;
 }
 
@@ -214,7 +214,7 @@ int EditAssoc(Editor& ed, int direction) {
   if (n < 2) return 0;
   if (n > 2) unit[0] |= 0x80;
   if (direction > 0 && ime.AssocDataLen + n >= kAssocFullData) {
-    ShowMessage(ed, gb::AssocNoRoom, 0);
+    ShowMessage(ed, gb::AssocNoRoom, MessageMode::kError);
     return 0;
   }
   if (EditAssocUnit(ime, k, unit, n, direction) != 1) return 0;
@@ -231,7 +231,7 @@ int EditAssoc(Editor& ed, int direction) {
   while (message[cut] && cut < kMaxAssocUnit) cut += static_cast<uint8_t>(message[cut]) > 0xA0 ? 2 : 1;
   if (cut > kMaxAssocUnit) cut -= 2;
   message[cut] = 0;
-  ShowMessage(ed, message, -1);
+  ShowMessage(ed, message, MessageMode::kShow);
   t.BlockBegin = t.BlockEnd = -1;
   RedrawWindow(ed, -1);
   return 1;

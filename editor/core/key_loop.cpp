@@ -58,7 +58,7 @@ bool TakeOperand(Editor& ed, int* operand) {
 // Plays macro bytes until one is to be delivered (returned, with the literal
 // flag and DirectSelect set as it asks), or the macro ends or, in a prompt,
 // reaches a Pause (-1).
-int PlayMacro(Editor& ed, int mode) {
+int PlayMacro(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   for (;;) {
     if (l.PlayPointer < 0 || l.PlayPointer >= kMacroSize) StopPlayback(ed);
@@ -68,7 +68,7 @@ int PlayMacro(Editor& ed, int mode) {
       l.LiteralCount = 0;
       return -1;
     }
-    if (mode == 0 && b == cmd::Pause && l.LiteralCount == 0) return -1;
+    if (mode == GetCommandMode::kPrompt && b == cmd::Pause && l.LiteralCount == 0) return -1;
     if (CheckBreak(ed)) continue;
     ++l.PlayPointer;
     if (l.LiteralCount > 0) {
@@ -153,7 +153,7 @@ int ReadMetaKey(Editor& ed) {
   int c;
   while ((c = PollKey(ed.keyboard)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
   MouseShow(ed.keyboard, false);
-  SetInputMode(ed.ime, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
   return c >= 0 && c < kMetaMapSize ? ed.Keys().KeyMap[MetaMapIndex(c)] : 0;
 }
@@ -174,7 +174,7 @@ void AskRepeatCount(Editor& ed) {
   char answer[kPromptCapacity + 2] = "1";
   const int r = PromptLine(ed, answer, gb::LoopRepeatPrompt, ed.screen.BottomRow, true, kRepeatLimit);
   ed.loop.RepeatCount = r < 0 ? 0 : ParseRepeatCount(answer);
-  SetInputMode(ed.ime, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
 }
 
 struct WaitResult {
@@ -184,7 +184,7 @@ struct WaitResult {
 
 // Step 5 of the key loop: waits for a key with the pointer shown, minding
 // the timers and the mouse.
-WaitResult WaitForKey(Editor& ed, int mode) {
+WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   const Screen& s = ed.screen;
   WaitResult result;
@@ -195,11 +195,11 @@ WaitResult WaitForKey(Editor& ed, int mode) {
     const int row = mk.y / s.RowHeight, col = mk.x / 8;
     int key = mk.key;
     if (key != 0 && IsMouseEvent(key)) {
-      if (mode == 2 && row < s.BottomRow) {
+      if (mode == GetCommandMode::kMainLoop && row < s.BottomRow) {
         MouseShow(ed.keyboard, false);
         PlaceCursorAt(ed, row, col);
         MouseShow(ed.keyboard, true);
-      } else if (mode == 2 && key != key::MouseLeft && key != key::MouseLR) {
+      } else if (mode == GetCommandMode::kMainLoop && key != key::MouseLeft && key != key::MouseLR) {
         key = 0;
       }
       if (key != 0) {
@@ -213,7 +213,7 @@ WaitResult WaitForKey(Editor& ed, int mode) {
     }
 
     const uint32_t now = ReadTicks(ed.machine);
-    if (mode == 2) {
+    if (mode == GetCommandMode::kMainLoop) {
       if (now - l.LastKeyTicks > kIdleLogoTicks) {
         MouseShow(ed.keyboard, false);
         IdleLogo(ed);
@@ -224,7 +224,7 @@ WaitResult WaitForKey(Editor& ed, int mode) {
       if (minutes != 0 && now - l.LastSaveTicks > minutes * kTicksPerMinute) {
         const uint32_t before = l.LastSaveTicks;
         MouseShow(ed.keyboard, false);
-        SaveText(ed, 3, kAutoSaveName);
+        SaveText(ed, SaveKind::kAutoSave, kAutoSaveName);
         MouseShow(ed.keyboard, true);
         // A failed save must not be retried on every pass.
         if (l.LastSaveTicks == before) l.LastSaveTicks = now;
@@ -261,13 +261,13 @@ WaitResult WaitForKey(Editor& ed, int mode) {
 }
 
 // Step 7: appends the value to the recording. Returns the value to deliver.
-int Record(Editor& ed, int mode, int value) {
+int Record(Editor& ed, GetCommandMode mode, int value) {
   KeyLoopState& l = ed.loop;
   if (!l.Recording || value == 0 || value == cmd::MacroRec || value == cmd::MacroExec) return value;
   const int marker = l.LiteralFlag || ed.ime.DirectSelect ? 1 : 0;
   // The marker, the value and the terminating 0 must all stay inside.
   if (l.RecordPointer + marker + 2 > kMacroSize - 1 || l.RecordPointer >= kMacroSize - 1) {
-    if (mode == 2) return cmd::MacroRec;
+    if (mode == GetCommandMode::kMainLoop) return cmd::MacroRec;
     // A prompt or a key wait would not carry the command out, and every
     // later key would turn into it: end the recording here instead.
     MacroRec(ed);
@@ -299,7 +299,7 @@ int KeyboardCommand(Editor& ed) { return ChooseKeyboard(ed); }
 
 }  // namespace
 
-int GetCommand(Editor& ed, int mode) {
+int GetCommand(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   ed.ime.DirectSelect = false;
   for (;;) {
@@ -348,10 +348,10 @@ int GetCommand(Editor& ed, int mode) {
       } else if (raw >= key::AltDigitFirst && raw <= key::AltDigitLast && !l.LiteralFlag) {
         if (ed.ime.InputState == InputStateValue::Idle) return 1;
         ed.ime.DirectSelect = true;
-        value = raw == key::AltDigitLast ? '0' : raw - 0xC7;
+        value = raw == key::AltDigitLast ? '0' : '1' + (raw - key::AltDigitFirst);
       } else if (l.LiteralFlag) {
-        if (raw == 0xE1) {
-          value = 0x9E;
+        if (raw == key::SharpS) {
+          value = key::SharpSInText;
         } else if (raw <= 0xA0) {
           value = raw;
         } else {
@@ -367,11 +367,11 @@ int GetCommand(Editor& ed, int mode) {
         from_map = true;
       }
       if (value == cmd::MetaKey) value = ReadMetaKey(ed);
-      if (mode != 0 && value == cmd::RepeatCmd) {
+      if (mode != GetCommandMode::kPrompt && value == cmd::RepeatCmd) {
         AskRepeatCount(ed);
         continue;
       }
-      if (mode != 0 && from_map && value >= 1 && value <= 0x7E) {
+      if (mode != GetCommandMode::kPrompt && from_map && value >= 1 && value <= 0x7E) {
         l.PlayPointer = 3 * value;
         l.BreakFlag = 0;
         l.CommandOk = true;
@@ -381,13 +381,13 @@ int GetCommand(Editor& ed, int mode) {
         }
         continue;
       }
-      if (mode != 0 && !repetition) {
+      if (mode != GetCommandMode::kPrompt && !repetition) {
         l.RepeatKey = raw;
         l.RepeatLiteral = l.LiteralFlag;
       }
     } else if (!l.LiteralFlag) {
       if (value == cmd::MetaKey) value = ReadMetaKey(ed);
-      if (mode != 0 && value == cmd::RepeatCmd) {
+      if (mode != GetCommandMode::kPrompt && value == cmd::RepeatCmd) {
         AskRepeatCount(ed);
         continue;
       }
@@ -426,7 +426,7 @@ int ExecuteCommand(Editor& ed, int code) {
   return handler(ed);
 }
 
-int WaitKey(Editor& ed) { return GetCommand(ed, 1); }
+int WaitKey(Editor& ed) { return GetCommand(ed, GetCommandMode::kAnyKey); }
 
 int CheckBreak(Editor& ed) {
   ed.machine.CheckInterrupt();
@@ -446,18 +446,18 @@ void FailCommand(Editor& ed) {
   ed.loop.CommandOk = false;
 }
 
-int ShowMessage(Editor& ed, const char* text, int mode) {
+int ShowMessage(Editor& ed, const char* text, MessageMode mode) {
   const int bottom = ed.screen.BottomRow;
   ClearRows(ed.screen, bottom, bottom);
   SetColour(ed.screen, ed.Settings().MessageColor, false);
   DrawText(ed.screen, FitText(text, kWindowColumns).c_str(), bottom, 0);
-  if (mode == 1) {
+  if (mode == MessageMode::kAsk) {
     const int key = WaitKey(ed);
-    SetInputMode(ed.ime, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
   }
   ed.ime.StatusOverwritten = true;
-  if (mode == 0) {
+  if (mode == MessageMode::kError) {
     FailCommand(ed);
     Delay(ed.keyboard, 20);
     return 0;
@@ -467,7 +467,7 @@ int ShowMessage(Editor& ed, const char* text, int mode) {
 
 int ChooseKeyboard(Editor& ed) {
   for (;;) {
-    switch (ShowMessage(ed, gb::KeysChooseKeyboard, 1)) {
+    switch (ShowMessage(ed, gb::KeysChooseKeyboard, MessageMode::kAsk)) {
       case 'E': ed.Settings().KeyboardLayout = 0; return 0;
       case 'F': ed.Settings().KeyboardLayout = 1; return 0;
       case 'G': ed.Settings().KeyboardLayout = 2; return 0;

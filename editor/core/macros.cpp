@@ -74,7 +74,7 @@ int MacroRec(Editor& ed) {
   } else {
     EndRecording(ed);
   }
-  SetInputMode(ed.ime, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
   return 0;
 }
 
@@ -83,7 +83,7 @@ int MacroExec(Editor& ed) {
   l.BreakFlag = 0;
   if (l.Recording) {
     EndRecording(ed);
-    SetInputMode(ed.ime, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
   }
   if (ed.Keys().MacroUsed + 1 > kLastIndex) {
     FailCommand(ed);
@@ -110,7 +110,7 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
   char answer[kPromptCapacity + 2] = {};
   for (;;) {
     if (!name && PromptLine(ed, answer, gb::MacroFilePrompt, ed.screen.BottomRow, false, 50) < 0) {
-      SetInputMode(ed.ime, -ed.InputMode());
+      RedrawInputStatus(ed.ime);
       return -1;
     }
     const std::string file = MacroFileName(name ? *name : std::string(answer));
@@ -131,11 +131,11 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
       if (ReadMacroBytes(ed, *f)) return 1;
       // The message stays until the next key redraws the status.
       if (!name) {
-        ShowMessage(ed, gb::MacroBadFile, -1);
+        ShowMessage(ed, gb::MacroBadFile, MessageMode::kShow);
         return 0;
       }
     }
-    if (!name) SetInputMode(ed.ime, -ed.InputMode());
+    if (!name) RedrawInputStatus(ed.ime);
     return 0;
   }
 }

@@ -44,7 +44,7 @@ void DrawAnswer(Editor& ed, const Prompt& pr, int colour) {
 // only redraws, so a table method is not asked for again.
 void RestoreInput(Editor& ed, const Prompt& pr) {
   ed.Settings().StartInputMode = static_cast<uint8_t>(pr.saved_mode);
-  SetInputMode(ed.ime, -pr.saved_mode);
+  RedrawInputStatus(ed.ime);
 }
 
 void CopyBack(const Editor& ed, char* buffer) {
@@ -68,22 +68,23 @@ void StepRight(PromptEdit& p) {
 
 // An input-mode command typed in a prompt on a text row; false for others.
 bool SwitchInputMode(Editor& ed, int key, Prompt& pr) {
+  // The methods that need pinyin.dic's buffer are refused without it.
   const bool pinyin = !ed.ime.NoPinYin;
-  int mode = -1;
+  InputModeValue mode;
   switch (key) {
-    case cmd::PYinput: mode = pinyin ? kModePinYin : -2; break;
+    case cmd::PYinput: mode = kModePinYin; break;
     case cmd::GBinput: mode = kModeGb; break;
     case cmd::QWinput: mode = kModeQuWei; break;
     case cmd::ASCinput: mode = kModeAscii; break;
-    case cmd::EXinput: mode = pinyin ? kModeTable : -2; break;
+    case cmd::EXinput: mode = kModeTable; break;
     case cmd::PureChinese:
       ed.Settings().StartPureChinese = !ed.Settings().StartPureChinese;
-      SetInputMode(ed.ime, -ed.InputMode());
+      RedrawInputStatus(ed.ime);
       pr.saved_pure = ed.Settings().StartPureChinese;
       return true;
     default: return false;
   }
-  if (mode == -2) {
+  if (!pinyin && (mode == kModePinYin || mode == kModeTable)) {
     FailCommand(ed);
   } else {
     SetInputMode(ed.ime, mode);
@@ -117,7 +118,7 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
   bool first = true;
   int key;
   for (;;) {
-    key = GetCommand(ed, 0);
+    key = GetCommand(ed, GetCommandMode::kPrompt);
     const bool literal = l.LiteralFlag;
     const bool shift_enter = l.FromKeyboard && l.LastRawKey == key::ShiftEnter;
     if (first) {

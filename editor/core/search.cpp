@@ -35,7 +35,7 @@ void ShowFormatted(Editor& ed, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  ShowMessage(ed, line, -1);
+  ShowMessage(ed, line, MessageMode::kShow);
 }
 
 // The prompt buffer starts from what the user typed last.
@@ -54,7 +54,7 @@ bool ReplaceMatch(Editor& ed, int n) {
   const int length = static_cast<int>(r.size());
   // The test EditAtCursor makes, for the text after the deletion.
   if (t.TextEnd - n >= kTextCapacity - length) {
-    ShowMessage(ed, gb::TextMemoryFull, 0);
+    ShowMessage(ed, gb::TextMemoryFull, MessageMode::kError);
     return false;
   }
   DeleteAtCursor(ed, n, false);
@@ -223,13 +223,13 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
   const int n = static_cast<int>(s.Tables.length);
   ResetInput(ed.ime);
   if (count_mode) {
-    ShowMessage(ed, gb::SearchCounting, -1);
+    ShowMessage(ed, gb::SearchCounting, MessageMode::kShow);
     start_cursor = t.Cursor;
   }
 
   bool block = false;
   if (t.BlockMarked() && !automatic) {
-    const int key = ShowMessage(ed, gb::SearchRangeQuestion, 1);
+    const int key = ShowMessage(ed, gb::SearchRangeQuestion, MessageMode::kAsk);
     if (IsEscape(key)) return;
     if (key == 'M') {
       block = true;
@@ -254,14 +254,14 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
       ShowMatchRow(ed);
       HighlightMatch(ed);
       for (;;) {
-        key = ShowMessage(ed, gb::SearchConfirm, 1);
+        key = ShowMessage(ed, gb::SearchConfirm, MessageMode::kAsk);
         if (IsEscape(key) || key == 'Y' || key == 'N' || key == 'G' || key == 'O' || key == 'Q') break;
         FailCommand(ed);
       }
       if (key == 'G') confirm = false;
     }
     if (!confirm && !announced) {
-      ShowMessage(ed, gb::SearchAutomatic, -1);
+      ShowMessage(ed, gb::SearchAutomatic, MessageMode::kShow);
       announced = true;
     }
     if (IsEscape(key) || key == 'Q') break;

@@ -79,11 +79,11 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
     switch (letter) {
       case '?': ed.loop.PlayPointer = 0; break;
       case 'h':
-        if (arg == "-hz") ed.start.FileEncoding = 2;
+        if (arg == "-hz") ed.start.FileEncoding = TextEncoding::kHz;
         else ed.loop.PlayPointer = 0;
         break;
       case 'z':
-        if (arg == "-zw") ed.start.FileEncoding = 1;
+        if (arg == "-zw") ed.start.FileEncoding = TextEncoding::kZw;
         break;
       case 'd': ed.loop.PlayPointer = 3; break;
       case 'c': ed.Settings().Vga25Lines = 1; break;
@@ -211,9 +211,9 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   int key = 0;
   if (OpenStartFiles(ed, files, ed.start.FileEncoding) != 0) {
     do {
-      key = GetCommand(ed, 2);
+      key = GetCommand(ed, GetCommandMode::kMainLoop);
       if (ed.ime.StatusOverwritten) {
-        SetInputMode(ed.ime, -ed.InputMode());
+        RedrawInputStatus(ed.ime);
         ed.ime.StatusOverwritten = false;
       }
       if (HandleTextKey(ed, key)) continue;

@@ -118,7 +118,7 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
 
   const int r = EditBytes(ed, source, count_or_key, t.Text, &t.Cursor, &t.TextEnd, kTextCapacity);
   if (r == -1) {
-    ShowMessage(ed, gb::TextMemoryFull, 0);
+    ShowMessage(ed, gb::TextMemoryFull, MessageMode::kError);
     ed.ime.DirectSelect = true;
     return -1;
   }

@@ -139,7 +139,7 @@ void ShowPosition(Editor& ed, bool force) {
 
 void RestoreEditWindow(Editor& ed) {
   ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
-  SetInputMode(ed.ime, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
   RedrawWindow(ed, -1);
   ShowCursor(ed.screen, true);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/key_names.h"
 
 namespace kv {
 namespace {
@@ -66,8 +67,8 @@ bool LoadAsciiFont(Fonts& f) {
 }
 
 const uint8_t* AsciiGlyph(const Fonts& f, uint8_t code) {
-  if (code == 0x9E) code = 0xE1;
-  else if (code == 0x16) code = 0xF8;
+  if (code == key::SharpSInText) code = key::SharpS;
+  else if (code == key::DegreeInText) code = key::Degree;
   return f.AsciiFont + code * 16;
 }
 

@@ -138,10 +138,12 @@ struct ImeState {
 };
 
 
-// mode 0-5 switches (PinYin goes through ChooseMethod; the table methods
-// and ZhuYin are not available and keep the current mode); a negative mode
-// only redraws the status of mode -mode.
-void SetInputMode(ImeState& ime, int mode);
+// Switches to mode (PinYin goes through ChooseMethod; the table methods and
+// ZhuYin are not available and keep the current mode) and draws its status.
+void SetInputMode(ImeState& ime, InputModeValue mode);
+// Redraws the status of the current mode, with what is typed or the
+// candidates shown (after a message or a prompt covered the BottomLine).
+void RedrawInputStatus(ImeState& ime);
 // 0, or -1 when the method cannot be used (the mode then stays).
 int ChooseMethod(ImeState& ime, int mode);
 void TogglePureChinese(ImeState& ime);

@@ -108,32 +108,41 @@ int ChooseMethod(ImeState& ime, int mode) {
   return 0;
 }
 
-void SetInputMode(ImeState& ime, int mode) {
+void SetInputMode(ImeState& ime, InputModeValue mode) {
+  if (mode > kModeZhuYin) mode = static_cast<InputModeValue>(ime.InputMode());
+  if ((mode == kModePinYin || mode == kModeTable || mode == kModeZhuYin) && ChooseMethod(ime, mode) == -1)
+    mode = static_cast<InputModeValue>(ime.InputMode());
+  ResetInput(ime);
   const int row = Row(ime);
-  if (mode < 0) {
-    mode = -mode;
-    ClearRows(ime.Display, row, row);
-    if (ime.InputState != State::Idle) {
-      ShowCandidates(ime, ime.PageStart);
-    } else {
-      SetColour(ime.Display, ime.Options.BottomLineColor, false, row);
-      DrawText(ime.Display, ime.TypedCode, row, mode == kModeZhuYin ? 6 : 5);
-    }
-  } else {
-    if (mode > kModeZhuYin) mode = ime.InputMode();
-    if ((mode == kModePinYin || mode == kModeTable || mode == kModeZhuYin) && ChooseMethod(ime, mode) == -1)
-      mode = ime.InputMode();
-    ResetInput(ime);
-    ClearRows(ime.Display, row, row);
+  ClearRows(ime.Display, row, row);
+  ime.Options.StartInputMode = mode;
+  ime.StatusOverwritten = false;
+  DrawStatus(ime, mode);
+}
+
+void RedrawInputStatus(ImeState& ime) {
+  // The ASCII mode's status is drawn by switching to it afresh: nothing typed
+  // or listed outlives the redraw.
+  if (ime.InputMode() == kModeAscii) {
+    SetInputMode(ime, kModeAscii);
+    return;
   }
-  ime.Options.StartInputMode = static_cast<uint8_t>(mode);
+  const int row = Row(ime);
+  const int mode = ime.InputMode();
+  ClearRows(ime.Display, row, row);
+  if (ime.InputState != State::Idle) {
+    ShowCandidates(ime, ime.PageStart);
+  } else {
+    SetColour(ime.Display, ime.Options.BottomLineColor, false, row);
+    DrawText(ime.Display, ime.TypedCode, row, mode == kModeZhuYin ? 6 : 5);
+  }
   ime.StatusOverwritten = false;
   DrawStatus(ime, mode);
 }
 
 void TogglePureChinese(ImeState& ime) {
   ime.Options.StartPureChinese = ime.Options.StartPureChinese ? 0 : 1;
-  SetInputMode(ime, -ime.InputMode());
+  RedrawInputStatus(ime);
 }
 
 int InputMethodKey(ImeState& ime, int key, bool keypad) {

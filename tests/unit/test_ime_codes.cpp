@@ -21,7 +21,9 @@ using kvtest::Units;
 
 class CodeFixture : public ImeFixture {
  public:
-  explicit CodeFixture(int mode, const std::string& script = "") : ImeFixture(script) { kv::SetInputMode(ed.ime, mode); }
+  explicit CodeFixture(kv::InputModeValue mode, const std::string& script = "") : ImeFixture(script) {
+    kv::SetInputMode(ed.ime, mode);
+  }
   void Run(int command) { ed.handlers.at[command](ed); }
 };
 
@@ -99,7 +101,7 @@ TEST(QuWeiInput, RowsOutsideTheTableShowNothingAndBeep) {
 
 TEST(GetCode, ShowsTheCodeOfTheCurrentMode) {
   struct Case {
-    int mode;
+    kv::InputModeValue mode;
     std::string at_cursor;
     std::string shown;  // GB2312
   } cases[] = {
@@ -125,7 +127,7 @@ TEST(GetCode, ShowsTheCodeOfTheCurrentMode) {
   // The code display holds nothing to select: a space or a digit typed next
   // is text (or a code key), not a failed selection.
   const struct {
-    int mode;
+    kv::InputModeValue mode;
     std::string keys, text;
   } after[] = {
       {kv::kModeGb, " 0", " 0"},
@@ -167,7 +169,7 @@ TEST(StatusLine, LabelsAndMarksOfEachMode) {
   f.Run(kv::cmd::PureChinese);
   EXPECT_EQ(f.Status().find(Gb("纯中文")), std::string::npos);
   f.ed.loop.Recording = true;
-  kv::SetInputMode(f.ed.ime, -f.ed.InputMode());
+  kv::RedrawInputStatus(f.ed.ime);
   EXPECT_EQ(f.Status().substr(70, 4), Gb("记录"));
   f.ed.loop.Recording = false;
   f.Run(kv::cmd::QWinput);
@@ -184,7 +186,7 @@ TEST(StatusLine, RedrawKeepsWhatIsTypedAndShown) {
   f.Keys("zhong");
   const std::string before = f.Status();
   kv::ClearRows(f.ed.screen, f.ed.screen.BottomRow, f.ed.screen.BottomRow);
-  kv::SetInputMode(f.ed.ime, -f.ed.InputMode());
+  kv::RedrawInputStatus(f.ed.ime);
   EXPECT_EQ(f.Status(), before);
   EXPECT_EQ(f.State(), InputStateValue::Choosing);
 }

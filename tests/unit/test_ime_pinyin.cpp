@@ -361,7 +361,7 @@ TEST(CandidatePages, ALongPhraseIsDrawnUpToTheMarksAndMovedWhole) {
   const std::string shorter = Units({"国家"});
   f.ed.loop.Recording = true;
   f.ed.Settings().StartPureChinese = 1;
-  kv::SetInputMode(f.ed.ime, -f.ed.InputMode());
+  kv::RedrawInputStatus(f.ed.ime);
   const std::string marks = Gb("记录纯中文");
   ASSERT_EQ(f.Status().substr(70), marks);
   f.Show(Singles(2) + shorter + longer);
