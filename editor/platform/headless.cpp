@@ -136,14 +136,14 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
       s.kind = ScriptStep::kWait;
       s.ticks = n[0];
       steps->push_back(s);
-    } else if (std::string a = arg("SCREEN="); a != "\x01") {
-      if (a.empty() || a.find('/') != std::string::npos) {
+    } else if (std::string name = arg("SCREEN="); name != "\x01") {
+      if (name.empty() || name.find('/') != std::string::npos) {
         *error = token;
         return false;
       }
       ScriptStep s;
       s.kind = ScriptStep::kScreen;
-      s.name = a;
+      s.name = name;
       steps->push_back(s);
     } else if (upper.rfind("CLICK=", 0) == 0 || upper.rfind("RIGHT=", 0) == 0 || upper.rfind("BOTH=", 0) == 0) {
       size_t eq = token.find('=');
@@ -154,8 +154,8 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
       int buttons = upper[0] == 'C' ? 1 : upper[0] == 'R' ? 2 : 3;
       steps->push_back(MouseStep(n[0], n[1], buttons));
       steps->push_back(MouseStep(n[0], n[1], 0));
-    } else if (std::string a = arg("DRAG="); a != "\x01") {
-      if (!ParseInts(a, &n) || n.size() != 4) {
+    } else if (std::string drag = arg("DRAG="); drag != "\x01") {
+      if (!ParseInts(drag, &n) || n.size() != 4) {
         *error = token;
         return false;
       }
