@@ -188,7 +188,7 @@ void BM_EncodeZw(benchmark::State& st) {
   TimeCodec(st, [] { return kv::EncodeZw(CodecText()); });
 }
 void BM_DecodeZw(benchmark::State& st) {
-  const std::string zw = kv::EncodeZw(CodecText()).text;
+  const std::string zw = kv::EncodeZw(CodecText()).Text;
   if (kv::DecodeZw(zw) != CodecText()) st.SkipWithError("round trip failed");
   TimeCodec(st, [&] { return kv::DecodeZw(zw); });
 }

@@ -46,8 +46,8 @@ inline constexpr uint16_t Degree = 0xF8, DegreeInText = 0x16;
 }  // namespace key
 
 struct KeyNameInfo {
-  const char* name;
-  uint16_t code;
+  const char* Name;
+  uint16_t Code;
 };
 
 // In the order of the key file vocabulary: plain, Shift (#), Alt (@), Ctrl (^).
@@ -102,7 +102,7 @@ constexpr std::span<const KeyNameInfo> KeyNameTable() { return kKeyNameTable; }
 // The KeyCode named (ASCII case ignored), or -1.
 constexpr int KeyCodeByName(std::string_view name) {
   for (const KeyNameInfo& k : kKeyNameTable) {
-    if (EqualsIgnoreAsciiCase(name, k.name)) return k.code;
+    if (EqualsIgnoreAsciiCase(name, k.Name)) return k.Code;
   }
   return -1;
 }
@@ -110,7 +110,7 @@ constexpr int KeyCodeByName(std::string_view name) {
 // The first name of a KeyCode, or nullptr when it has none.
 constexpr const char* KeyName(int code) {
   for (const KeyNameInfo& k : kKeyNameTable) {
-    if (k.code == code) return k.name;
+    if (k.Code == code) return k.Name;
   }
   return nullptr;
 }

@@ -21,7 +21,7 @@ constexpr int kMaxMacroNumber = 126;  // the largest value a KeyMap entry plays 
 // Every key name has a KeyMap entry, so a binding never writes outside the map.
 static_assert([] {
   for (const KeyNameInfo& k : kKeyNameTable) {
-    if (KeyMapIndex(k.code) < 0) return false;
+    if (KeyMapIndex(k.Code) < 0) return false;
   }
   return true;
 }());

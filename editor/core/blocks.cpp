@@ -222,15 +222,15 @@ void BlockCommand(Editor& ed, int code) {
 }
 
 void InstallBlockCommands(CommandHandlers& h) {
-  h.at[cmd::MarkBlock] = CodeHandler<BlockCommand, cmd::MarkBlock>;
-  h.at[cmd::MarkLine] = CodeHandler<BlockCommand, cmd::MarkLine>;
-  h.at[cmd::UnMarkBlock] = CodeHandler<BlockCommand, cmd::UnMarkBlock>;
-  h.at[cmd::Copy] = CodeHandler<BlockCommand, cmd::Copy>;
-  h.at[cmd::DelBlock] = CodeHandler<BlockCommand, cmd::DelBlock>;
-  h.at[cmd::CopyBlock] = CodeHandler<BlockCommand, cmd::CopyBlock>;
-  h.at[cmd::MoveBlock] = CodeHandler<BlockCommand, cmd::MoveBlock>;
-  h.at[cmd::Paste] = CodeHandler<BlockCommand, cmd::Paste>;
-  h.at[cmd::UnDelBlock] = CodeHandler<BlockCommand, cmd::UnDelBlock>;
+  h.At[cmd::MarkBlock] = CodeHandler<BlockCommand, cmd::MarkBlock>;
+  h.At[cmd::MarkLine] = CodeHandler<BlockCommand, cmd::MarkLine>;
+  h.At[cmd::UnMarkBlock] = CodeHandler<BlockCommand, cmd::UnMarkBlock>;
+  h.At[cmd::Copy] = CodeHandler<BlockCommand, cmd::Copy>;
+  h.At[cmd::DelBlock] = CodeHandler<BlockCommand, cmd::DelBlock>;
+  h.At[cmd::CopyBlock] = CodeHandler<BlockCommand, cmd::CopyBlock>;
+  h.At[cmd::MoveBlock] = CodeHandler<BlockCommand, cmd::MoveBlock>;
+  h.At[cmd::Paste] = CodeHandler<BlockCommand, cmd::Paste>;
+  h.At[cmd::UnDelBlock] = CodeHandler<BlockCommand, cmd::UnDelBlock>;
 }
 
 }  // namespace kv

@@ -53,8 +53,8 @@ void ReportZwLoss(Editor& ed, size_t uncarried) {
 }
 
 void InstallOutputCommands(CommandHandlers& h) {
-  h.at[cmd::ZwDecode] = ZwDecodeCommand;
-  h.at[cmd::HzDecode] = HzDecodeCommand;
+  h.At[cmd::ZwDecode] = ZwDecodeCommand;
+  h.At[cmd::HzDecode] = HzDecodeCommand;
 }
 
 }  // namespace kv

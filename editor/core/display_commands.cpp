@@ -32,6 +32,6 @@ void SwitchCCLIB(Editor& ed) {
   RedrawInputStatus(ed.ime);
 }
 
-void InstallDisplayCommands(CommandHandlers& handlers) { handlers.at[cmd::SwitchCCLIB] = Handler<SwitchCCLIB>; }
+void InstallDisplayCommands(CommandHandlers& handlers) { handlers.At[cmd::SwitchCCLIB] = Handler<SwitchCCLIB>; }
 
 }  // namespace kv

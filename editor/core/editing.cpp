@@ -39,22 +39,22 @@ int StepOver(const uint8_t* text, int p, int end) {
 }
 
 struct Motion {
-  bool redrawn = false;
-  bool force = false;
+  bool Redrawn = false;
+  bool Force = false;
 };
 
 void Redraw(Editor& ed, int k, Motion& m) {
   LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, k);
   RedrawWindow(ed, -1);
-  m.redrawn = true;
+  m.Redrawn = true;
 }
 
 void SetTop(Editor& ed, int top) { ed.window.RowStart[0] = top; }
 
 // MotionTail: the position shown belongs to the layout of the new cursor.
 void MotionTail(Editor& ed, const Motion& m) {
-  if (!m.redrawn) LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
-  ShowPosition(ed, m.force);
+  if (!m.Redrawn) LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+  ShowPosition(ed, m.Force);
   MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
 }
 
@@ -181,14 +181,14 @@ void DoMotion(Editor& ed, int code, Motion& m) {
     case cmd::BegFile:
       t.Cursor = 0;
       Redraw(ed, -1, m);
-      m.force = true;
+      m.Force = true;
       break;
     case cmd::EndFile:
       t.Cursor = t.TextEnd;
       SetTop(ed, t.TextEnd);
       if (t.TextEnd > 0) SetTop(ed, RowStartBefore(ed, t.TextEnd, bottom - 2));
       Redraw(ed, 0, m);
-      m.force = true;
+      m.Force = true;
       break;
     case cmd::WordLeft:
       t.Cursor = PrevWordStart(ed);
@@ -205,7 +205,7 @@ void DoMotion(Editor& ed, int code, Motion& m) {
       }
       break;
     case cmd::GotoBlock:
-      m.force = true;
+      m.Force = true;
       if (!t.BlockMarked()) {
         ed.loop.CommandOk = false;
         break;
@@ -472,38 +472,38 @@ void PlaceCursorAt(Editor& ed, int row, int column) {
 }
 
 void InstallEditingCommands(CommandHandlers& h) {
-  h.at[cmd::CursorLeft] = CodeHandler<CursorMotion, cmd::CursorLeft>;
-  h.at[cmd::CursorRight] = CodeHandler<CursorMotion, cmd::CursorRight>;
-  h.at[cmd::CursorUp] = CodeHandler<CursorMotion, cmd::CursorUp>;
-  h.at[cmd::CursorDown] = CodeHandler<CursorMotion, cmd::CursorDown>;
-  h.at[cmd::BegLine] = CodeHandler<CursorMotion, cmd::BegLine>;
-  h.at[cmd::EndLine] = CodeHandler<CursorMotion, cmd::EndLine>;
-  h.at[cmd::BegScreen] = CodeHandler<CursorMotion, cmd::BegScreen>;
-  h.at[cmd::EndScreen] = CodeHandler<CursorMotion, cmd::EndScreen>;
-  h.at[cmd::PageUp] = CodeHandler<CursorMotion, cmd::PageUp>;
-  h.at[cmd::PageDown] = CodeHandler<CursorMotion, cmd::PageDown>;
-  h.at[cmd::ScrollUp] = CodeHandler<CursorMotion, cmd::ScrollUp>;
-  h.at[cmd::ScrollDown] = CodeHandler<CursorMotion, cmd::ScrollDown>;
-  h.at[cmd::BegFile] = CodeHandler<CursorMotion, cmd::BegFile>;
-  h.at[cmd::EndFile] = CodeHandler<CursorMotion, cmd::EndFile>;
-  h.at[cmd::WordLeft] = CodeHandler<CursorMotion, cmd::WordLeft>;
-  h.at[cmd::WordRight] = CodeHandler<CursorMotion, cmd::WordRight>;
-  h.at[cmd::GotoBlock] = CodeHandler<CursorMotion, cmd::GotoBlock>;
+  h.At[cmd::CursorLeft] = CodeHandler<CursorMotion, cmd::CursorLeft>;
+  h.At[cmd::CursorRight] = CodeHandler<CursorMotion, cmd::CursorRight>;
+  h.At[cmd::CursorUp] = CodeHandler<CursorMotion, cmd::CursorUp>;
+  h.At[cmd::CursorDown] = CodeHandler<CursorMotion, cmd::CursorDown>;
+  h.At[cmd::BegLine] = CodeHandler<CursorMotion, cmd::BegLine>;
+  h.At[cmd::EndLine] = CodeHandler<CursorMotion, cmd::EndLine>;
+  h.At[cmd::BegScreen] = CodeHandler<CursorMotion, cmd::BegScreen>;
+  h.At[cmd::EndScreen] = CodeHandler<CursorMotion, cmd::EndScreen>;
+  h.At[cmd::PageUp] = CodeHandler<CursorMotion, cmd::PageUp>;
+  h.At[cmd::PageDown] = CodeHandler<CursorMotion, cmd::PageDown>;
+  h.At[cmd::ScrollUp] = CodeHandler<CursorMotion, cmd::ScrollUp>;
+  h.At[cmd::ScrollDown] = CodeHandler<CursorMotion, cmd::ScrollDown>;
+  h.At[cmd::BegFile] = CodeHandler<CursorMotion, cmd::BegFile>;
+  h.At[cmd::EndFile] = CodeHandler<CursorMotion, cmd::EndFile>;
+  h.At[cmd::WordLeft] = CodeHandler<CursorMotion, cmd::WordLeft>;
+  h.At[cmd::WordRight] = CodeHandler<CursorMotion, cmd::WordRight>;
+  h.At[cmd::GotoBlock] = CodeHandler<CursorMotion, cmd::GotoBlock>;
 
-  h.at[cmd::TextBackspace] = Handler<BackSpace>;
-  h.at[cmd::BackSpace] = Handler<BackSpace>;
-  h.at[cmd::Enter] = Handler<Enter>;
-  h.at[cmd::HardReturn] = Handler<Enter>;
-  h.at[cmd::TabRight] = Handler<TabRight>;
-  h.at[cmd::DelChar] = Handler<DelChar>;
-  h.at[cmd::DelLine] = Handler<DelLine>;
-  h.at[cmd::DelToEndLine] = Handler<DelToEndLine>;
-  h.at[cmd::DelToBegLine] = Handler<DelToBegLine>;
-  h.at[cmd::DupLine] = Handler<DupLine>;
-  h.at[cmd::UnDelLine] = Handler<UnDelLine>;
-  h.at[cmd::TimeDate] = Handler<TimeDate>;
-  h.at[cmd::ToggleEOL] = Handler<ToggleEOL>;
-  h.at[cmd::GotoLine] = Handler<static_cast<int (*)(Editor&)>(GotoLine)>;  // the prompting one
+  h.At[cmd::TextBackspace] = Handler<BackSpace>;
+  h.At[cmd::BackSpace] = Handler<BackSpace>;
+  h.At[cmd::Enter] = Handler<Enter>;
+  h.At[cmd::HardReturn] = Handler<Enter>;
+  h.At[cmd::TabRight] = Handler<TabRight>;
+  h.At[cmd::DelChar] = Handler<DelChar>;
+  h.At[cmd::DelLine] = Handler<DelLine>;
+  h.At[cmd::DelToEndLine] = Handler<DelToEndLine>;
+  h.At[cmd::DelToBegLine] = Handler<DelToBegLine>;
+  h.At[cmd::DupLine] = Handler<DupLine>;
+  h.At[cmd::UnDelLine] = Handler<UnDelLine>;
+  h.At[cmd::TimeDate] = Handler<TimeDate>;
+  h.At[cmd::ToggleEOL] = Handler<ToggleEOL>;
+  h.At[cmd::GotoLine] = Handler<static_cast<int (*)(Editor&)>(GotoLine)>;  // the prompting one
 }
 
 }  // namespace kv

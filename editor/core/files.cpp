@@ -26,9 +26,9 @@ namespace kv {
 
 FileRing::~FileRing() {
   if (!Head) return;
-  FileSlot* s = Head->next;
+  FileSlot* s = Head->Next;
   while (s != Head) {
-    FileSlot* next = s->next;
+    FileSlot* next = s->Next;
     delete s;
     s = next;
   }
@@ -38,7 +38,7 @@ FileRing::~FileRing() {
 int FileRing::Count() const {
   if (!Head) return 0;
   int n = 1;
-  for (const FileSlot* s = Head->next; s != Head; s = s->next) ++n;
+  for (const FileSlot* s = Head->Next; s != Head; s = s->Next) ++n;
   return n;
 }
 
@@ -85,8 +85,8 @@ bool DataAfterEof(Machine& m, const std::string& path) {
 std::string EncodeForSave(TextEncoding encoding, std::string_view text, size_t* uncarried) {
   if (encoding == TextEncoding::kHz) return EncodeHz(text);
   ZwEncoded zw = EncodeZw(text);
-  *uncarried = zw.uncarried;
-  return std::move(zw.text);
+  *uncarried = zw.Uncarried;
+  return std::move(zw.Text);
 }
 
 // What the encoded form of a full text block can take: HZ and zW spend at
@@ -131,7 +131,7 @@ int AddSlot(Editor& ed, const std::string& name, TextEncoding encoding) {
         r.CurrentSlot = s;
         return 0;
       }
-      s = s->next;
+      s = s->Next;
     } while (s != r.Head);
   }
   FileSlot* slot = r.RefuseSlots ? nullptr : new (std::nothrow) FileSlot;
@@ -142,10 +142,10 @@ int AddSlot(Editor& ed, const std::string& name, TextEncoding encoding) {
     r.Head = slot;
   } else {
     FileSlot* after = r.CurrentSlot ? r.CurrentSlot : r.Head;
-    slot->previous = after;
-    slot->next = after->next;
-    after->next->previous = slot;
-    after->next = slot;
+    slot->Previous = after;
+    slot->Next = after->Next;
+    after->Next->Previous = slot;
+    after->Next = slot;
   }
   r.CurrentSlot = slot;
   return 0;
@@ -154,11 +154,11 @@ int AddSlot(Editor& ed, const std::string& name, TextEncoding encoding) {
 int RemoveCurrentSlot(Editor& ed) {
   FileRing& r = ed.files;
   FileSlot* s = r.CurrentSlot;
-  if (!s || s->next == s) return -1;
-  s->previous->next = s->next;
-  s->next->previous = s->previous;
-  r.CurrentSlot = s->next;
-  if (r.Head == s) r.Head = s->next;
+  if (!s || s->Next == s) return -1;
+  s->Previous->Next = s->Next;
+  s->Next->Previous = s->Previous;
+  r.CurrentSlot = s->Next;
+  if (r.Head == s) r.Head = s->Next;
   if (r.LeavingSlot == s) r.LeavingSlot = nullptr;
   delete s;
   return 0;
@@ -276,8 +276,8 @@ int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding) {
     if (!failed && raw.size() == kMaxEncodedFile && f->Read(&extra, 1) > 0) cut = true;
     const std::span<uint8_t> block(text, static_cast<size_t>(kTextCapacity));
     const DecodeResult d = encoding == TextEncoding::kHz ? DecodeHzInto(raw, block) : DecodeZwInto(raw, block);
-    n = static_cast<int>(d.length);
-    cut = cut || !d.fits;
+    n = static_cast<int>(d.Length);
+    cut = cut || !d.Fits;
     read = static_cast<long>(raw.size());
   } else {
     while (n < kTextCapacity) {

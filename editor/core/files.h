@@ -54,8 +54,8 @@ struct FileSlot {
   // The last load stopped short of the file's end (too long, unreadable):
   // saving the text back under this name would destroy the rest.
   bool Incomplete = false;
-  FileSlot* next = this;
-  FileSlot* previous = this;
+  FileSlot* Next = this;
+  FileSlot* Previous = this;
 };
 
 // Owns its slots; empty at start.

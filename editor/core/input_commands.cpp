@@ -69,7 +69,7 @@ int EscapeCommand(Editor& ed) {
     ime.InputState = InputStateValue::Idle;
     ime.TypedCode[0] = 0;
     ime.TypedLen = 0;
-    ime.CandidateList.length = 0;
+    ime.CandidateList.Length = 0;
   }
   DropAssociations(ime);
   return 0;
@@ -105,25 +105,25 @@ int GetCodeCommand(Editor& ed) {
 
 }  // namespace
 
-EditorImeHost::EditorImeHost(Editor& ed) : ed_(ed) {}
+EditorImeHost::EditorImeHost(Editor& ed) : Owner(ed) {}
 
-int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCursor(ed_, bytes, count); }
+int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCursor(Owner, bytes, count); }
 
-void EditorImeHost::FailCommand() { kv::FailCommand(ed_); }
+void EditorImeHost::FailCommand() { kv::FailCommand(Owner); }
 
-void EditorImeHost::ShowError(const char* message) { ShowMessage(ed_, message, MessageMode::kError); }
+void EditorImeHost::ShowError(const char* message) { ShowMessage(Owner, message, MessageMode::kError); }
 
-bool EditorImeHost::Recording() { return ed_.loop.Recording; }
+bool EditorImeHost::Recording() { return Owner.loop.Recording; }
 
 void EditorImeHost::DrawFileStatus() {
-  const int row = ed_.screen.BottomRow;
-  SetColour(ed_.screen, ed_.Settings().BottomLineColor, false, row);
-  if (const FileSlot* slot = ed_.files.CurrentSlot) {
+  const int row = Owner.screen.BottomRow;
+  SetColour(Owner.screen, Owner.Settings().BottomLineColor, false, row);
+  if (const FileSlot* slot = Owner.files.CurrentSlot) {
     std::string name = LastPathPart(slot->FileName);
     if (name.size() > kFileNameWidth) name.resize(kFileNameWidth);
-    DrawText(ed_.screen, name.c_str(), row, kFileNameColumn);
+    DrawText(Owner.screen, name.c_str(), row, kFileNameColumn);
   }
-  ShowSize(ed_);
+  ShowSize(Owner);
 }
 
 void LoadDictionaries(Editor& ed) {
@@ -187,7 +187,7 @@ int EditPinYinChar(Editor& ed, int direction) {
     }
     if (ParseToned(answer, &s, &tone)) break;
   }
-  if (EditPinYinGroup(ime, s.initial, s.final_index * 5 + tone, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
+  if (EditPinYinGroup(ime, s.Initial, s.FinalIndex * 5 + tone, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
                       direction) == 1) {
     // The lists held were slices of the bytes that just moved.
     if (ed.InputMode() != kModeAscii) ResetInput(ime);
@@ -246,19 +246,19 @@ int LianXiang(Editor& ed) {
 }
 
 void InstallInputCommands(CommandHandlers& h) {
-  h.at[cmd::PYinput] = PYinputCommand;
-  h.at[cmd::GBinput] = GBinputCommand;
-  h.at[cmd::QWinput] = QWinputCommand;
-  h.at[cmd::ASCinput] = ASCinputCommand;
-  h.at[cmd::EXinput] = NotAvailableCommand;
-  h.at[cmd::ZYinput] = NotAvailableCommand;
-  h.at[cmd::PureChinese] = PureChineseCommand;
-  h.at[cmd::Escape] = EscapeCommand;
-  h.at[cmd::LianXiang] = Handler<LianXiang>;
-  h.at[cmd::AddLX] = AddLXCommand;
-  h.at[cmd::DelLX] = DelLXCommand;
-  h.at[cmd::SaveDic] = SaveDicCommand;
-  h.at[cmd::GetCode] = GetCodeCommand;
+  h.At[cmd::PYinput] = PYinputCommand;
+  h.At[cmd::GBinput] = GBinputCommand;
+  h.At[cmd::QWinput] = QWinputCommand;
+  h.At[cmd::ASCinput] = ASCinputCommand;
+  h.At[cmd::EXinput] = NotAvailableCommand;
+  h.At[cmd::ZYinput] = NotAvailableCommand;
+  h.At[cmd::PureChinese] = PureChineseCommand;
+  h.At[cmd::Escape] = EscapeCommand;
+  h.At[cmd::LianXiang] = Handler<LianXiang>;
+  h.At[cmd::AddLX] = AddLXCommand;
+  h.At[cmd::DelLX] = DelLXCommand;
+  h.At[cmd::SaveDic] = SaveDicCommand;
+  h.At[cmd::GetCode] = GetCodeCommand;
 }
 
 }  // namespace kv

@@ -22,7 +22,7 @@ class EditorImeHost final : public ImeHost {
   void DrawFileStatus() override;
 
  private:
-  Editor& ed_;
+  Editor& Owner;
 };
 
 // Start-up's dictionary steps (pinyin.dic, then kavorlx.dic; a missing or

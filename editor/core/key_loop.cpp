@@ -178,8 +178,8 @@ void AskRepeatCount(Editor& ed) {
 }
 
 struct WaitResult {
-  int key = 0;       // a raw key, or
-  int value = -1;    // a value made by holding the left button (scrolling)
+  int Key = 0;     // a raw key, or
+  int Value = -1;  // a value made by holding the left button (scrolling)
 };
 
 // Step 5 of the key loop: waits for a key with the pointer shown, minding
@@ -192,8 +192,8 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   MouseShow(ed.keyboard, true);
   for (;;) {
     const MouseKey mk = MouseReadKey(ed.keyboard);
-    const int row = mk.y / s.RowHeight, col = mk.x / 8;
-    int key = mk.key;
+    const int row = mk.Y / s.RowHeight, col = mk.X / 8;
+    int key = mk.Key;
     if (key != 0 && IsMouseEvent(key)) {
       if (mode == GetCommandMode::kMainLoop && row < s.BottomRow) {
         MouseShow(ed.keyboard, false);
@@ -208,7 +208,7 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
       }
     }
     if (key != 0) {
-      result.key = key;
+      result.Key = key;
       break;
     }
 
@@ -230,19 +230,19 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
         if (l.LastSaveTicks == before) l.LastSaveTicks = now;
       }
       const MousePress press = MousePressInfo(ed.keyboard, 0);
-      if (press.buttons & 1) {
-        const int pressed_row = press.y / s.RowHeight;
+      if (press.Buttons & 1) {
+        const int pressed_row = press.Y / s.RowHeight;
         if (row == 0 && pressed_row == 0) {
-          result.key = key::MouseRow0;
+          result.Key = key::MouseRow0;
           break;
         }
         if (row != pressed_row && row < s.BottomRow) {
           if (pressed_row <= row) {
-            result.value = cmd::ScrollDown;
+            result.Value = cmd::ScrollDown;
           } else if (ed.window.WindowTop() != 0) {
-            result.value = cmd::ScrollUp;
+            result.Value = cmd::ScrollUp;
           }
-          if (result.value >= 0) {
+          if (result.Value >= 0) {
             // One scroll per pass: the pointer moves on meanwhile.
             ed.machine.Idle(IdleReason::kKeyLoop);
             break;
@@ -325,13 +325,13 @@ int GetCommand(Editor& ed, GetCommandMode mode) {
       } else {
         const WaitResult w = WaitForKey(ed, mode);
         l.CommandOk = true;
-        if (w.value >= 0) {
+        if (w.Value >= 0) {
           l.LiteralFlag = false;
-          value = Record(ed, mode, w.value);
+          value = Record(ed, mode, w.Value);
           EndDeletedRun(ed.deleted);
           return value;
         }
-        raw = w.key;
+        raw = w.Key;
         l.LastRawKey = raw;
         l.LiteralFlag = ed.keyboard.Literal;
         l.KeypadKey = ed.keyboard.KeypadKey;
@@ -418,7 +418,7 @@ int ExecuteCommand(Editor& ed, int code) {
   }
   l.LastCommand = code;
   if (code == cmd::Nothing) return 0;
-  const CommandHandler handler = code >= 0 && code <= cmd::Keyboard ? ed.handlers.at[code] : nullptr;
+  const CommandHandler handler = code >= 0 && code <= cmd::Keyboard ? ed.handlers.At[code] : nullptr;
   if (!handler) {
     FailCommand(ed);
     return 0;
@@ -479,9 +479,9 @@ int ChooseKeyboard(Editor& ed) {
 }
 
 void InstallKeyLoopCommands(CommandHandlers& h) {
-  h.at[cmd::TextBackspace] = BackspaceCommand;
-  h.at[cmd::QuickHelp] = QuickHelpCommand;
-  h.at[cmd::Keyboard] = KeyboardCommand;
+  h.At[cmd::TextBackspace] = BackspaceCommand;
+  h.At[cmd::QuickHelp] = QuickHelpCommand;
+  h.At[cmd::Keyboard] = KeyboardCommand;
 }
 
 }  // namespace kv

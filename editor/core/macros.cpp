@@ -143,12 +143,12 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
 int ReadMacroFile(Editor& ed, const std::string& name) { return MacroFile(ed, false, &name); }
 
 void InstallMacroCommands(CommandHandlers& h) {
-  h.at[cmd::MacroRec] = MacroRec;
-  h.at[cmd::MacroExec] = MacroExec;
-  h.at[cmd::ScreenOff] = ScreenOff;
-  h.at[cmd::ScreenOn] = ScreenOn;
-  h.at[cmd::SaveMacro] = SaveMacroCommand;
-  h.at[cmd::ReadMacro] = ReadMacroCommand;
+  h.At[cmd::MacroRec] = MacroRec;
+  h.At[cmd::MacroExec] = MacroExec;
+  h.At[cmd::ScreenOff] = ScreenOff;
+  h.At[cmd::ScreenOn] = ScreenOn;
+  h.At[cmd::SaveMacro] = SaveMacroCommand;
+  h.At[cmd::ReadMacro] = ReadMacroCommand;
 }
 
 }  // namespace kv

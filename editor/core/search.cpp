@@ -220,7 +220,7 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
     if (PromptLine(ed, answer, gb::SearchReplaceWithPrompt, SearchRow(ed), true, kReplacePromptLimit) < 0) return;
     s.ReplaceText = answer;
   }
-  const int n = static_cast<int>(s.Tables.length);
+  const int n = static_cast<int>(s.Tables.Length);
   ResetInput(ed.ime);
   if (count_mode) {
     ShowMessage(ed, gb::SearchCounting, MessageMode::kShow);
@@ -296,12 +296,12 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
 }
 
 void InstallSearchCommands(CommandHandlers& h) {
-  h.at[cmd::Search] = SearchCommand;
-  h.at[cmd::SearchForward] = SearchForwardCommand;
-  h.at[cmd::SearchBackward] = SearchBackwardCommand;
-  h.at[cmd::SearchReplace] = SearchReplaceCommand;
-  h.at[cmd::Replace] = ReplaceCommand;
-  h.at[cmd::WordCount] = WordCountCommand;
+  h.At[cmd::Search] = SearchCommand;
+  h.At[cmd::SearchForward] = SearchForwardCommand;
+  h.At[cmd::SearchBackward] = SearchBackwardCommand;
+  h.At[cmd::SearchReplace] = SearchReplaceCommand;
+  h.At[cmd::Replace] = ReplaceCommand;
+  h.At[cmd::WordCount] = WordCountCommand;
 }
 
 }  // namespace kv

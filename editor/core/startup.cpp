@@ -112,9 +112,9 @@ void DrawStartScreen(Editor& ed) {
 // Main loop step 5: NextFile / PrevFile go round the ring.
 void SwitchFile(Editor& ed, bool next) {
   FileRing& ring = ed.files;
-  if (!ring.CurrentSlot || ring.CurrentSlot->next == ring.CurrentSlot) return;
+  if (!ring.CurrentSlot || ring.CurrentSlot->Next == ring.CurrentSlot) return;
   ring.LeavingSlot = ring.CurrentSlot;
-  ring.CurrentSlot = next ? ring.CurrentSlot->next : ring.CurrentSlot->previous;
+  ring.CurrentSlot = next ? ring.CurrentSlot->Next : ring.CurrentSlot->Previous;
   const std::string name = ring.CurrentSlot->FileName;
   OpenFile(ed, &name, ring.CurrentSlot->Encoding);
 }

@@ -9,8 +9,8 @@ namespace kv {
 namespace {
 
 struct RamRange {
-  int first_glyph, last_glyph;
-  int ram_offset;  // where the range starts in the 128 KB copy
+  int FirstGlyph, LastGlyph;
+  int RamOffset;  // where the range starts in the 128 KB copy
 };
 
 // The parts of the font that the RAM copy holds (symbols, full-width ASCII,
@@ -109,8 +109,8 @@ const uint8_t* HanziGlyph(Fonts& f, uint8_t b1, uint8_t b2) {
     // The first-level hanzi, the most common case, are looked at first.
     for (int i = 3; i >= 0; --i) {
       const RamRange& r = kRamRanges[i];
-      if (h < r.first_glyph || h > r.last_glyph) continue;
-      const int ram = r.ram_offset + (h - r.first_glyph) * 32;
+      if (h < r.FirstGlyph || h > r.LastGlyph) continue;
+      const int ram = r.RamOffset + (h - r.FirstGlyph) * 32;
       return f.RamCopy[ram >> 16] + (ram & 0xFFFF);
     }
   }

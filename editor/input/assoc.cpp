@@ -31,7 +31,7 @@ bool Inside(const uint8_t* p, const uint8_t* block, size_t size) { return block 
 }  // namespace
 
 void ForgetAssocLists(ImeState& ime) {
-  if (Inside(ime.CandidateList.data, ime.AssocData, kAssocBlockParagraphs * 16) && ime.InputMode() != kModeAscii)
+  if (Inside(ime.CandidateList.Data, ime.AssocData, kAssocBlockParagraphs * 16) && ime.InputMode() != kModeAscii)
     ResetInput(ime);
   ime.AssocList = ByteList{};
   ime.PreferredUnit = nullptr;
@@ -117,7 +117,7 @@ int ShowAssociation(ImeState& ime, uint8_t b1, uint8_t b2) {
   ByteList list;
   if (!LookupAssoc(ime, b1, b2, &list)) return -1;
   ime.InputState = InputStateValue::Association;
-  ShowList(ime, list.data, list.length, 1);
+  ShowList(ime, list.Data, list.Length, 1);
   return 0;
 }
 

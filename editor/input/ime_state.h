@@ -52,9 +52,9 @@ inline constexpr int kAssocBlockParagraphs = 4096;
 
 // A slice of a list: into a dictionary, the scratch list or a buffer.
 struct ByteList {
-  uint8_t* data = nullptr;
-  int length = 0;
-  bool empty() const { return length <= 0; }
+  uint8_t* Data = nullptr;
+  int Length = 0;
+  bool empty() const { return Length <= 0; }
 };
 
 // What an input method asks of the editor it types into (the editor's

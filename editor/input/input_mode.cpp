@@ -28,9 +28,9 @@ int CodeColumn(const ImeState& ime) { return ime.InputMode() == kModeZhuYin ? 6 
 // Where the candidate starting at a ends: behind its two bytes, or at the
 // next phrase start.
 int CandidateEnd(const ByteList& l, int a) {
-  if (l.data[a] < 0x80) return std::min(a + 2, l.length);
+  if (l.Data[a] < 0x80) return std::min(a + 2, l.Length);
   int e = a + 1;
-  while (e < l.length && l.data[e] < 0x80) ++e;
+  while (e < l.Length && l.Data[e] < 0x80) ++e;
   return e;
 }
 
@@ -71,7 +71,7 @@ void ResetInput(ImeState& ime) {
   ClearCells(ime.Display, Row(ime), 5, kLastCandidateColumn);
   ime.TypedCode[0] = 0;
   ime.TypedLen = 0;
-  ime.CandidateList.length = 0;
+  ime.CandidateList.Length = 0;
 }
 
 void AppendCode(ImeState& ime, char byte) {
@@ -172,21 +172,21 @@ void ShowCandidates(ImeState& ime, int start) {
   const int x0 = CandidateColumn(ime);
   int x = x0;
   const ByteList& l = ime.CandidateList;
-  if (start < 0 || l.length < 2 || !l.data) return;
-  if (start >= l.length) start = 0;
+  if (start < 0 || l.Length < 2 || !l.Data) return;
+  if (start >= l.Length) start = 0;
   ime.PageStart = start;
   const char suffix = static_cast<char>(ime.Options.NumberSuffixChar);
   const bool fanti = ime.Options.StartFanTi != 0;
   int i = 1, a = start;
   bool single_shown = false;
-  while (i <= 10 && a < l.length) {
+  while (i <= 10 && a < l.Length) {
     char label[4];
     std::snprintf(label, sizeof label, "%d%c", i % 10, suffix);
-    if (l.data[a] < 0x80) {
-      if (a + 1 >= l.length) break;
+    if (l.Data[a] < 0x80) {
+      if (a + 1 >= l.Length) break;
       ime.LabelColumns[i] = x;
       DrawText(ime.Display, label, row, x);
-      uint8_t b1 = l.data[a], b2 = l.data[a + 1];
+      uint8_t b1 = l.Data[a], b2 = l.Data[a + 1];
       if (!fanti && (b1 | 0x80) == 0xAF) b1 = 0xA1, b2 = 0xF5;
       DrawHanzi(ime.Display, b1, b2, row, x + 2);
       x += 5;
@@ -198,7 +198,7 @@ void ShowCandidates(ImeState& ime, int start) {
       ime.LabelColumns[i] = x;
       DrawText(ime.Display, label, row, x);
       for (int c = a, col = x + 2; c + 1 < end && col + 2 <= kRecordColumn; c += 2, col += 2)
-        DrawHanzi(ime.Display, l.data[c], l.data[c + 1], row, col);
+        DrawHanzi(ime.Display, l.Data[c], l.Data[c + 1], row, col);
       x += (end - a) + 3;
       a = end;
     }
@@ -207,7 +207,7 @@ void ShowCandidates(ImeState& ime, int start) {
   ime.PageEnd = a;
   for (int j = i; j <= 11; ++j) ime.LabelColumns[j] = x;
   if (ime.PageStart > 0) DrawAscii(ime.Display, '<', row, x0 - 3);
-  if (ime.PageEnd < l.length) DrawAscii(ime.Display, '>', row, x0 - 2);
+  if (ime.PageEnd < l.Length) DrawAscii(ime.Display, '>', row, x0 - 2);
 }
 
 bool PreferAssociated(ImeState& ime, const uint8_t* list, int length) {
@@ -218,13 +218,13 @@ bool PreferAssociated(ImeState& ime, const uint8_t* list, int length) {
     if (b >= 0x80) phrases = true;
     else if (phrases) continue;
     const uint8_t c1 = b & 0x7F, c2 = list[u + 1];
-    for (int j = 0; j + 1 < cl.length; j += 2) {
-      if (cl.data[j] != c1 || cl.data[j + 1] != c2) continue;
+    for (int j = 0; j + 1 < cl.Length; j += 2) {
+      if (cl.Data[j] != c1 || cl.Data[j + 1] != c2) continue;
       if (b >= 0x80) {
-        cl.data = const_cast<uint8_t*>(list + u);
-        cl.length = length - u;
+        cl.Data = const_cast<uint8_t*>(list + u);
+        cl.Length = length - u;
       } else {
-        MoveToFront(cl.data, cl.data + j);
+        MoveToFront(cl.Data, cl.Data + j);
         ime.PreferredUnit = const_cast<uint8_t*>(list + u);
       }
       return true;
@@ -241,7 +241,7 @@ void ShowList(ImeState& ime, uint8_t* list, int length, int kind) {
   } else if (kind < 0) {
     ime.SavedList = ByteList{list, length};
     bool found = false;
-    if (!ime.AssocList.empty()) found = PreferAssociated(ime, ime.AssocList.data, ime.AssocList.length);
+    if (!ime.AssocList.empty()) found = PreferAssociated(ime, ime.AssocList.Data, ime.AssocList.Length);
     if (!found && ime.FollowUpLen > 0 && PreferAssociated(ime, ime.FollowUpList, ime.FollowUpLen))
       ime.PreferredUnit = nullptr;
   }
@@ -255,7 +255,7 @@ void TurnPage(ImeState& ime, int key) {
   if (key == ',') {
     if (ime.PageStart >= 1 && ime.PageDepth > 0) start = ime.PageStack[--ime.PageDepth];
     else ime.PageDepth = 0;
-  } else if (ime.PageEnd < ime.CandidateList.length && ime.PageDepth != kPageStackSize - 1) {
+  } else if (ime.PageEnd < ime.CandidateList.Length && ime.PageDepth != kPageStackSize - 1) {
     ime.PageStack[++ime.PageDepth] = ime.PageEnd;
     start = ime.PageEnd;
   } else {
@@ -271,12 +271,12 @@ int CandidateIndex(ImeState& ime, int key) {
   else if (key == '0') n = 10;
   else if (key >= '1' && key <= '9') n = key - '0';
   int offset = -1;
-  if (n > 0 && l.data && ime.PageStart >= 0 && ime.PageStart < l.length) {
-    if (l.data[ime.PageStart] < 0x80) {
+  if (n > 0 && l.Data && ime.PageStart >= 0 && ime.PageStart < l.Length) {
+    if (l.Data[ime.PageStart] < 0x80) {
       offset = ime.PageStart + 2 * (n - 1);
     } else {
-      for (int a = ime.PageStart, count = 0; a < l.length; ++a) {
-        if (l.data[a] >= 0x80 && ++count == n) {
+      for (int a = ime.PageStart, count = 0; a < l.Length; ++a) {
+        if (l.Data[a] >= 0x80 && ++count == n) {
           offset = a;
           break;
         }
@@ -284,13 +284,13 @@ int CandidateIndex(ImeState& ime, int key) {
     }
   }
   // Whole characters only: a candidate is at least one of them.
-  const int length = offset >= 0 && offset < l.length ? (CandidateEnd(l, offset) - offset) & ~1 : 0;
+  const int length = offset >= 0 && offset < l.Length ? (CandidateEnd(l, offset) - offset) & ~1 : 0;
   if (length < 2 || offset >= ime.PageEnd) {
     ime.Host.FailCommand();
     return -1;
   }
   ime.ChosenLen = std::min(length, static_cast<int>(sizeof ime.Chosen));
-  std::memcpy(ime.Chosen, l.data + offset, static_cast<size_t>(ime.ChosenLen));
+  std::memcpy(ime.Chosen, l.Data + offset, static_cast<size_t>(ime.ChosenLen));
 
   if (ime.InputState == State::Compound) {
     ime.InputState = State::Settled;
@@ -300,16 +300,16 @@ int CandidateIndex(ImeState& ime, int key) {
     int copied = 0;
     const ByteList& al = ime.AssocList;
     const uint8_t f1 = ime.Chosen[0] | 0x80, f2 = ime.Chosen[1] | 0x80;
-    for (int u = 0; u + 1 < al.length && copied < kFollowUpSize; u += 2) {
-      if (al.data[u] < 0x80 || al.data[u] != f1 || (al.data[u + 1] | 0x80) != f2) continue;
+    for (int u = 0; u + 1 < al.Length && copied < kFollowUpSize; u += 2) {
+      if (al.Data[u] < 0x80 || al.Data[u] != f1 || (al.Data[u + 1] | 0x80) != f2) continue;
       const int first = copied;
-      for (int c = u + 2; c < al.length && al.data[c] < 0x80 && copied < kFollowUpSize; ++c)
-        ime.FollowUpList[copied++] = al.data[c];
+      for (int c = u + 2; c < al.Length && al.Data[c] < 0x80 && copied < kFollowUpSize; ++c)
+        ime.FollowUpList[copied++] = al.Data[c];
       if (copied - first > 2) ime.FollowUpList[first] |= 0x80;
     }
     ime.FollowUpLen = copied;
-    if (ime.PreferredUnit && !al.empty() && Inside(ime.PreferredUnit, al.data, static_cast<size_t>(al.length - 1))) {
-      MoveToFront(al.data, ime.PreferredUnit);
+    if (ime.PreferredUnit && !al.empty() && Inside(ime.PreferredUnit, al.Data, static_cast<size_t>(al.Length - 1))) {
+      MoveToFront(al.Data, ime.PreferredUnit);
       ime.AssocList = ByteList{};
     }
   }
@@ -331,16 +331,16 @@ int CommitCandidate(ImeState& ime, int key, int reorder) {
   ByteList& l = ime.CandidateList;
   // A list inside FollowUpList was rebuilt by CandidateIndex: nothing of it
   // is kept, so there is nothing to reorder.
-  const bool rebuilt = Inside(l.data, ime.FollowUpList, sizeof ime.FollowUpList);
+  const bool rebuilt = Inside(l.Data, ime.FollowUpList, sizeof ime.FollowUpList);
   if (ime.Options.DynamicPinYinOrder && reorder == 1 && offset != 0 && !ime.DirectSelect && last1 >= 0xB0 &&
-      last1 <= 0xD7 && !rebuilt && offset + n <= l.length) {
+      last1 <= 0xD7 && !rebuilt && offset + n <= l.Length) {
     int p = 0;
-    while (p < l.length && l.data[p] < 0x80) ++p;
-    if (l.data[offset] >= 0x80) {
+    while (p < l.Length && l.Data[p] < 0x80) ++p;
+    if (l.Data[offset] >= 0x80) {
       // The whole phrase, even one longer than the copy committed.
-      if (offset > p) std::rotate(l.data + p, l.data + offset, l.data + CandidateEnd(l, offset));
+      if (offset > p) std::rotate(l.Data + p, l.Data + offset, l.Data + CandidateEnd(l, offset));
     } else if (offset < p) {
-      MoveToFront(l.data, l.data + offset);
+      MoveToFront(l.Data, l.Data + offset);
     }
     ShowCandidates(ime, ime.PageStart);
   }
@@ -356,7 +356,7 @@ int CommitCandidate(ImeState& ime, int key, int reorder) {
 
 int MouseToKey(const ImeState& ime, int column) {
   // The label columns outlive the list they were drawn for.
-  if (!ime.CandidateList.data || ime.CandidateList.length < 2) return 0;
+  if (!ime.CandidateList.Data || ime.CandidateList.Length < 2) return 0;
   for (int i = 1; i <= 10; ++i) {
     if (ime.LabelColumns[i] <= column && column < ime.LabelColumns[i + 1]) return i < 10 ? '0' + i : '0';
   }

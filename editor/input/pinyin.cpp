@@ -48,7 +48,7 @@ int NumeralKey(ImeState& ime, int key) {
   }
   if (ime.TypedLen == 0) {
     ime.InputState = State::Idle;
-    ime.CandidateList.length = 0;
+    ime.CandidateList.Length = 0;
     ShowCandidates(ime, -1);
     return 0;
   }
@@ -82,12 +82,12 @@ int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
   std::snprintf(syllable, sizeof syllable, "%s", ime.TypedCode + (second ? ime.SylStart : 0));
   const Syllable s = ParsePinYin(syllable);
   ByteList found;
-  if (s.result == -1 || !FindSyllable(ime, s.initial, s.final_index, &found)) {
+  if (s.Result == -1 || !FindSyllable(ime, s.Initial, s.FinalIndex, &found)) {
     // A second syllable not (yet) found leaves the words shown as they are.
     if (second) return 0;
     ime.InputState = State::Idle;
     ime.PageStart = 0;
-    ime.CandidateList.length = 0;
+    ime.CandidateList.Length = 0;
     ShowCandidates(ime, -1);
     return 0;
   }
@@ -96,21 +96,21 @@ int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
     return 1;
   }
   ime.InputState = State::Choosing;
-  if (s.initial == kInitialV) {
-    ShowList(ime, found.data, found.length, 0);
+  if (s.Initial == kInitialV) {
+    ShowList(ime, found.Data, found.Length, 0);
     return 1;
   }
   // Symbols and level-1 hanzi first, then (unless only the initial was
   // typed) level 2; row 15 only with the traditional font.
   const bool fanti = ime.Options.StartFanTi != 0;
   int n = 0;
-  for (int pass = 0; pass < (s.result == 1 ? 1 : 2); ++pass) {
-    for (int i = 0; i + 1 < found.length && n + 2 <= kScratchSize; i += 2) {
-      const uint8_t b = found.data[i] | 0x80;
+  for (int pass = 0; pass < (s.Result == 1 ? 1 : 2); ++pass) {
+    for (int i = 0; i + 1 < found.Length && n + 2 <= kScratchSize; i += 2) {
+      const uint8_t b = found.Data[i] | 0x80;
       const bool level2 = b >= 0xD8;
       if (level2 != (pass == 1) || (!fanti && b == 0xAF)) continue;
-      ime.Scratch[n++] = found.data[i];
-      ime.Scratch[n++] = found.data[i + 1];
+      ime.Scratch[n++] = found.Data[i];
+      ime.Scratch[n++] = found.Data[i + 1];
     }
   }
   ShowList(ime, ime.Scratch, n, -1);
@@ -120,23 +120,23 @@ int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
 int BuildCompound(ImeState& ime, const ByteList& first, const ByteList& second) {
   uint8_t* out = ime.CompoundList;
   int used = 0;
-  for (int i = 0; i + 1 < first.length; i += 2) {
-    const uint8_t f1 = first.data[i] & 0x7F, f2 = first.data[i + 1] & 0x7F;
+  for (int i = 0; i + 1 < first.Length; i += 2) {
+    const uint8_t f1 = first.Data[i] & 0x7F, f2 = first.Data[i + 1] & 0x7F;
     bool repeat = false;
     for (int j = 0; j < i && !repeat; j += 2)
-      repeat = (first.data[j] & 0x7F) == f1 && (first.data[j + 1] & 0x7F) == f2;
+      repeat = (first.Data[j] & 0x7F) == f1 && (first.Data[j + 1] & 0x7F) == f2;
     if (repeat || (i > 0 && (f1 | 0x80) >= 0xD8)) continue;
     ByteList entry;
     if (!LookupAssoc(ime, f1 | 0x80, f2 | 0x80, &entry)) continue;
     bool phrases = false;
-    for (int u = 0; u + 1 < entry.length; u += 2) {
-      const uint8_t b = entry.data[u];
+    for (int u = 0; u + 1 < entry.Length; u += 2) {
+      const uint8_t b = entry.Data[u];
       if (b >= 0x80) phrases = true;
       else if (phrases) continue;
-      const uint8_t c1 = b & 0x7F, c2 = entry.data[u + 1];
+      const uint8_t c1 = b & 0x7F, c2 = entry.Data[u + 1];
       bool match = false;
-      for (int j = 0; j + 1 < second.length && !match; j += 2)
-        match = second.data[j] == c1 && second.data[j + 1] == c2;
+      for (int j = 0; j + 1 < second.Length && !match; j += 2)
+        match = second.Data[j] == c1 && second.Data[j + 1] == c2;
       if (!match) continue;
       if (used + 4 > kFollowUpSize) return used;
       out[used++] = f1 | 0x80;
@@ -144,8 +144,8 @@ int BuildCompound(ImeState& ime, const ByteList& first, const ByteList& second) 
       out[used++] = c1;
       out[used++] = c2;
       if (b >= 0x80)
-        for (int c = u + 2; c < entry.length && entry.data[c] < 0x80 && used < kFollowUpSize; ++c)
-          out[used++] = entry.data[c];
+        for (int c = u + 2; c < entry.Length && entry.Data[c] < 0x80 && used < kFollowUpSize; ++c)
+          out[used++] = entry.Data[c];
     }
   }
   return used;
@@ -230,7 +230,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
       ime.SylStart = 0;
       if (ime.TypedLen > 0 && ime.TypedCode[ime.TypedLen - 1] == '\'') RemoveCode(ime);
       ime.InputState = ime.TypedLen > 0 && IsToneDigit(ime.TypedCode[ime.TypedLen - 1]) ? State::Settled : State::Choosing;
-      ShowList(ime, ime.SavedList.data, ime.SavedList.length, 0);
+      ShowList(ime, ime.SavedList.Data, ime.SavedList.Length, 0);
     }
     return 0;
   }
@@ -240,14 +240,14 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
     char syllable[kTypedCodeSize];
     std::snprintf(syllable, sizeof syllable, "%.*s", ime.TypedLen - 1, ime.TypedCode);
     const Syllable s = ParsePinYin(syllable);
-    if (s.result != 0) {
+    if (s.Result != 0) {
       ResetInput(ime);
       ime.Host.FailCommand();
       return 0;
     }
     ByteList slice;
-    if (FindToned(ime, s.initial, s.final_index * 5 + (key - '0'), &slice)) {
-      ShowList(ime, slice.data, slice.length, -1);
+    if (FindToned(ime, s.Initial, s.FinalIndex * 5 + (key - '0'), &slice)) {
+      ShowList(ime, slice.Data, slice.Length, -1);
       ime.InputState = State::Settled;
     } else {
       RemoveCode(ime);
@@ -269,7 +269,7 @@ bool ParseToned(const char* answer, Syllable* s, int* tone) {
   syllable[n - 1] = 0;
   *s = ParsePinYin(syllable);
   *tone = answer[n - 1] - '0';
-  return s->result == 0;
+  return s->Result == 0;
 }
 
 }  // namespace kv

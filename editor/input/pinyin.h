@@ -26,9 +26,9 @@ int InitialIndex(char letter);
 const char* FinalSpelling(int final_index);
 
 struct Syllable {
-  int result = -1;  // 0 complete, 1 initial only (final -1), -1 not a syllable
-  int initial = -1;
-  int final_index = -1;
+  int Result = -1;  // 0 complete, 1 initial only (final -1), -1 not a syllable
+  int Initial = -1;
+  int FinalIndex = -1;
 };
 // s: lowercase letters without tone.
 Syllable ParsePinYin(const char* s);

@@ -134,15 +134,15 @@ int PollKey(KeyboardState& k) {
 
 MouseKey MouseReadKey(KeyboardState& k) {
   MouseKey r;
-  r.key = PollKey(k);
+  r.Key = PollKey(k);
   if (!k.MousePresent) return r;
-  if (r.key >= key::MouseLR && r.key <= key::MouseMM) {
-    r.x = k.ReleaseX;
-    r.y = k.ReleaseY;
+  if (r.Key >= key::MouseLR && r.Key <= key::MouseMM) {
+    r.X = k.ReleaseX;
+    r.Y = k.ReleaseY;
   } else {
     MouseStatus st = k.Device.MouseGetStatus();
-    r.x = st.x;
-    r.y = st.y;
+    r.X = st.x;
+    r.Y = st.y;
   }
   return r;
 }

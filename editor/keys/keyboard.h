@@ -38,13 +38,13 @@ struct KeyboardState {
 };
 
 struct MouseKey {
-  int key = 0;
-  int x = 0, y = 0;  // pixels: the release of a mouse event, else the pointer
+  int Key = 0;
+  int X = 0, Y = 0;  // pixels: the release of a mouse event, else the pointer
 };
 
 struct MousePress {
-  int buttons = 0;   // held now: bit 0 left, 1 right, 2 middle
-  int x = 0, y = 0;  // where the button was last pressed
+  int Buttons = 0;   // held now: bit 0 left, 1 right, 2 middle
+  int X = 0, Y = 0;  // where the button was last pressed
 };
 
 // The next KeyCode from the keyboard, else the next mouse event, else 0;

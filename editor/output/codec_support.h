@@ -11,8 +11,8 @@ namespace kv {
 
 // What a decoder into a fixed-size output reports.
 struct DecodeResult {
-  size_t length = 0;  // bytes written to the output
-  bool fits = true;   // false: the decoded text is longer than the output
+  size_t Length = 0;  // bytes written to the output
+  bool Fits = true;   // false: the decoded text is longer than the output
 };
 
 // Encoders gather their output in a fixed block and append it to the result,
@@ -22,26 +22,26 @@ class BlockWriter {
   static constexpr size_t kSize = 16384;
   static constexpr size_t kSlack = 32;  // most bytes one step may write after Room
 
-  explicit BlockWriter(std::string& out) : out_(out) {}
+  explicit BlockWriter(std::string& out) : Out(out) {}
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  uint8_t* begin() { return block_; }
+  uint8_t* begin() { return Block; }
   // Call before each step with the current write position; returns it, or the
   // block start after the block went to the result.
   uint8_t* Room(uint8_t* w) {
-    if (w < block_ + kSize) return w;
+    if (w < Block + kSize) return w;
     Finish(w);
-    return block_;
+    return Block;
   }
   // Appends what was written since the last Room that emptied the block.
   void Finish(const uint8_t* w) {
-    out_.append(reinterpret_cast<const char*>(block_), static_cast<size_t>(w - block_));
+    Out.append(reinterpret_cast<const char*>(Block), static_cast<size_t>(w - Block));
   }
 
  private:
-  std::string& out_;
-  uint8_t block_[kSize + kSlack];
+  std::string& Out;
+  uint8_t Block[kSize + kSlack];
 };
 
 // A decoder's core: decodes in[0, n) into out[0, cap); out may be in itself.
@@ -52,12 +52,12 @@ inline std::string DecodeToString(DecodeCore core, std::string_view encoded) {
   std::string out(encoded.size(), '\0');
   const DecodeResult r = core(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(),
                               reinterpret_cast<uint8_t*>(out.data()), out.size());
-  out.resize(r.length);
+  out.resize(r.Length);
   return out;
 }
 
 inline size_t DecodeInPlace(DecodeCore core, std::span<uint8_t> text) {
-  return core(text.data(), text.size(), text.data(), text.size()).length;
+  return core(text.data(), text.size(), text.data(), text.size()).Length;
 }
 
 inline DecodeResult DecodeInto(DecodeCore core, std::string_view encoded, std::span<uint8_t> out) {

@@ -71,8 +71,8 @@ TEST_F(FilesTest, RingAddsAfterCurrentAndKeepsOneSlotPerName) {
   ASSERT_EQ(AddSlot(ed_, "/b", TextEncoding::kZw), 0);
   r.CurrentSlot = r.Head;
   ASSERT_EQ(AddSlot(ed_, "/c", TextEncoding::kPlain), 0);  // goes between a and b
-  EXPECT_EQ(r.Head->next->FileName, "/c");
-  EXPECT_EQ(r.Head->previous->FileName, "/b");
+  EXPECT_EQ(r.Head->Next->FileName, "/c");
+  EXPECT_EQ(r.Head->Previous->FileName, "/b");
   EXPECT_EQ(AddSlot(ed_, "/b", TextEncoding::kHz), 0);
   EXPECT_EQ(r.Count(), 3);
   EXPECT_EQ(r.CurrentSlot->FileName, "/b");
@@ -127,7 +127,7 @@ TEST_F(FilesTest, FileArgumentsExpandWildcardsAndTakeLineNumbers) {
   EXPECT_EQ(first->FileName, cwd_ + "/.hidden.txt");
   std::vector<std::string> names;
   FileSlot* s = r.Head;
-  do names.push_back(LastPathPart(s->FileName)), s = s->next;
+  do names.push_back(LastPathPart(s->FileName)), s = s->Next;
   while (s != r.Head);
   EXPECT_EQ(names, (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt"}));
   EXPECT_EQ(r.CurrentSlot->FileName, cwd_ + "/b.txt");

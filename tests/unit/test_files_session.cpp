@@ -38,13 +38,13 @@ std::string InstallEditor(const TempDir& dir, const std::function<void(kv::Optio
   std::string image = ReadWholeFile(exe);
   kv::AreaLocation at =
       kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
-  if (at.status != kv::LocateStatus::Ok) return "";
+  if (at.Status != kv::LocateStatus::Ok) return "";
   kv::OptionsArea options;
-  std::memcpy(&options, image.data() + at.options, sizeof options);
+  std::memcpy(&options, image.data() + at.Options, sizeof options);
   options.StartInputMode = 0;
   options.AutoSaveDictionaries = 0;
   if (patch) patch(options);
-  std::memcpy(image.data() + at.options, &options, sizeof options);
+  std::memcpy(image.data() + at.Options, &options, sizeof options);
   fs::permissions(exe, fs::perms::owner_write, fs::perm_options::add);
   WriteWholeFile(exe, image);
   for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(kDataDir + "/" + dic, dir / dic);
@@ -163,7 +163,7 @@ TEST(FileSession, HzAndZwFilesAreDecodedOnLoadAndEncodedOnSave) {
     std::string saved;
   } cases[] = {
       {"-hz", kv::EncodeHz(text), kv::EncodeHz("X" + text)},
-      {"-zw", kv::EncodeZw(text).text, kv::EncodeZw("X" + text).text},
+      {"-zw", kv::EncodeZw(text).Text, kv::EncodeZw("X" + text).Text},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -24,7 +24,7 @@ class CodeFixture : public ImeFixture {
   explicit CodeFixture(kv::InputModeValue mode, const std::string& script = "") : ImeFixture(script) {
     kv::SetInputMode(ed.ime, mode);
   }
-  void Run(int command) { ed.handlers.at[command](ed); }
+  void Run(int command) { ed.handlers.At[command](ed); }
 };
 
 TEST(GbInput, FourHexDigitsEnterACharacterAndOfferItsAssociations) {
@@ -155,7 +155,7 @@ TEST(GetCode, ReadingsStopAtTheLastOneThatFits) {
   for (int tone = 1; tone <= 5; ++tone) groups.push_back({kvtest::kZh, 26 * 5 + tone, Gb("中")});  // zhuang
   ImeFixture f("", groups);
   f.Set(Gb("中"), 0);
-  f.ed.handlers.at[kv::cmd::GetCode](f.ed);
+  f.ed.handlers.At[kv::cmd::GetCode](f.ed);
   const std::string shown = "zhuang1 zhuang2 zhuang3 zhuang4 --> " + Gb("中");
   EXPECT_EQ(f.Status().substr(5), shown) << f.Status();
 }

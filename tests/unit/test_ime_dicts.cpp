@@ -136,9 +136,9 @@ TEST(PinYinDictFile, RandomDamageIsRefusedOrStaysInsideTheBuffer) {
     for (int initial = 0; initial < kv::kInitialCount; ++initial) {
       kv::ByteList slice;
       if (!kv::FindSyllable(f.ed.ime, initial, -1, &slice)) continue;
-      ASSERT_GE(slice.data, begin);
-      ASSERT_LE(slice.data + slice.length, begin + image.size());
-      ASSERT_GE(slice.length, 0);
+      ASSERT_GE(slice.Data, begin);
+      ASSERT_LE(slice.Data + slice.Length, begin + image.size());
+      ASSERT_GE(slice.Length, 0);
     }
   }
   EXPECT_GT(accepted, 0);
@@ -166,9 +166,9 @@ TEST(DictsAtStartUp, DamagedPinYinDictionarySwitchesPinYinAndAssociationOff) {
   EXPECT_NE(f.Row(8).find(Gb("找不到拼音字典或内存不够，不能使用拼音输入 --- 按任意键继续")), std::string::npos);
   EXPECT_NE(f.Row(9).find(kv::gb::ImeBadIndex), std::string::npos) << f.Row(9);
   // PinYin cannot be chosen; GB still works.
-  f.ed.handlers.at[kv::cmd::PYinput](f.ed);
+  f.ed.handlers.At[kv::cmd::PYinput](f.ed);
   EXPECT_EQ(f.ed.InputMode(), kv::kModeAscii);
-  f.ed.handlers.at[kv::cmd::GBinput](f.ed);
+  f.ed.handlers.At[kv::cmd::GBinput](f.ed);
   EXPECT_EQ(f.ed.InputMode(), kv::kModeGb);
 }
 
@@ -259,14 +259,14 @@ TEST(PinYinDictEdit, AddPinYinAsksForTheSyllableUntilItHasATone) {
   // typed for the character the same reading is removed; Escape cancels.
   ImeFixture f("\"zhong\" ENTER \"zhong2\" ENTER \"c8cb\" ENTER \"zhong2\" ENTER ESC");
   f.Set(Gb("人") + "x", 0);
-  f.ed.handlers.at[kv::cmd::AddPinYin](f.ed);
+  f.ed.handlers.At[kv::cmd::AddPinYin](f.ed);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), Seven(Gb("人")));
   EXPECT_EQ(f.ed.InputMode(), kv::kModePinYin);
   f.ed.text.Cursor = 2;
-  f.ed.handlers.at[kv::cmd::DelPinYin](f.ed);
+  f.ed.handlers.At[kv::cmd::DelPinYin](f.ed);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), "");
   const int len = f.ed.ime.DictLen;
-  f.ed.handlers.at[kv::cmd::AddPinYin](f.ed);
+  f.ed.handlers.At[kv::cmd::AddPinYin](f.ed);
   EXPECT_EQ(f.ed.ime.DictLen, len);
   EXPECT_EQ(f.Status().substr(0, 4), Gb("拼音"));
 }
@@ -302,18 +302,18 @@ TEST(AssocDictEdit, MarkedBlockTeachesAndForgetsAPhrase) {
   f.Set(Gb("中国人") + "x" + Gb("中家") + Gb("，中"));
   f.ed.text.BlockBegin = 0;
   f.ed.text.BlockEnd = 6;
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国人", "国家队"})) << "already listed";
   EXPECT_TRUE(f.Beeped());
 
   f.ed.loop.CommandOk = true;
-  f.ed.handlers.at[kv::cmd::DelLX](f.ed);
+  f.ed.handlers.At[kv::cmd::DelLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("消除：［中国人］")), std::string::npos) << f.Status();
   EXPECT_FALSE(f.ed.text.BlockMarked());
   f.ed.text.BlockBegin = 0;
   f.ed.text.BlockEnd = 6;
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国人", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("增加：［中国人］")), std::string::npos) << f.Status();
   EXPECT_FALSE(f.Beeped());
@@ -321,14 +321,14 @@ TEST(AssocDictEdit, MarkedBlockTeachesAndForgetsAPhrase) {
   // A second character goes to the front of the list.
   f.ed.text.BlockBegin = 7;
   f.ed.text.BlockEnd = 11;
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"家", "国", "心", "国人", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("增加：［中家］")), std::string::npos) << f.Status();
   EXPECT_FALSE(f.ed.text.BlockMarked());
 
   f.ed.text.BlockBegin = 7;
   f.ed.text.BlockEnd = 11;
-  f.ed.handlers.at[kv::cmd::DelLX](f.ed);
+  f.ed.handlers.At[kv::cmd::DelLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国人", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("消除：［中家］")), std::string::npos);
 
@@ -338,7 +338,7 @@ TEST(AssocDictEdit, MarkedBlockTeachesAndForgetsAPhrase) {
     f.ed.text.BlockBegin = b;
     f.ed.text.BlockEnd = e;
     const int len = f.ed.ime.AssocDataLen;
-    f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+    f.ed.handlers.At[kv::cmd::AddLX](f.ed);
     EXPECT_EQ(f.ed.ime.AssocDataLen, len);
     EXPECT_TRUE(f.ed.text.BlockMarked());
   }
@@ -353,7 +353,7 @@ TEST(AssocDictEdit, AFullDictionaryRefusesAnAddition) {
   f.ed.text.BlockEnd = 4;
   ime.AssocDataLen = 65499;
   const std::string before(reinterpret_cast<const char*>(ime.AssocHead), kv::kAssocHeadSize);
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_TRUE(f.Beeped());
   EXPECT_EQ(ime.AssocDataLen, 65499);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ime.AssocHead), kv::kAssocHeadSize), before);
@@ -364,7 +364,7 @@ TEST(DictSave, SaveDicWritesBothAndAReloadSeesTheEdits) {
   f.ed.Settings().DynamicPinYinOrder = 1;
   f.Keys("shi43");
   f.Escape();
-  f.ed.handlers.at[kv::cmd::SaveDic](f.ed);
+  f.ed.handlers.At[kv::cmd::SaveDic](f.ed);
   EXPECT_NE(f.Status().find(Gb("字典存盘完毕")), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(f.dir / ".pinyin.dic.kv~"));
 
@@ -383,7 +383,7 @@ TEST(DictSave, AFailedSaveSaysSoInsteadOfReportingSuccess) {
   std::filesystem::remove(f.dir / "kavorlx.dic");
   std::filesystem::create_directory(f.dir / "kavorlx.dic");
   const std::string pinyin = ReadWholeFile(f.dir / "pinyin.dic");
-  f.ed.handlers.at[kv::cmd::SaveDic](f.ed);
+  f.ed.handlers.At[kv::cmd::SaveDic](f.ed);
   EXPECT_TRUE(f.Beeped());
   EXPECT_EQ(f.Status().find(Gb("字典存盘完毕")), std::string::npos);
   EXPECT_NE(f.Status().find(Gb("字典存盘错误")), std::string::npos) << f.Status();

@@ -33,10 +33,10 @@ TEST(PinYinSyllable, ParsesAsTheEditorFilesThem) {
   };
   for (const Case& c : cases) {
     const kv::Syllable s = kv::ParsePinYin(c.typed);
-    EXPECT_EQ(s.result, c.result) << c.typed;
+    EXPECT_EQ(s.Result, c.result) << c.typed;
     if (c.result >= 0) {
-      EXPECT_EQ(s.initial, c.initial) << c.typed;
-      EXPECT_EQ(s.final_index, c.final_index) << c.typed;
+      EXPECT_EQ(s.Initial, c.initial) << c.typed;
+      EXPECT_EQ(s.FinalIndex, c.final_index) << c.typed;
     }
   }
 }
@@ -53,8 +53,8 @@ TEST(PinYinSyllable, SpellsEveryFiledReading) {
   };
   for (const Case& c : cases) {
     const kv::Syllable s = kv::ParsePinYin(c.typed);
-    ASSERT_EQ(s.result, 0) << c.typed;
-    EXPECT_EQ(kv::SpellPinYin(static_cast<uint8_t>(0x80 | s.initial), static_cast<uint8_t>(s.final_index * 5 + c.tone)),
+    ASSERT_EQ(s.Result, 0) << c.typed;
+    EXPECT_EQ(kv::SpellPinYin(static_cast<uint8_t>(0x80 | s.Initial), static_cast<uint8_t>(s.FinalIndex * 5 + c.tone)),
               c.spelled);
   }
 }
@@ -396,7 +396,7 @@ TEST(CandidatePages, ClicksNameTheCandidateUnderThemAndTheMarks) {
   EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 - 2), '.');
   // GetCode's display replaces the list: no column names a candidate.
   f.Set(Gb("啊"), 0);
-  f.ed.handlers.at[kv::cmd::GetCode](f.ed);
+  f.ed.handlers.At[kv::cmd::GetCode](f.ed);
   ASSERT_EQ(f.State(), InputStateValue::Compound);
   for (int column : {x0, x0 + 5, x0 - 3, x0 - 2}) EXPECT_EQ(kv::MouseToKey(f.ed.ime, column), 0) << column;
 }

@@ -48,25 +48,25 @@ bool IsMouseName(const char* name) { return std::string(name).rfind("M_", 0) == 
 
 TEST(PollKey, EveryKeyNameGivesItsCodeFromTheKeyboard) {
   for (const KeyNameInfo& k : KeyNameTable()) {
-    if (IsMouseName(k.name)) continue;
-    auto bios = BiosKeyForName(k.name);
-    ASSERT_TRUE(bios.has_value()) << k.name;
+    if (IsMouseName(k.Name)) continue;
+    auto bios = BiosKeyForName(k.Name);
+    ASSERT_TRUE(bios.has_value()) << k.Name;
     Bench b({Key(bios->word, bios->shift)});
-    EXPECT_EQ(b.Codes(), std::vector<int>{k.code}) << k.name << " word " << std::hex << bios->word << " shift "
+    EXPECT_EQ(b.Codes(), std::vector<int>{k.Code}) << k.Name << " word " << std::hex << bios->word << " shift "
                                                    << int(bios->shift);
   }
 }
 
 TEST(PollKey, EveryMouseNameGivesItsCodeFromTheMouse) {
   for (const KeyNameInfo& k : KeyNameTable()) {
-    if (!IsMouseName(k.name)) continue;
-    Bench b(Script(k.name));
+    if (!IsMouseName(k.Name)) continue;
+    Bench b(Script(k.Name));
     MouseReset(b.ed.keyboard);
     const std::vector<int> codes = b.Codes();
-    ASSERT_FALSE(codes.empty()) << k.name;
+    ASSERT_FALSE(codes.empty()) << k.Name;
     // A double click comes after its single click.
-    EXPECT_EQ(codes.back(), k.code) << k.name;
-    EXPECT_LE(codes.size(), 2u) << k.name;
+    EXPECT_EQ(codes.back(), k.Code) << k.Name;
+    EXPECT_LE(codes.size(), 2u) << k.Name;
   }
 }
 
@@ -156,12 +156,12 @@ TEST(MouseReadKey, GivesTheReleasePositionOfAnEvent) {
   b.m.Idle(IdleReason::kKeyLoop);
   b.m.Idle(IdleReason::kKeyLoop);
   MouseKey k = MouseReadKey(b.ed.keyboard);
-  EXPECT_EQ(k.key, key::MouseLeft);
-  EXPECT_EQ(k.x, 20 * 8);
-  EXPECT_EQ(k.y, 3 * 18);
+  EXPECT_EQ(k.Key, key::MouseLeft);
+  EXPECT_EQ(k.X, 20 * 8);
+  EXPECT_EQ(k.Y, 3 * 18);
   MousePress p = MousePressInfo(b.ed.keyboard, 0);
-  EXPECT_EQ(p.buttons, 0);
-  EXPECT_EQ(p.y, 3 * 18);
+  EXPECT_EQ(p.Buttons, 0);
+  EXPECT_EQ(p.Y, 3 * 18);
 }
 
 // A machine without a mouse driver.
@@ -179,10 +179,10 @@ TEST(MouseReadKey, WithoutADriverThereAreNoEventsAndNoPositions) {
   m.Idle(IdleReason::kKeyLoop);
   m.Idle(IdleReason::kKeyLoop);
   MouseKey k = MouseReadKey(ed.keyboard);
-  EXPECT_EQ(k.key, 0);
-  EXPECT_EQ(k.x, 0);
-  EXPECT_EQ(k.y, 0);
-  EXPECT_EQ(MousePressInfo(ed.keyboard, 0).y, 0);
+  EXPECT_EQ(k.Key, 0);
+  EXPECT_EQ(k.X, 0);
+  EXPECT_EQ(k.Y, 0);
+  EXPECT_EQ(MousePressInfo(ed.keyboard, 0).Y, 0);
 }
 
 TEST(Timer, DelayAndBeepRunOnTheTicks) {
