@@ -79,10 +79,14 @@ void RestoreDirectory(Editor& ed);
 
 // --- loading and saving ------------------------------------------------------
 // Reads the file into the TextBuffer from position 0; the number of bytes
-// loaded (0 for a new file). Sets CurrentSlot->Incomplete. An encoding of 1
+// loaded (0 for a new file). A save of the file by another editor finishes
+// first. Sets CurrentSlot->Incomplete. An encoding of 1
 // (zW) or 2 (HZ) decodes the file as it is read, so that a text filling the
 // block comes back although its encoded form is longer.
 int LoadFile(Editor& ed, const std::string& path, int encoding = 0);
+// When an interrupted save left a copy of the old text beside path, says so
+// (naming both) and waits for a key.
+void WarnOfLeftOverCopy(Editor& ed, const std::string& path);
 // kind: -1 the current slot's encoding, 0 plain, 1 zW, 2 HZ, 3 autosave,
 // 9 the marked block. 0, or -1 on failure (the old file stays intact).
 int SaveText(Editor& ed, int kind, const std::string& path);

@@ -72,7 +72,7 @@ std::string AssocPath(const Editor& ed) { return ed.start.ProgramDir + "/kavorlx
 int LoadAssoc(Editor& ed, std::string* reason) {
   ImeState& ime = ed.ime;
   ime.AssocDataLen = 0;
-  auto file = ed.machine.Open(AssocPath(ed), OpenFor::kRead, FileMode::kBinary);
+  auto file = ed.machine.OpenLocked(AssocPath(ed), FileMode::kBinary, false);
   if (!file) {
     *reason = gb::ImeBadMissing;
     return -1;

@@ -8,6 +8,7 @@
 #include "common/commands.h"
 #include "core/command_handlers.h"
 #include "core/editor.h"
+#include "core/files.h"
 #include "core/key_loop.h"
 #include "core/safe_write.h"
 #include "core/text_buffer.h"
@@ -427,6 +428,7 @@ int WriteDictionary(Editor& ed, const std::string& path, const uint8_t* data, si
 void LoadDictionaries(Editor& ed) {
   ImeState& ime = ed.ime;
   std::string reason;
+  for (const std::string& path : {PinYinPath(ed), AssocPath(ed)}) WarnOfLeftOverCopy(ed, path);
   ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed, kDictBufferSize / 16));
   if (!ime.DictBuffer) reason = gb::ImeBadMemory;
   if (!ime.DictBuffer || LoadPinYin(ed, &reason) != 0) {

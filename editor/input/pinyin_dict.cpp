@@ -223,7 +223,7 @@ std::string PinYinPath(const Editor& ed) { return ed.start.ProgramDir + "/pinyin
 int LoadPinYin(Editor& ed, std::string* reason) {
   ImeState& ime = ed.ime;
   ime.DictLen = 0;
-  auto file = ed.machine.Open(PinYinPath(ed), OpenFor::kRead, FileMode::kBinary);
+  auto file = ed.machine.OpenLocked(PinYinPath(ed), FileMode::kBinary, false);
   if (!file || !ime.DictBuffer) {
     *reason = gb::ImeBadMissing;
     return -1;

@@ -23,9 +23,14 @@ class HostMachine : public Machine {
   void ConsoleWrite(std::string_view text) override;
 
   std::unique_ptr<File> Open(const std::string& path, OpenFor how, FileMode mode) override;
+  std::unique_ptr<File> OpenLocked(const std::string& path, FileMode mode, bool exclusive) override;
+  std::unique_ptr<File> CreateUniqueFile(const std::string& prefix, unsigned permissions, FileMode mode,
+                                         std::string* path) override;
   FileInfo Stat(const std::string& path) override;
   FileInfo LinkStat(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool Link(const std::string& existing, const std::string& to) override;
+  bool SetOwner(const std::string& path, unsigned uid, unsigned gid) override;
   bool Remove(const std::string& path) override;
   bool SyncDirectory(const std::string& dir) override;
   bool SetPermissions(const std::string& path, unsigned mode) override;
