@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +16,7 @@
 
 #include "editor_install.h"
 #include "headless_run.h"
+#include "platform/headless.h"
 
 namespace fs = std::filesystem;
 using kvtest::HeadlessOptions;
@@ -218,7 +217,8 @@ TEST(SaveSession, ALeftOverCopyIsReportedAtTheNextStartAndSave) {
 }
 
 // Editors saving one file at the same moment: every save succeeds, and a
-// reader meanwhile finds the file, whole, at every moment.
+// reader meanwhile (reading as the editor reads) finds the file, whole, at
+// every moment.
 TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
   constexpr int kEditors = 4, kSaves = 80;
   struct Case {
@@ -226,9 +226,11 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
     const char* save;     // the keys of one save
     const char* file;     // the file read meanwhile
     const char* success;  // on the BottomLine after each save; "" for no error message
+    bool second_name;     // doc.txt has two names: written in place
   } cases[] = {
-      {"dictionaries", "^F2", "pinyin.dic", "字典存盘完毕"},
-      {"a text with its backup", "\"X\" F2", "doc.txt", ""},
+      {"dictionaries", "^F2", "pinyin.dic", "字典存盘完毕", false},
+      {"a text with its backup", "\"X\" F2", "doc.txt", "", false},
+      {"a text with two names", "\"X\" F2", "doc.txt", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,6 +239,7 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
     ASSERT_FALSE(exe.empty());
     const std::string original_doc = std::string(20000, 'd') + "\n";
     WriteWholeFile(dir / "doc.txt", original_doc);
+    if (c.second_name) fs::create_hard_link(dir / "doc.txt", dir / "other.txt");
     const std::string original = ReadWholeFile(dir / c.file);
     // A valid doc.txt is some X's (one process's saves) before the text.
     auto whole = [&](const std::string& bytes) {
@@ -259,16 +262,18 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
     std::atomic<bool> done{false};
     int reads = 0, missing = 0, torn = 0;
     std::thread reader([&] {
+      kv::HeadlessMachine m({}, dir.path());
       while (!done) {
-        std::ifstream in(dir / c.file, std::ios::binary);
-        if (!in) {
+        auto f = m.OpenLocked(dir / c.file, kv::FileMode::kBinary, false);
+        if (!f) {
           ++missing;
           continue;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
+        std::string bytes;
+        char buf[8192];
+        for (long got; (got = f->Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(got));
         ++reads;
-        if (!whole(ss.str())) ++torn;
+        if (!whole(bytes)) ++torn;
       }
     });
     int failed = 0;
@@ -290,6 +295,7 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
     EXPECT_EQ(missing, 0) << "of " << reads + missing << " reads";
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_TRUE(whole(ReadWholeFile(dir / c.file)));
+    if (c.second_name) EXPECT_EQ(fs::hard_link_count(dir / "doc.txt"), 2u);
     for (const std::string& name : Names(dir.path()))
       EXPECT_TRUE(name[0] != '.' && name.find("kv-old") == std::string::npos) << "left behind: " << name;
   }
