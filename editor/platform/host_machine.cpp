@@ -202,13 +202,16 @@ void CatchEndSignals() {
   ::sigaction(SIGHUP, &sa, nullptr);
 }
 
-bool TakeEndSignal() {
-  if (!g_end_signal) return false;
-  g_end_signal = 0;
-  return true;
+void HostMachine::EndSession() {
+  if (on_terminate) on_terminate();
+  std::_Exit(1);
 }
 
 void HostMachine::CheckInterrupt() {
+  if (g_end_signal) {
+    g_end_signal = 0;
+    EndSession();
+  }
   if (g_interrupt_signal) {
     g_interrupt_signal = 0;
     RaiseInterrupt();

@@ -16,7 +16,7 @@ class HostMachine : public Machine {
 
   DateTime Now() override;
   uint32_t Ticks() override;
-  void CheckInterrupt() override;  // also delivers a caught SIGINT
+  void CheckInterrupt() override;  // also delivers a caught SIGINT and ends the session on SIGTERM/SIGHUP
 
   bool PrinterSend(int port, uint8_t byte) override;
   uint8_t PrinterStatus(int port) override;
@@ -65,6 +65,10 @@ class HostMachine : public Machine {
   std::function<void()> on_terminate;
 
  protected:
+  // A SIGTERM or SIGHUP came (CheckInterrupt finds it, so a command that
+  // only polls for Ctrl-C still ends): on_terminate, then the process ends.
+  virtual void EndSession();
+
   // x, y in the 640x200 space; buttons: bit 0 left, 1 right, 2 middle. A
   // negative x keeps the pointer where it is.
   void MouseUpdate(int x, int y, int buttons);
@@ -82,9 +86,8 @@ class HostMachine : public Machine {
 // SIGINT from outside (kill -INT, a Ctrl-C the front end did not read as a
 // key): caught, and delivered as the machine's interrupt by CheckInterrupt.
 void CatchInterruptSignal();
-// SIGTERM and SIGHUP: the session is to end; the front end polls the flag.
+// SIGTERM and SIGHUP: the session is to end, at the next CheckInterrupt.
 void CatchEndSignals();
-bool TakeEndSignal();
 
 // '*' and '?' matching of one file name, as the directory search does it.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

@@ -153,3 +153,36 @@ TEST(TerminalKeys, HugeNumbersInSequencesAreBounded) {
   EXPECT_EQ(events[1].row, 0);
   EXPECT_EQ(events[1].buttons, 0);
 }
+
+// The answer to a cursor position request spells a key as well (CSI 1;2R is
+// Shift+F3): it is read as the answer only while one is awaited, and only
+// for the row asked about, so that keys typed meanwhile stay keys.
+TEST(TerminalKeys, CursorReportOnlyWhenAsked) {
+  kv::TermKeyParser parser;
+  std::vector<kv::TermEvent> events;
+  auto feed = [&](const std::string& bytes) {
+    events.clear();
+    parser.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &events);
+  };
+  parser.ExpectCursorReport(1);
+  feed("\x1b[1;2R");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kKey);
+  feed("\x1b[2;3Ra");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kCursorReport);
+  EXPECT_EQ(events[0].row, 1);
+  EXPECT_EQ(events[0].col, 2);
+  EXPECT_EQ(events[1].key.word & 0xFF, 'a');
+  feed("\x1b[2;3R");  // one answer only
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kKey);
+  EXPECT_EQ(KeyCodesOf("\x1b[1;2R"), std::vector<int>{Code("#F3")});
+
+  parser.ExpectCursorReport(0xFFFF - 1);
+  feed("\x1b[99999999999999;99999999999999R");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kCursorReport);
+  EXPECT_EQ(events[0].row, 0xFFFF - 1);
+  EXPECT_EQ(events[0].col, 0xFFFF - 1);
+}

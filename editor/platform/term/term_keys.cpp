@@ -217,6 +217,15 @@ size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
     out->push_back(e);
     return used;
   }
+  if (fin == 'R' && !sgr_mouse && report_row_ >= 0 && params.size() == 2 && params[0] - 1 == report_row_) {
+    report_row_ = -1;
+    TermEvent e;
+    e.kind = TermEvent::kCursorReport;
+    e.row = std::max(params[0] - 1, 0);
+    e.col = std::max(params[1] - 1, 0);
+    out->push_back(e);
+    return used;
+  }
   const uint8_t mods = Modifiers(params.size() >= 2 ? params[1] : 1);
   if (fin == '~') {
     const int code = params.empty() ? 0 : params[0];
