@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "common/safety_copy.h"
+#include "configurator/prompts.h"
 
 namespace kv::cfg {
 
@@ -27,11 +31,15 @@ bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return false;
+// Writes the bytes at the offset and flushes them to the disk.
+bool WriteAt(int fd, const uint8_t* data, size_t size, size_t at) {
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
   return true;
@@ -41,6 +49,35 @@ std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& dir) {
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+}
+
+// A new file beside target holding the bytes (flushed, with the mode), under
+// a name of its own; "" with errno set when it cannot be made.
+std::string WriteNewCopy(const std::string& target, const std::vector<uint8_t>& bytes, const struct stat& like) {
+  std::string temp = DirectoryOf(target) + "/.kvcgacfg-XXXXXX";
+  int out = mkstemp(temp.data());
+  if (out < 0) return "";
+  if (fchown(out, like.st_uid, like.st_gid) != 0) {
+    // Not the owner: the copy stays ours, with the same permission bits.
+  }
+  bool ok = fchmod(out, like.st_mode & 07777) == 0 && WriteAt(out, bytes.data(), bytes.size(), 0) && fsync(out) == 0;
+  int failed = ok ? 0 : errno;
+  if (close(out) != 0 && ok) {
+    ok = false;
+    failed = errno;
+  }
+  if (ok) return temp;
+  unlink(temp.c_str());
+  errno = failed;
+  return "";
 }
 
 long Position(const AreaLocation& loc, Area area) {
@@ -106,6 +143,11 @@ int EditorFile::Open(Console& con, const std::string& path) {
     con.Out("             Please do not compress %s\n", path.c_str());
     return kExitCorrupted;
   }
+  char resolved[PATH_MAX];
+  const std::string copy = SafetyCopyName(realpath(path.c_str(), resolved) ? resolved : path);
+  if (access(copy.c_str(), F_OK) == 0)
+    con.Out("Warning: %s was left by an interrupted save of %s; it holds the file as it was before that save.\n",
+            copy.c_str(), path.c_str());
   // The new copy is written beside the file and renamed over it, so both the
   // file and its directory must be writable.
   if (access(path.c_str(), W_OK) != 0 || access(DirectoryOf(path).c_str(), W_OK) != 0) {
@@ -128,22 +170,22 @@ bool EditorFile::Read(Console& con, Area area, void* copy) const {
 bool EditorFile::Save(Console& con, const KeysArea* keys, const HelpArea* help, const OptionsArea* options) {
   if (!keys && !help && !options) return true;
   std::vector<uint8_t> bytes;
-  if (!ReadAll(fd_, bytes)) {
-    con.Out("Can not write file: %s\n", path_.c_str());
-    return false;
-  }
+  if (!ReadAll(fd_, bytes)) return Failed(con);
   // Keys, help, options: the order in which the areas are written back.
   const struct {
     Area area;
     const void* data;
   } writes[] = {{Area::Keys, keys}, {Area::Help, help}, {Area::Options, options}};
+  std::vector<Span> changed;
   for (const auto& w : writes) {
     size_t pos = static_cast<size_t>(Position(loc_, w.area));
     if (pos + AreaSize(w.area) > bytes.size()) {
       con.Out("\nConfigure area for %s not found.\n", AreaName(w.area));
       return false;
     }
-    if (w.data) std::memcpy(bytes.data() + pos, w.data, AreaSize(w.area));
+    if (!w.data) continue;
+    std::memcpy(bytes.data() + pos, w.data, AreaSize(w.area));
+    changed.push_back({pos, AreaSize(w.area)});
   }
   // Text inside an area (a macro, a driver name) could spell a later area's
   // marker, and the next run would find the areas in the wrong places.
@@ -156,30 +198,72 @@ bool EditorFile::Save(Console& con, const KeysArea* keys, const HelpArea* help, 
   }
 
   char resolved[PATH_MAX];
-  std::string target = realpath(path_.c_str(), resolved) ? resolved : path_;
-  std::string dir = DirectoryOf(target);
-  std::string temp = dir + "/.kvcgacfg-XXXXXX";
-  int out = mkstemp(temp.data());
+  const std::string target = realpath(path_.c_str(), resolved) ? resolved : path_;
+  const std::string copy = SafetyCopyName(target);
   struct stat st;
-  bool ok = out >= 0 && fstat(fd_, &st) == 0;
-  if (ok) {
-    if (fchown(out, st.st_uid, st.st_gid) != 0) {
-      // Not the owner: the copy stays ours, with the same permission bits.
-    }
-    ok = fchmod(out, st.st_mode & 07777) == 0 && WriteAll(out, bytes) && fsync(out) == 0;
-  }
-  if (out >= 0 && close(out) != 0) ok = false;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    if (out >= 0) unlink(temp.c_str());
-    con.Out("Can not write file: %s\n", path_.c_str());
+  if (access(copy.c_str(), F_OK) == 0) {
+    con.Out("Can not save: %s was left by an interrupted save; compare it with %s and remove it.\n", copy.c_str(),
+            path_.c_str());
     return false;
   }
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
+  if (fstat(fd_, &st) != 0) return Failed(con);
+  // A new file under one name would leave every other name of the editor
+  // with the old settings.
+  if (st.st_nlink > 1) {
+    con.Out("%s has %u names (hard links): a new copy would leave the others with the old settings.\n",
+            path_.c_str(), static_cast<unsigned>(st.st_nlink));
+    if (AskYesNo(con, "Write the changes into the file itself, keeping a copy of it until they are written [%s]? ", 1))
+      return WriteInPlace(con, target, copy, st, bytes, changed);
   }
+  const std::string temp = WriteNewCopy(target, bytes, st);
+  if (temp.empty()) return Failed(con);
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    const int failed = errno;
+    unlink(temp.c_str());
+    errno = failed;
+    return Failed(con);
+  }
+  SyncDirectory(DirectoryOf(target));
+  return true;
+}
+
+bool EditorFile::Failed(Console& con) const {
+  con.Out("Can not write file: %s: %s\n", path_.c_str(), std::strerror(errno));
+  return false;
+}
+
+bool EditorFile::WriteInPlace(Console& con, const std::string& target, const std::string& copy, const struct stat& st,
+                              const std::vector<uint8_t>& bytes, const std::vector<Span>& changed) {
+  std::vector<uint8_t> old;
+  if (!ReadAll(fd_, old) || old.size() != bytes.size()) return Failed(con);
+  // Opened for writing first: a running editor refuses it, before any copy is made.
+  int out = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (out < 0) return Failed(con);
+  const std::string temp = WriteNewCopy(target, old, st);
+  if (temp.empty() || rename(temp.c_str(), copy.c_str()) != 0) {
+    const int failed = errno;
+    if (!temp.empty()) unlink(temp.c_str());
+    close(out);
+    errno = failed;
+    return Failed(con);
+  }
+  SyncDirectory(DirectoryOf(target));
+  bool ok = true;
+  for (const Span& area : changed) ok = ok && WriteAt(out, bytes.data() + area.at, area.size, area.at);
+  ok = ok && fsync(out) == 0;
+  if (!ok) {
+    const int failed = errno;
+    const bool restored = WriteAt(out, old.data(), old.size(), 0) && fsync(out) == 0;
+    close(out);
+    if (restored) unlink(copy.c_str());
+    errno = failed;
+    Failed(con);
+    if (!restored) con.Out("The file as it was is in %s.\n", copy.c_str());
+    return false;
+  }
+  close(out);
+  unlink(copy.c_str());
+  SyncDirectory(DirectoryOf(target));
   return true;
 }
 

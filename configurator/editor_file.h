@@ -2,6 +2,8 @@
 // their markers, read and checked one at a time, and written back safely.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -33,13 +35,23 @@ class EditorFile {
 
   // Writes the given areas (nullptr = unchanged) into a new copy of the file
   // beside it and renames that over the original, keeping its permissions.
-  // Returns false, with a message, when nothing could be written.
+  // A file with several names is said to be one, and on the user's word is
+  // written in place instead, a copy of it kept beside it (SafetyCopyName)
+  // until the areas are on the disk. A copy left by an interrupted save
+  // stops the save. Returns false, with a message, when nothing was written.
   bool Save(Console& con, const KeysArea* keys, const HelpArea* help, const OptionsArea* options);
 
   const AreaLocation& location() const { return loc_; }
   const std::string& path() const { return path_; }
 
  private:
+  struct Span {
+    size_t at, size;
+  };
+  bool WriteInPlace(Console& con, const std::string& target, const std::string& copy, const struct stat& st,
+                    const std::vector<uint8_t>& bytes, const std::vector<Span>& changed);
+  bool Failed(Console& con) const;  // says why (errno) nothing was written; false
+
   std::string path_;
   int fd_ = -1;
   AreaLocation loc_;

@@ -236,7 +236,9 @@ int AddFileArgument(Editor& ed, const std::string& arg, TextEncoding encoding) {
 
 // --- loading -------------------------------------------------------------------------
 
-int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding) {
+namespace {
+
+int ReadFileText(Editor& ed, const std::string& path, TextEncoding encoding) {
   Machine& m = ed.machine;
   FileSlot* slot = ed.files.CurrentSlot;
   if (slot) slot->Incomplete = false;
@@ -244,7 +246,7 @@ int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding) {
     if (slot) slot->Incomplete = true;
   };
   ShowMessage(ed, FormatText(gb::FileReading, path.c_str()).c_str(), MessageMode::kShow);
-  auto f = m.Open(path, OpenFor::kRead, FileMode::kText);
+  auto f = m.OpenLocked(path, FileMode::kText, false);
   if (!f) {
     std::string why = m.LastError();
     FileInfo info = m.Stat(path);
@@ -293,19 +295,37 @@ int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding) {
     if (!failed && n == kTextCapacity && f->Read(&extra, 1) > 0) cut = true;
     read = n;
   }
+  // Saves by other editors wait no longer than the reading.
+  const int64_t size = f->Size();
+  const std::string why = failed ? m.LastError() : std::string();
+  f.reset();
   if (failed) {
-    ShowMessage(ed, FormatText(gb::FileReadError, (path + ": " + m.LastError()).c_str()).c_str(), MessageMode::kError);
+    ShowMessage(ed, FormatText(gb::FileReadError, (path + ": " + why).c_str()).c_str(), MessageMode::kError);
     incomplete();
   } else if (n == kTextCapacity || cut) {
     if (cut) incomplete();
     ShowMessage(ed, gb::FileTooLong, MessageMode::kError);
     Delay(ed.keyboard, 30);
-  } else if (f->Size() > read && DataAfterEof(m, path)) {
+  } else if (size > read && DataAfterEof(m, path)) {
     ShowMessage(ed, gb::FileCutAtEof, MessageMode::kError);
     Delay(ed.keyboard, 30);
     incomplete();
   }
   return n;
+}
+
+}  // namespace
+
+int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding) {
+  const int n = ReadFileText(ed, path, encoding);
+  WarnOfLeftOverCopy(ed, path);
+  return n;
+}
+
+void WarnOfLeftOverCopy(Editor& ed, const std::string& path) {
+  const std::string copy = LeftOverSafetyCopy(ed.machine, path);
+  if (copy.empty()) return;
+  ShowMessage(ed, FormatText(gb::FileLeftOver, NameBeside(copy, path).c_str(), LastPathPart(path).c_str()).c_str(), MessageMode::kAsk);
 }
 
 // --- saving ---------------------------------------------------------------------------

@@ -102,10 +102,14 @@ void RestoreDirectory(Editor& ed);
 
 // --- loading and saving ------------------------------------------------------
 // Reads the file into the TextBuffer from position 0; the number of bytes
-// loaded (0 for a new file). Sets CurrentSlot->Incomplete. A zW or HZ file
-// is decoded as it is read, so that a text filling the block comes back
-// although its encoded form is longer.
+// loaded (0 for a new file). A save of the file by another editor finishes
+// first. Sets CurrentSlot->Incomplete. A zW or HZ file is decoded as it is
+// read, so that a text filling the block comes back although its encoded form
+// is longer.
 int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding = TextEncoding::kPlain);
+// When an interrupted save left a copy of the old text beside path, says so
+// (naming both) and waits for a key.
+void WarnOfLeftOverCopy(Editor& ed, const std::string& path);
 // 0, or -1 on failure (the old file stays intact).
 int SaveText(Editor& ed, SaveKind kind, const std::string& path);
 int SaveCurrent(Editor& ed);

@@ -10,6 +10,7 @@
 #include "common/commands.h"
 #include "core/command_handlers.h"
 #include "core/editor.h"
+#include "core/files.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
 #include "core/text_entry.h"
@@ -129,6 +130,7 @@ void EditorImeHost::DrawFileStatus() {
 void LoadDictionaries(Editor& ed) {
   ImeState& ime = ed.ime;
   std::string reason;
+  for (const std::string& path : {PinYinPath(ime), AssocPath(ime)}) WarnOfLeftOverCopy(ed, path);
   ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed.memory, kDictBufferSize / 16));
   if (!ime.DictBuffer) reason = gb::ImeBadMemory;
   if (!ime.DictBuffer || LoadPinYin(ime, &reason) != 0) {

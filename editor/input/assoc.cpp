@@ -64,7 +64,7 @@ std::string AssocPath(const ImeState& ime) { return ime.ProgramDir + "/kavorlx.d
 
 int LoadAssoc(ImeState& ime, std::string* reason) {
   ime.AssocDataLen = 0;
-  auto file = ime.Files.Open(AssocPath(ime), OpenFor::kRead, FileMode::kBinary);
+  auto file = ime.Files.OpenLocked(AssocPath(ime), FileMode::kBinary, false);
   if (!file) {
     *reason = gb::ImeBadMissing;
     return -1;

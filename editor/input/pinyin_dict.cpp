@@ -219,7 +219,7 @@ std::string PinYinPath(const ImeState& ime) { return ime.ProgramDir + "/pinyin.d
 
 int LoadPinYin(ImeState& ime, std::string* reason) {
   ime.DictLen = 0;
-  auto file = ime.Files.Open(PinYinPath(ime), OpenFor::kRead, FileMode::kBinary);
+  auto file = ime.Files.OpenLocked(PinYinPath(ime), FileMode::kBinary, false);
   if (!file || !ime.DictBuffer) {
     *reason = gb::ImeBadMissing;
     return -1;

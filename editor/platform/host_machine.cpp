@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 namespace kv {
 
@@ -38,10 +40,11 @@ void Machine::CheckInterrupt() {
 
 namespace {
 
-// A POSIX file descriptor, with DOS text-mode translation when asked.
+// A POSIX file descriptor, with DOS text-mode translation when asked. The
+// reason of a failed call goes to the machine's last error.
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, FileMode mode) : fd_(fd), text_(mode == FileMode::kText) {}
+  PosixFile(int fd, FileMode mode, int* last_errno) : fd_(fd), text_(mode == FileMode::kText), last_errno_(last_errno) {}
   ~PosixFile() override { ::close(fd_); }
 
   long Read(void* buffer, size_t count) override {
@@ -83,15 +86,17 @@ class PosixFile final : public File {
     has_pending_ = false;
     at_eof_ = false;
     fill_ = pos_ = 0;
-    return ::lseek(fd_, position, SEEK_SET) == position;
+    return ::lseek(fd_, position, SEEK_SET) == position || Failed();
   }
 
   int64_t Size() override {
     struct stat st;
-    return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+    if (::fstat(fd_, &st) == 0) return st.st_size;
+    Failed();
+    return -1;
   }
 
-  bool Flush() override { return ::fsync(fd_) == 0; }
+  bool Flush() override { return ::fsync(fd_) == 0 || Failed(); }
 
  private:
   long ReadRaw(void* buffer, size_t count) {
@@ -100,7 +105,11 @@ class PosixFile final : public File {
     while (done < count) {
       ssize_t n = ::read(fd_, out + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return done ? static_cast<long>(done) : -1;
+      if (n < 0 && done) break;
+      if (n < 0) {
+        Failed();
+        return -1;
+      }
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }
@@ -113,7 +122,11 @@ class PosixFile final : public File {
     while (done < count) {
       ssize_t n = ::write(fd_, in + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return -1;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        Failed();
+        return -1;
+      }
       done += static_cast<size_t>(n);
     }
     return static_cast<long>(done);
@@ -136,8 +149,15 @@ class PosixFile final : public File {
     return true;
   }
 
+  // Keeps errno as the machine's last error; false.
+  bool Failed() {
+    *last_errno_ = errno;
+    return false;
+  }
+
   int fd_;
   bool text_;
+  int* last_errno_;
   uint8_t buf_[4096];
   size_t fill_ = 0, pos_ = 0;
   uint8_t pending_ = 0;
@@ -152,6 +172,8 @@ FileInfo InfoFrom(const struct stat& st, const std::string& path) {
   info.size = static_cast<uint64_t>(st.st_size);
   info.mode = st.st_mode & 07777;
   info.links = static_cast<unsigned>(st.st_nlink);
+  info.uid = st.st_uid;
+  info.gid = st.st_gid;
   info.mtime = st.st_mtime;
   info.readable = ::access(path.c_str(), R_OK) == 0;
   info.writable = ::access(path.c_str(), W_OK) == 0;
@@ -180,13 +202,16 @@ void CatchEndSignals() {
   ::sigaction(SIGHUP, &sa, nullptr);
 }
 
-bool TakeEndSignal() {
-  if (!g_end_signal) return false;
-  g_end_signal = 0;
-  return true;
+void HostMachine::EndSession() {
+  if (on_terminate) on_terminate();
+  std::_Exit(1);
 }
 
 void HostMachine::CheckInterrupt() {
+  if (g_end_signal) {
+    g_end_signal = 0;
+    EndSession();
+  }
   if (g_interrupt_signal) {
     g_interrupt_signal = 0;
     RaiseInterrupt();
@@ -263,7 +288,51 @@ std::unique_ptr<File> HostMachine::Open(const std::string& path, OpenFor how, Fi
     last_errno_ = EISDIR;
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd, mode);
+  return std::make_unique<PosixFile>(fd, mode, &last_errno_);
+}
+
+std::unique_ptr<File> HostMachine::OpenLocked(const std::string& path, FileMode mode, bool exclusive) {
+  for (;;) {
+    // A FIFO under the name must not hold the editor up before it is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      last_errno_ = errno;
+      return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISDIR(held.st_mode)) {
+      ::close(fd);
+      last_errno_ = EISDIR;
+      return nullptr;
+    }
+    int locked;
+    while ((locked = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    const bool replaced = locked == 0 && ::stat(path.c_str(), &named) == 0 &&
+                          (named.st_ino != held.st_ino || named.st_dev != held.st_dev);
+    if (!replaced) return std::make_unique<PosixFile>(fd, mode, &last_errno_);
+    ::close(fd);
+  }
+}
+
+std::unique_ptr<File> HostMachine::CreateUniqueFile(const std::string& prefix, unsigned permissions, FileMode mode,
+                                                    std::string* path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    uint64_t r = static_cast<uint64_t>(entropy()) << 32 | entropy();
+    for (int i = 0; i < 8; ++i, r /= sizeof kLetters - 1) name += kLetters[r % (sizeof kLetters - 1)];
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    if (fd >= 0) {
+      *path = name;
+      return std::make_unique<PosixFile>(fd, mode, &last_errno_);
+    }
+    if (errno != EEXIST) break;
+  }
+  last_errno_ = errno;
+  return nullptr;
 }
 
 FileInfo HostMachine::Stat(const std::string& path) {
@@ -286,6 +355,18 @@ FileInfo HostMachine::LinkStat(const std::string& path) {
 
 bool HostMachine::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+bool HostMachine::Link(const std::string& existing, const std::string& to) {
+  if (::link(existing.c_str(), to.c_str()) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
+bool HostMachine::SetOwner(const std::string& path, unsigned uid, unsigned gid) {
+  if (::chown(path.c_str(), uid, gid) == 0) return true;
   last_errno_ = errno;
   return false;
 }

@@ -16,16 +16,21 @@ class HostMachine : public Machine {
 
   DateTime Now() override;
   uint32_t Ticks() override;
-  void CheckInterrupt() override;  // also delivers a caught SIGINT
+  void CheckInterrupt() override;  // also delivers a caught SIGINT and ends the session on SIGTERM/SIGHUP
 
   bool PrinterSend(int port, uint8_t byte) override;
   uint8_t PrinterStatus(int port) override;
   void ConsoleWrite(std::string_view text) override;
 
   std::unique_ptr<File> Open(const std::string& path, OpenFor how, FileMode mode) override;
+  std::unique_ptr<File> OpenLocked(const std::string& path, FileMode mode, bool exclusive) override;
+  std::unique_ptr<File> CreateUniqueFile(const std::string& prefix, unsigned permissions, FileMode mode,
+                                         std::string* path) override;
   FileInfo Stat(const std::string& path) override;
   FileInfo LinkStat(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool Link(const std::string& existing, const std::string& to) override;
+  bool SetOwner(const std::string& path, unsigned uid, unsigned gid) override;
   bool Remove(const std::string& path) override;
   bool SyncDirectory(const std::string& dir) override;
   bool SetPermissions(const std::string& path, unsigned mode) override;
@@ -60,6 +65,10 @@ class HostMachine : public Machine {
   std::function<void()> on_terminate;
 
  protected:
+  // A SIGTERM or SIGHUP came (CheckInterrupt finds it, so a command that
+  // only polls for Ctrl-C still ends): on_terminate, then the process ends.
+  virtual void EndSession();
+
   // x, y in the 640x200 space; buttons: bit 0 left, 1 right, 2 middle. A
   // negative x keeps the pointer where it is.
   void MouseUpdate(int x, int y, int buttons);
@@ -77,9 +86,8 @@ class HostMachine : public Machine {
 // SIGINT from outside (kill -INT, a Ctrl-C the front end did not read as a
 // key): caught, and delivered as the machine's interrupt by CheckInterrupt.
 void CatchInterruptSignal();
-// SIGTERM and SIGHUP: the session is to end; the front end polls the flag.
+// SIGTERM and SIGHUP: the session is to end, at the next CheckInterrupt.
 void CatchEndSignals();
-bool TakeEndSignal();
 
 // '*' and '?' matching of one file name, as the directory search does it.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

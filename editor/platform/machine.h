@@ -62,7 +62,8 @@ enum class FileMode { kText, kBinary };
 enum class OpenFor { kRead, kWrite /* create or truncate */, kReadWrite, kAppend };
 
 // An open file. Text mode turns CR LF into LF and stops at 0x1A on reading,
-// and writes LF as CR LF.
+// and writes LF as CR LF. A failed call leaves its reason in the LastError
+// of the machine that opened the file, which the file must not outlive.
 class File {
  public:
   virtual ~File() = default;
@@ -94,6 +95,7 @@ struct FileInfo {
   uint64_t size = 0;
   unsigned mode = 0;  // permission bits
   unsigned links = 1;
+  unsigned uid = 0, gid = 0;  // owner and group
   int64_t mtime = 0;
 };
 
@@ -147,8 +149,28 @@ class Machine {
 
   // --- files and directories --------------------------------------------------
   virtual std::unique_ptr<File> Open(const std::string& path, OpenFor how, FileMode mode) = 0;
+  // Opens an existing file for reading and waits until no other process
+  // holds a conflicting lock on it: a shared lock waits only for exclusive
+  // ones, an exclusive lock for any. Should another file take the name while
+  // it waits (a save renamed a new file over it), that one is opened and
+  // waited for instead. The locks are advisory: they hold back only those
+  // who ask for one. The lock goes when the File is closed; where the
+  // filesystem keeps no locks the file is opened without one.
+  virtual std::unique_ptr<File> OpenLocked(const std::string& path, FileMode mode, bool exclusive) = 0;
+  // Creates a new file, open for writing, whose name is prefix followed by
+  // characters chosen so that no existing file is ever opened: the creation
+  // fails rather than open a file of that name. permissions are given as to
+  // any new file (the process's file mode mask applies). *path gets the name.
+  virtual std::unique_ptr<File> CreateUniqueFile(const std::string& prefix, unsigned permissions, FileMode mode,
+                                                 std::string* path) = 0;
   virtual FileInfo Stat(const std::string& path) = 0;  // follows symbolic links
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Gives the file existing a second name; fails when to exists or the
+  // filesystem has no hard links.
+  virtual bool Link(const std::string& existing, const std::string& to) = 0;
+  // Gives the file to the owner and group (only root may give it to another
+  // owner; an owner may give it to a group of its own).
+  virtual bool SetOwner(const std::string& path, unsigned uid, unsigned gid) = 0;
   virtual bool Remove(const std::string& path) = 0;
   virtual bool SyncDirectory(const std::string& dir) = 0;
   virtual bool SetPermissions(const std::string& path, unsigned mode) = 0;

@@ -1,73 +1,145 @@
 #include "platform/safe_write.h"
 
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace kv {
 namespace {
 
-bool WriteAll(File& f, const uint8_t* data, size_t n) {
+using Bytes = std::span<const uint8_t>;
+
+constexpr unsigned kNewFilePermissions = 0666;
+// A file being made, and the old text of an in-place save: its owner's alone.
+constexpr unsigned kPrivatePermissions = 0600;
+
+bool WriteAll(File& f, Bytes bytes) {
   // Large writes in pieces so a short device write is noticed early.
   constexpr size_t kPiece = 1 << 16;
-  for (size_t done = 0; done < n;) {
-    size_t len = n - done < kPiece ? n - done : kPiece;
-    if (f.Write(data + done, len) != static_cast<long>(len)) return false;
+  for (size_t done = 0; done < bytes.size();) {
+    size_t len = bytes.size() - done < kPiece ? bytes.size() - done : kPiece;
+    if (f.Write(bytes.data() + done, len) != static_cast<long>(len)) return false;
     done += len;
   }
   return f.Flush();
 }
 
-bool ReadAll(Machine& m, const std::string& path, std::vector<uint8_t>* out) {
-  auto f = m.Open(path, OpenFor::kRead, FileMode::kBinary);
-  if (!f) return false;
+bool ReadAll(File& f, std::vector<uint8_t>* out) {
   uint8_t buf[1 << 14];
   for (;;) {
-    long got = f->Read(buf, sizeof buf);
+    long got = f.Read(buf, sizeof buf);
     if (got < 0) return false;
     if (got == 0) return true;
     out->insert(out->end(), buf, buf + got);
   }
 }
 
-// Writes to a fresh temporary file beside target and moves it over target
-// (keeping the old file under backup when asked). Sets *refused when the
-// directory does not let us create the temporary file at all.
-bool ReplaceFile(Machine& m, const std::string& target, const FileInfo& old, const uint8_t* data, size_t n,
-                 FileMode mode, const std::string* backup, bool* refused, std::string* error) {
-  std::string tmp = TempNameFor(target);
-  m.Remove(tmp);  // a left-over of an interrupted save
-  auto f = m.Open(tmp, OpenFor::kWrite, mode);
+// New files are made under a hidden name of their own beside the one they
+// are to take, so that saves running at once never share one.
+std::string UniquePrefixFor(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return dir + "." + LastPathPart(path) + ".";
+}
+
+enum class Replaced { kDone, kFailed, kOwnerNotKept };
+
+// Writes the bytes to a new file beside target and renames it over target,
+// with backup keeping the old one under that name. The new file gets the
+// owner of keep_owner when that exists, and exactly the permission bits
+// given (without them, those of any new file).
+Replaced ReplaceFile(Machine& m, const std::string& target, const FileInfo& keep_owner,
+                     std::optional<unsigned> permissions, Bytes bytes, FileMode mode, const std::string* backup,
+                     std::string* error) {
+  std::string tmp;
+  auto f = m.CreateUniqueFile(UniquePrefixFor(target), permissions ? kPrivatePermissions : kNewFilePermissions, mode,
+                              &tmp);
   if (!f) {
-    *refused = true;
     *error = m.LastError();
-    return false;
+    return Replaced::kFailed;
   }
-  bool written = WriteAll(*f, data, n);
-  if (!written) *error = m.LastError();
-  f.reset();
-  if (written && old.exists && !m.SetPermissions(tmp, old.mode)) {
-    written = false;
-    *error = m.LastError();
-  }
-  if (!written) {
+  auto discard = [&] {
+    f.reset();
     m.Remove(tmp);
-    return false;
+  };
+  if (keep_owner.exists) {
+    FileInfo made = m.Stat(tmp);
+    if ((made.uid != keep_owner.uid || made.gid != keep_owner.gid) &&
+        !m.SetOwner(tmp, keep_owner.uid, keep_owner.gid)) {
+      discard();
+      return Replaced::kOwnerNotKept;
+    }
   }
-  bool backed_up = false;
-  if (backup && old.exists) {
+  if (!WriteAll(*f, bytes) || (permissions && !m.SetPermissions(tmp, *permissions))) {
+    *error = m.LastError();
+    discard();
+    return Replaced::kFailed;
+  }
+  f.reset();
+  bool linked = false, renamed = false;
+  if (backup) {
     m.Remove(*backup);
-    if (!m.Rename(target, *backup)) {
+    // A second name keeps the file where it was until the new one replaces it.
+    linked = m.Link(target, *backup);
+    renamed = !linked && m.Rename(target, *backup);
+    if (!linked && !renamed) {
       *error = m.LastError();
       m.Remove(tmp);
-      return false;
+      return Replaced::kFailed;
     }
-    backed_up = true;
   }
   if (!m.Rename(tmp, target)) {
     *error = m.LastError();
-    if (backed_up) m.Rename(*backup, target);
+    if (linked) m.Remove(*backup);
+    if (renamed) m.Rename(*backup, target);
     m.Remove(tmp);
+    return Replaced::kFailed;
+  }
+  m.SyncDirectory(ParentDirectory(target));
+  return Replaced::kDone;
+}
+
+// A new file of the given permission bits under name, whole before it takes
+// the name.
+bool WriteCopy(Machine& m, const std::string& name, Bytes bytes, unsigned permissions, std::string* error) {
+  return ReplaceFile(m, name, FileInfo{}, permissions, bytes, FileMode::kBinary, nullptr, error) == Replaced::kDone;
+}
+
+// Writes the bytes over the file held open (and locked) as held, with its
+// old bytes kept in the safety copy until the new ones are on the disk.
+bool WriteInPlace(Machine& m, File& held, const std::string& target, const FileInfo& old, Bytes bytes, FileMode mode,
+                  const std::string* backup, std::string* error) {
+  std::vector<uint8_t> previous;
+  if (!ReadAll(held, &previous)) {
+    *error = m.LastError();
     return false;
   }
+  const std::string copy = SafetyCopyName(target);
+  std::string why;
+  if (!WriteCopy(m, copy, previous, kPrivatePermissions, &why)) {
+    *error = "no copy of the old text beside it: " + why;
+    return false;
+  }
+  if (backup && !WriteCopy(m, *backup, previous, old.mode, error)) {
+    m.Remove(copy);
+    return false;
+  }
+  auto f = m.Open(target, OpenFor::kWrite, mode);
+  if (!f) {
+    *error = m.LastError();
+    m.Remove(copy);
+    return false;
+  }
+  if (!WriteAll(*f, bytes)) {
+    *error = m.LastError();
+    f.reset();
+    auto back = m.Open(target, OpenFor::kWrite, FileMode::kBinary);
+    if (back && WriteAll(*back, previous)) m.Remove(copy);
+    else *error += "; the old text is in " + LastPathPart(copy);
+    return false;
+  }
+  f.reset();
+  m.Remove(copy);
   m.SyncDirectory(ParentDirectory(target));
   return true;
 }
@@ -85,12 +157,6 @@ std::string LastPathPart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string TempNameFor(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return dir + "." + LastPathPart(path) + ".kv~";
-}
-
 std::string BackupName(const std::string& path) {
   size_t slash = path.rfind('/');
   size_t base = slash == std::string::npos ? 0 : slash + 1;
@@ -100,10 +166,20 @@ std::string BackupName(const std::string& path) {
   return path.substr(0, dot) + ".BAK";
 }
 
+std::string NameBeside(const std::string& file, const std::string& path) {
+  return ParentDirectory(file) == ParentDirectory(path) ? LastPathPart(file) : file;
+}
+
+std::string LeftOverSafetyCopy(Machine& m, const std::string& path) {
+  const std::string copy = SafetyCopyName(m.RealPath(path));
+  return m.LinkStat(copy).exists ? copy : std::string();
+}
+
 SafeWriteResult SafeWriteFile(Machine& m, const std::string& path, const uint8_t* data, size_t n, FileMode mode,
                               bool make_backup) {
   SafeWriteResult r;
   r.target = path;
+  const Bytes bytes(data, n);
   FileInfo link = m.LinkStat(path);
   bool dangling = false;
   if (link.exists && link.is_symlink) {
@@ -111,56 +187,48 @@ SafeWriteResult SafeWriteFile(Machine& m, const std::string& path, const uint8_t
     if (real != path) r.target = real;
     else dangling = true;  // writing through it creates the file it names
   }
+  // Another editor saving the file finishes first; what is looked at below
+  // is the file as that save left it.
+  std::unique_ptr<File> held = dangling ? nullptr : m.OpenLocked(r.target, FileMode::kBinary, true);
+  const std::string not_held = held ? std::string() : m.LastError();
   FileInfo old = m.Stat(r.target);
   if (old.exists && old.is_directory) {
     r.error = "Is a directory";
     return r;
   }
+  if (old.exists && ((old.mode & 0222) == 0 || !old.writable)) {
+    r.error = "Permission denied";
+    return r;
+  }
+  if (const std::string copy = LeftOverSafetyCopy(m, r.target); !copy.empty()) {
+    r.error = NameBeside(copy, path) + " left by an interrupted save";
+    return r;
+  }
   std::string backup_name = BackupName(r.target);
   const std::string* backup = make_backup && old.exists && backup_name != r.target ? &backup_name : nullptr;
 
-  if (!dangling && (!old.exists || old.links <= 1)) {
-    bool refused = false;
-    if (ReplaceFile(m, r.target, old, data, n, mode, backup, &refused, &r.error)) {
-      r.ok = true;
+  if (!old.exists) {
+    if (!dangling) {
+      r.ok = ReplaceFile(m, r.target, old, std::nullopt, bytes, mode, nullptr, &r.error) == Replaced::kDone;
       return r;
     }
-    // Only a directory that will not take the temporary file sends us on
-    // to writing in place.
-    if (!refused || !old.exists || !old.writable) return r;
-  }
-
-  // In place: keep the old bytes to put back if the write fails.
-  std::vector<uint8_t> previous;
-  if (old.exists && !ReadAll(m, r.target, &previous)) {
-    r.error = m.LastError();
+    auto f = m.Open(r.target, OpenFor::kWrite, mode);
+    r.ok = f && WriteAll(*f, bytes);
+    if (!r.ok) r.error = m.LastError();
     return r;
   }
-  if (backup) {
-    FileInfo none;
-    bool refused = false;
-    std::string ignored;
-    // A backup that cannot be made (the directory is closed to us) does not
-    // stop the save: the file itself is what the user asked to write.
-    ReplaceFile(m, *backup, none, previous.data(), previous.size(), FileMode::kBinary, nullptr, &refused, &ignored);
-    if (old.exists) m.SetPermissions(*backup, old.mode);
-  }
-  auto f = m.Open(r.target, OpenFor::kWrite, mode);
-  if (!f) {
-    r.error = m.LastError();
-    return r;
-  }
-  if (!WriteAll(*f, data, n)) {
-    r.error = m.LastError();
-    f.reset();
-    if (old.exists) {
-      auto back = m.Open(r.target, OpenFor::kWrite, FileMode::kBinary);
-      if (back) WriteAll(*back, previous.data(), previous.size());
+  if (old.links <= 1) {
+    const Replaced done = ReplaceFile(m, r.target, old, old.mode, bytes, mode, backup, &r.error);
+    if (done != Replaced::kOwnerNotKept) {
+      r.ok = done == Replaced::kDone;
+      return r;
     }
+  }
+  if (!held) {
+    r.error = not_held;
     return r;
   }
-  f.reset();
-  r.ok = true;
+  r.ok = WriteInPlace(m, *held, r.target, old, bytes, mode, backup, &r.error);
   return r;
 }
 

@@ -166,6 +166,74 @@ TEST(ConfiguratorFlow, SaveRewritesOnlyTheAreasAndKeepsTheFile) {
   EXPECT_EQ(0, entries);
 }
 
+// Files of the home directory that a save must not leave behind.
+std::vector<std::string> LeftBehind(const std::string& home) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home)) {
+    const std::string name = e.path().filename().string();
+    if (name[0] == '.' || name.find(".kv-old") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// An editor with a second name: S says so before writing and asks. Yes (the
+// answer offered) writes the areas into the file itself, so that every name
+// sees them; no writes a new copy under the name given, and the other name
+// keeps the old settings.
+TEST(ConfiguratorFlow, AnEditorWithTwoNamesIsWrittenInPlaceOrAsANewCopy) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    bool in_place;
+  } cases[] = {
+      {"the answer offered", "\n", true},
+      {"yes", "Y", true},
+      {"no", "N", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Install in;
+    const std::string other = in.file("kvcga-too");
+    ASSERT_EQ(0, link(in.editor().c_str(), other.c_str()));
+    const std::string before = ReadFile(in.editor());
+    struct stat st0, st1;
+    ASSERT_EQ(0, stat(in.editor().c_str(), &st0));
+    RunResult r = in.Configure("G\nY" + std::string(17, '\n') + "S" + c.answer);  // StartFanTi: yes
+    EXPECT_EQ(1, r.status);
+    const size_t said = r.out.find(in.editor() + " has 2 names (hard links)");
+    EXPECT_NE(std::string::npos, said) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("[YES]? ", said)) << r.out;
+    const std::string after = ReadFile(in.editor());
+    const AreaLocation loc = Locate(before);
+    EXPECT_EQ(std::vector<size_t>{static_cast<size_t>(loc.Options + 71)}, Differences(before, after));
+    ASSERT_EQ(0, stat(in.editor().c_str(), &st1));
+    EXPECT_EQ(c.in_place, st0.st_ino == st1.st_ino);
+    EXPECT_TRUE((c.in_place ? after : before) == ReadFile(other)) << "the other name";
+    EXPECT_EQ(st0.st_mode & 07777, st1.st_mode & 07777) << "permissions kept";
+    EXPECT_EQ(std::vector<std::string>{}, LeftBehind(in.home()));
+  }
+}
+
+// What an interrupted in-place save left is named when the configurator
+// starts, and no save goes over the file while it is there.
+TEST(ConfiguratorFlow, ACopyLeftByAnInterruptedSaveIsReportedAndStopsTheSave) {
+  Install in;
+  const std::string copy = in.editor() + ".kv-old";
+  WriteFile(copy, "the editor as it was");
+  const std::string before = ReadFile(in.editor());
+  RunResult r = in.Configure("G\nY" + std::string(17, '\n') + "S");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("Warning: " + copy + " was left by an interrupted save of " + in.editor() +
+                       "; it holds the file as it was before that save.\n"))
+      << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Can not save: " + copy + " was left by an interrupted save; compare it with " +
+                                          in.editor() + " and remove it.\n"))
+      << r.out;
+  EXPECT_TRUE(before == ReadFile(in.editor()));
+  EXPECT_EQ("the editor as it was", ReadFile(copy));
+}
+
 TEST(ConfiguratorFlow, KeysSourceLastChoiceCounts) {
   const KeysArea builtin = BuiltinKeysArea();
   {

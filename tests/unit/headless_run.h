@@ -3,6 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,11 +65,23 @@ struct HeadlessResult {
   std::string Screen(const std::string& name = "final") const { return ReadWholeFile(dir + "/" + name + ".txt"); }
   std::string Frame(const std::string& name = "final") const { return ReadWholeFile(dir + "/" + name + ".pbm"); }
   // Row r of a screen dump (0-based), without its line end.
-  std::string Row(int r, const std::string& name = "final") const {
-    std::stringstream ss(Screen(name));
+  std::string Row(int r, const std::string& name = "final") const { return Line(Screen(name), r); }
+  // From NAME.attr: the cursor's cell as "ROW COL" ("none" without a cursor),
+  // and row r of the reverse-video map ('#' reverse, '.' not, 80 cells).
+  std::string Cursor(const std::string& name = "final") const {
+    const std::string line = Line(ReadWholeFile(dir + "/" + name + ".attr"), 0);
+    return line.rfind("cursor ", 0) == 0 ? line.substr(7) : "(" + line + ")";
+  }
+  std::string Reverse(int r, const std::string& name = "final") const {
+    return Line(ReadWholeFile(dir + "/" + name + ".attr"), r + 1);
+  }
+
+ private:
+  static std::string Line(const std::string& text, int r) {
+    std::stringstream ss(text);
     std::string line;
-    for (int i = 0; i <= r && std::getline(ss, line); ++i) {
-    }
+    for (int i = 0; i <= r; ++i)
+      if (!std::getline(ss, line)) return {};
     return line;
   }
 };
@@ -77,14 +91,30 @@ struct HeadlessOptions {
   std::vector<std::pair<std::string, std::string>> env;       // extra environment
   std::vector<std::string> unset_env;                         // variables to remove
   std::string editor = KV_EDITOR;                             // the program to run
+  // Where the script, the screens and the logs go; empty: the run's directory.
+  // Editors running at once in one directory each need their own.
+  std::string dump;
+  // Run as this user and group, with only these supplementary groups (needs
+  // root); -1 keeps the test's own.
+  int uid = -1, gid = -1;
+  std::vector<gid_t> groups;
+  unsigned timeout_seconds = 0;  // the editor is killed (SIGALRM) after this long; 0: never
 };
 
-// Runs the editor in dir (created by the caller) with the key script.
-inline HeadlessResult RunHeadless(const std::string& dir, const std::string& script, const HeadlessOptions& opt = {}) {
+// A started editor; Finish waits for it and reads back what it left.
+struct HeadlessProcess {
+  pid_t pid = -1;
   HeadlessResult result;
-  result.dir = dir;
-  WriteWholeFile(dir + "/script.keys", script);
-  std::vector<std::string> argv_s = {opt.editor, "--ui=headless", "--keys=" + dir + "/script.keys", "--dump=" + dir};
+};
+
+// Starts the editor in dir (created by the caller) with the key script.
+inline HeadlessProcess StartHeadless(const std::string& dir, const std::string& script,
+                                     const HeadlessOptions& opt = {}) {
+  HeadlessProcess p;
+  const std::string dump = opt.dump.empty() ? dir : opt.dump;
+  p.result.dir = dump;
+  WriteWholeFile(dump + "/script.keys", script);
+  std::vector<std::string> argv_s = {opt.editor, "--ui=headless", "--keys=" + dump + "/script.keys", "--dump=" + dump};
   argv_s.insert(argv_s.end(), opt.args.begin(), opt.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
@@ -104,9 +134,12 @@ inline HeadlessResult RunHeadless(const std::string& dir, const std::string& scr
   for (auto& e : env_s) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const std::string out_path = dir + "/stdout.log", err_path = dir + "/stderr.log";
-  pid_t pid = fork();
-  if (pid == 0) {
+  const std::string out_path = dump + "/stdout.log", err_path = dump + "/stderr.log";
+  p.pid = fork();
+  if (p.pid == 0) {
+    if (opt.uid >= 0 && (setgroups(opt.groups.size(), opt.groups.data()) != 0 ||
+                         setresgid(opt.gid, opt.gid, opt.gid) != 0 || setresuid(opt.uid, opt.uid, opt.uid) != 0))
+      _exit(125);
     if (chdir(dir.c_str()) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -114,15 +147,42 @@ inline HeadlessResult RunHeadless(const std::string& dir, const std::string& scr
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (opt.timeout_seconds) alarm(opt.timeout_seconds);  // kept across execve
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  return p;
+}
+
+inline HeadlessResult FinishHeadless(HeadlessProcess& p) {
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.output = ReadWholeFile(out_path);
-  result.errors = ReadWholeFile(err_path);
-  return result;
+  waitpid(p.pid, &wstatus, 0);
+  p.result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  p.result.output = ReadWholeFile(p.result.dir + "/stdout.log");
+  p.result.errors = ReadWholeFile(p.result.dir + "/stderr.log");
+  return p.result;
+}
+
+// Runs the editor in dir (created by the caller) with the key script.
+inline HeadlessResult RunHeadless(const std::string& dir, const std::string& script, const HeadlessOptions& opt = {}) {
+  HeadlessProcess p = StartHeadless(dir, script, opt);
+  return FinishHeadless(p);
+}
+
+// Runs the editor in dir on the key script already in dir/script.keys with
+// the one file, and kills it (SIGKILL, as a crash or a power cut would) after
+// the given microseconds.
+inline void RunAndKill(const std::string& exe, const std::string& dir, const std::string& file, useconds_t after) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(exe.c_str(), exe.c_str(), "--ui=headless", "--keys=script.keys", ("--dump=" + dir).c_str(), file.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(after);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 // The built editor with the build's fonts, on a script that starts by

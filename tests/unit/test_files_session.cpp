@@ -1,8 +1,6 @@
 // Whole sessions with files: the built editor runs headless in a temporary
 // directory on a key script, and the files it leaves are read byte for byte.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,8 +10,7 @@
 #include <random>
 #include <string>
 
-#include "common/config_areas.h"
-#include "common/locate.h"
+#include "editor_install.h"
 #include "headless_run.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
@@ -28,27 +25,8 @@ using kvtest::WriteWholeFile;
 
 namespace {
 
-const std::string kDataDir = KV_DATA_DIR;
-
-// A copy of the editor in dir, with its dictionaries beside it (so that
-// nothing of the build is rewritten), the fonts of the build, ASCII input at
-// start and the options changed by patch.
 std::string InstallEditor(const TempDir& dir, const std::function<void(kv::OptionsArea&)>& patch = {}) {
-  const std::string exe = kvtest::CopyEditor(dir);
-  std::string image = ReadWholeFile(exe);
-  kv::AreaLocation at =
-      kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
-  if (at.Status != kv::LocateStatus::Ok) return "";
-  kv::OptionsArea options;
-  std::memcpy(&options, image.data() + at.Options, sizeof options);
-  options.StartInputMode = 0;
-  options.AutoSaveDictionaries = 0;
-  if (patch) patch(options);
-  std::memcpy(image.data() + at.Options, &options, sizeof options);
-  fs::permissions(exe, fs::perms::owner_write, fs::perm_options::add);
-  WriteWholeFile(exe, image);
-  for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(kDataDir + "/" + dic, dir / dic);
-  return exe;
+  return kvtest::InstallEditorIn(dir.path(), patch);
 }
 
 // Runs the installed editor in dir on the script with the files.
@@ -433,16 +411,7 @@ TEST(FileSession, KillingTheEditorWhileItSavesLeavesTheOldOrTheNewFile) {
   std::mt19937 rng(7);
   for (int round = 0; round < 20; ++round) {
     WriteWholeFile(dir / "doc.txt", old_file);
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      execl(exe.c_str(), exe.c_str(), "--ui=headless", "--keys=script.keys", ("--dump=" + dir.path()).c_str(),
-            "doc.txt", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(20000 + rng() % 400000);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    kvtest::RunAndKill(exe, dir.path(), "doc.txt", 20000 + rng() % 400000);
     const std::string now = ReadWholeFile(dir / "doc.txt");
     EXPECT_TRUE(now == old_file || now == new_file) << "round " << round << ": " << now.size() << " bytes";
     if (fs::exists(dir / "doc.BAK")) {

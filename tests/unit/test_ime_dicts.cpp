@@ -366,7 +366,8 @@ TEST(DictSave, SaveDicWritesBothAndAReloadSeesTheEdits) {
   f.Escape();
   f.ed.handlers.At[kv::cmd::SaveDic](f.ed);
   EXPECT_NE(f.Status().find(Gb("字典存盘完毕")), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(f.dir / ".pinyin.dic.kv~"));
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
 
   ImeFixture g;
   // g wrote its own files: put f's back and load them.
