@@ -179,7 +179,10 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // 9.
   const size_t first_file = ReadOptions(ed, args);
   // 10-12.
-  if (!LoadAsciiFont(ed.fonts)) return 0;
+  std::string font_problem;
+  const bool ascii_font = LoadAsciiFont(ed.fonts, &font_problem);
+  if (!font_problem.empty()) m.ConsoleWrite(font_problem);
+  if (!ascii_font) return 0;
   SetVideoMode(ed.screen, kGraphicsMode);
   MouseReset(ed.keyboard);
   // 13-14.

@@ -6,18 +6,18 @@
 
 #include "common/config_areas.h"
 #include "display/fonts.h"
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace kv {
 
 struct Screen {
-  Screen(Machine& device, Fonts& font, const OptionsArea& options) : Device(device), Font(font), Options(options) {}
+  Screen(Devices& device, Fonts& font, const OptionsArea& options) : Device(device), Font(font), Options(options) {}
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
   // What the driver draws on and with: the machine's graphics memory and
   // mouse pointer, the fonts, and the options (the line end mark).
-  Machine& Device;
+  Devices& Device;
   Fonts& Font;
   const OptionsArea& Options;
 

@@ -15,7 +15,7 @@
 
 #include "common/config_areas.h"
 #include "display/screen.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory_blocks.h"
 
 namespace kv {
@@ -76,21 +76,22 @@ class ImeHost {
 };
 
 struct ImeState {
-  ImeState(Screen& display, OptionsArea& options, Machine& files, MemoryBlocks& memory,
+  ImeState(Screen& display, OptionsArea& options, Host& files, MemoryBlocks& memory,
            const std::string& program_dir, ImeHost& host)
-      : Display(display), Options(options), Files(files), Memory(memory), ProgramDir(program_dir), Host(host) {}
+      : Display(display), Options(options), Files(files), Memory(memory), ProgramDir(program_dir), Editor(host) {}
   ImeState(const ImeState&) = delete;
   ImeState& operator=(const ImeState&) = delete;
 
   // What the methods draw on (the BottomLine), the options they read and set
   // (the mode is StartInputMode), where their dictionaries are read and
-  // written (pinyin.dic and kavorlx.dic in ProgramDir), and the editor.
+  // written (pinyin.dic and kavorlx.dic in ProgramDir), and the editor they
+  // type into.
   Screen& Display;
   OptionsArea& Options;
-  Machine& Files;
+  Host& Files;
   MemoryBlocks& Memory;
   const std::string& ProgramDir;
-  ImeHost& Host;
+  ImeHost& Editor;
   int InputMode() const { return Options.StartInputMode; }
 
   InputStateValue InputState = InputStateValue::Idle;

@@ -46,12 +46,12 @@ void DrawStatus(ImeState& ime, int mode) {
     case kModeQuWei: DrawText(ime.Display, gb::ImeLabelQuWei, row, 0); break;
     default: DrawText(ime.Display, "ASCII", row, 0); break;
   }
-  if (mode == kModeAscii) ime.Host.DrawFileStatus();
+  if (mode == kModeAscii) ime.Editor.DrawFileStatus();
   SetColour(ime.Display, s.BottomLineColor, true, row);
   if (s.StartPureChinese) DrawText(ime.Display, gb::ImePureChinese, row, kPureChineseColumn);
   else ClearCells(ime.Display, row, kPureChineseColumn, kScreenCells - 1);
   SetColour(ime.Display, s.MessageColor, true, row);
-  if (ime.Host.Recording()) DrawText(ime.Display, gb::ImeRecording, row, kRecordColumn);
+  if (ime.Editor.Recording()) DrawText(ime.Display, gb::ImeRecording, row, kRecordColumn);
   else ClearCells(ime.Display, row, kRecordColumn, kRecordColumn + 3);
   SetColour(ime.Display, s.BottomLineColor, false, row);
 }
@@ -286,7 +286,7 @@ int CandidateIndex(ImeState& ime, int key) {
   // Whole characters only: a candidate is at least one of them.
   const int length = offset >= 0 && offset < l.Length ? (CandidateEnd(l, offset) - offset) & ~1 : 0;
   if (length < 2 || offset >= ime.PageEnd) {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return -1;
   }
   ime.ChosenLen = std::min(length, static_cast<int>(sizeof ime.Chosen));
@@ -325,7 +325,7 @@ int CommitCandidate(ImeState& ime, int key, int reorder) {
   const int offset = CandidateIndex(ime, key);
   if (offset < 0) return 0;
   const int n = ime.ChosenLen;
-  ime.Host.EnterText(ime.Chosen, n);
+  ime.Editor.EnterText(ime.Chosen, n);
   const uint8_t last1 = ime.Chosen[n - 2] | 0x80, last2 = ime.Chosen[n - 1] | 0x80;
 
   ByteList& l = ime.CandidateList;

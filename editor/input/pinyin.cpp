@@ -38,12 +38,12 @@ int NumeralKey(ImeState& ime, int key) {
     if (ime.TypedLen == 0) return key;
     RemoveCode(ime);
   } else if (key == '\'') {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   } else if (ime.TypedLen < kMaxNumeralKeys) {
     AppendCode(ime, static_cast<char>(key));
   } else {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   }
   if (ime.TypedLen == 0) {
@@ -203,7 +203,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
 
   if (letter) {
     if (ime.TypedLen >= kMaxTyped) {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     const char prev = ime.TypedLen > 0 ? ime.TypedCode[ime.TypedLen - 1] : 0;
@@ -242,7 +242,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
     const Syllable s = ParsePinYin(syllable);
     if (s.Result != 0) {
       ResetInput(ime);
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     ByteList slice;
@@ -251,7 +251,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
       ime.InputState = State::Settled;
     } else {
       RemoveCode(ime);
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
     }
     return 0;
   }
