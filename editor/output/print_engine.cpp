@@ -333,9 +333,11 @@ size_t PrintEngine::Obey(const ParsedFormat& f) {
       if (n) right_margin_ = std::min(value, 30);
       break;
     case FormatCommand::kTopMargin:
-      if (n && vertical_ == top_margin_ * kUnitsPerLine) {
+      // The paper goes down to the new margin, so that the pages after this
+      // one stay on their sheets; a margin above where it stands cannot be had.
+      if (n && vertical_ == top_margin_ * kUnitsPerLine && std::min(value, 30) * kUnitsPerLine >= vertical_) {
         top_margin_ = std::min(value, 30);
-        vertical_ = kUnitsPerLine * top_margin_;
+        Advance(top_margin_ * kUnitsPerLine - vertical_);
       }
       break;
     case FormatCommand::kBottomMargin:

@@ -98,7 +98,7 @@ class PrintEngine {
   // start. pages_wanted 0 prints all pages.
   PrintResult Print(std::span<const uint8_t> text, bool block, int pages_wanted);
 
-  int PagesFinished() const { return page_counter_; }
+  int PagesFinished() const { return pages_done_; }
   // The right limit actually used, in dots (never past the line buffer).
   int RightLimit() const;
   // Dots one band (9-pin) or one line of the buffer holds across.
