@@ -196,7 +196,16 @@ void HeadlessMachine::SetVideoMode(int mode) {
   video_.cells.Clear();
 }
 
-bool HeadlessMachine::KeyWaiting() { return !keys_.empty(); }
+bool HeadlessMachine::KeyWaiting() {
+  // A Ctrl-C typed ahead reaches a long operation when it asks whether a key
+  // waits, as a console status call delivers one.
+  if (keys_.empty() && !steps_.empty() && steps_.front().kind == ScriptStep::kInterrupt) {
+    steps_.pop_front();
+    RaiseInterrupt();
+    CheckInterrupt();
+  }
+  return !keys_.empty();
+}
 
 uint16_t HeadlessMachine::ReadKey() {
   if (keys_.empty()) return 0;

@@ -64,7 +64,9 @@ class DeviceDestination final : public PrinterDestination {
     return true;
   }
 
+  // A printer has what it was sent before the interruption, as from a port.
   void CancelJob() override {
+    Flush();
     pending_.clear();
     Close();
   }
