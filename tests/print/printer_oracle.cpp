@@ -8,7 +8,9 @@ namespace kvtest {
 void Bitmap::Set(int x, int y) {
   if (x < 0 || y < 0) return;
   if (x >= width || y >= height) {
-    const int w = std::max(width, x + 1), h = std::max(height, y + 1);
+    // Grown by halves again, so a page drawn row by row is not copied per row.
+    const int w = x >= width ? std::max(x + 1, width + width / 2) : width;
+    const int h = y >= height ? std::max(y + 1, height + height / 2) : height;
     std::vector<uint8_t> grown(static_cast<size_t>(w) * h, 0);
     for (int r = 0; r < height; ++r)
       std::copy_n(dots.begin() + static_cast<long>(r) * width, width, grown.begin() + static_cast<long>(r) * w);
