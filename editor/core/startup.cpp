@@ -47,22 +47,28 @@ bool IniValue(const std::string& line, const char* key, std::string* value) {
   return true;
 }
 
+// KVZK= on the first line, KVDIC= on the second, and after them lines
+// LPT1= to LPT4= naming where each printer port sends its bytes.
 void ReadIniFile(Editor& ed) {
   auto file = ed.machine.Open(ed.start.ProgramDir + "/KAVORI.INI", OpenFor::kRead, FileMode::kText);
   if (!file) return;
-  std::string lines[2];
-  int line = 0;
+  std::vector<std::string> lines(1);
   char c;
-  while (line < 2 && file->Read(&c, 1) == 1) {
-    if (c == '\n') {
-      ++line;
-      continue;
-    }
-    if (lines[line].size() < 80) lines[line] += c;
+  while (lines.size() <= 64 && file->Read(&c, 1) == 1) {
+    if (c == '\n') lines.emplace_back();
+    else if (lines.back().size() < 255) lines.back() += c;
   }
   std::string value;
-  if (IniValue(lines[0], "KVZK=", &value)) ed.start.FontDir = value;
-  if (IniValue(lines[1], "KVDIC=", &value)) ed.start.DicDir = value;
+  if (IniValue(lines[0].substr(0, 80), "KVZK=", &value)) ed.start.FontDir = value;
+  if (lines.size() > 1 && IniValue(lines[1].substr(0, 80), "KVDIC=", &value)) ed.start.DicDir = value;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() < 5 || line.compare(0, 3, "LPT") != 0 || line[3] < '1' || line[3] > '4' || line[4] != '=') continue;
+    // A path may hold blanks: the value is the rest of the line.
+    std::string dest = line.substr(5);
+    while (!dest.empty() && static_cast<unsigned char>(dest.back()) <= 0x20) dest.pop_back();
+    ed.start.PrinterDestinations[line[3] - '1'] = dest;
+  }
 }
 
 // Reads the options; returns the index of the first file argument.
@@ -172,6 +178,10 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   if (auto v = m.GetEnv("KVZK")) ed.start.FontDir = *v;
   if (auto v = m.GetEnv("KVDIC")) ed.start.DicDir = *v;
   if (m.GetEnv("NOLOGO")) ed.start.LogoFlag = false;
+  for (int port = 0; port < 4; ++port) {
+    if (auto v = m.GetEnv("KVLPT" + std::to_string(port + 1))) ed.start.PrinterDestinations[port] = *v;
+    m.SetPrinterDestination(port, ed.start.PrinterDestinations[port]);
+  }
   // A relative data directory means the start directory: the directory
   // window may change the current one later.
   for (std::string* dir : {&ed.start.FontDir, &ed.start.DicDir})

@@ -604,6 +604,8 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::WordCount, none, search_prompt("统计：")},
       {cmd::FileStatus, none, [](Dispatch& d) { EXPECT_EQ(d.Bottom().rfind(Gb("文件："), 0), 0u) << d.Bottom(); }},
       {cmd::SaveAs, none, prompt("写为：")},
+      {cmd::Print, none, prompt("九针打印：  N-正常/D-加黑  C-连续/M-手动  P-打印 F-文件 [NC]?")},
+      {cmd::PcxSaveFile, none, prompt("起始页码：1")},
       {cmd::GotoBlock, [](Dispatch& d) { d.f.ed.text.BlockBegin = 40, d.f.ed.text.BlockEnd = 48; }, cursor(40)},
       {cmd::ToggleEOL, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.Settings().ShowSpecialSymbols, 1); }},
       {cmd::GotoLine, none, prompt("行号：")},
@@ -741,8 +743,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
     EXPECT_FALSE(d.f.ed.loop.CommandOk);
   }
   // Every other code fails, among them the macro bytes, RepeatCmd, MetaKey,
-  // OutCode, the 1 of an Alt+digit and, until they are built, Print and
-  // PcxSaveFile.
+  // OutCode and the 1 of an Alt+digit.
   for (int code = 0; code < 256; ++code) {
     if (covered.count(code)) continue;
     SCOPED_TRACE(code);

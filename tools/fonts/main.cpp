@@ -1,8 +1,9 @@
 // kvfontbuild INPUT-LIST OUTPUT-DIR
 //
 // Writes the editor's fonts ascii.16, CCLIB.16, CCLIBF.16, ascii.24,
-// CCLIB.24, CCLIBF.24 and fanti-extra.txt (the traditional forms kept in
-// row 0xAF of the traditional fonts) into OUTPUT-DIR, from the Debian
+// CCLIB.24, CCLIBF.24, fanti-extra.txt (the traditional forms kept in
+// row 0xAF of the traditional fonts) and fanti-forms.txt (the character each
+// traditional glyph shows, for text drawn with outline fonts) into OUTPUT-DIR, from the Debian
 // fonts and Unicode data named in INPUT-LIST.
 #include <cstdio>
 #include <fstream>
@@ -83,6 +84,7 @@ int Run(const std::string& list_path, const std::string& out_dir) {
   WriteFile(out_dir, "CCLIB.24", builder.Hanzi24(false));
   WriteFile(out_dir, "CCLIBF.24", builder.Hanzi24(true));
   WriteFile(out_dir, "fanti-extra.txt", kvfont::ExtraFormsText(builder.fanti()));
+  WriteFile(out_dir, "fanti-forms.txt", builder.TraditionalFormsText());
 
   for (const std::string& w : builder.fanti().warnings) std::cerr << "kvfontbuild: warning: " << w << "\n";
   for (const std::string& n : builder.notes()) std::cout << "kvfontbuild: " << n << "\n";
