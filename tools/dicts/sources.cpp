@@ -2,6 +2,7 @@
 
 #include <bzlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -159,6 +160,42 @@ std::unordered_map<std::u32string, double> ParseRimeWeights(std::string_view tex
     if (w > slot) slot = w;
   });
   return out;
+}
+
+std::unordered_map<std::u32string, double> ParseEssay(std::string_view text) {
+  std::unordered_map<std::u32string, double> out;
+  ForEachLine(text, [&](std::string_view line) {
+    auto cols = Split(line, '\t');
+    double w = 0;
+    if (cols.size() < 2 || cols[0].empty() || !ParseDouble(cols[1], w)) return;
+    out[DecodeUtf8(cols[0])] += w;
+  });
+  return out;
+}
+
+double TraditionalKeyedWeight(const std::u32string& simplified, const std::unordered_map<std::u32string, double>& table,
+                              const TraditionalForms& traditional) {
+  std::vector<std::u32string> spellings{U""};
+  for (char32_t s : simplified) {
+    std::vector<char32_t> forms{s};
+    if (auto it = traditional.find(s); it != traditional.end()) {
+      for (char32_t t : it->second) {
+        if (std::find(forms.begin(), forms.end(), t) == forms.end()) forms.push_back(t);
+      }
+    }
+    std::vector<std::u32string> longer;
+    for (const std::u32string& head : spellings) {
+      for (char32_t f : forms) {
+        if (longer.size() < 256) longer.push_back(head + f);
+      }
+    }
+    spellings = std::move(longer);
+  }
+  double sum = 0;
+  for (const std::u32string& s : spellings) {
+    if (auto it = table.find(s); it != table.end()) sum += it->second;
+  }
+  return sum;
 }
 
 void ParseUnihanReadings(std::string_view text, UnihanData& out) {

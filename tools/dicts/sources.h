@@ -23,11 +23,13 @@ struct WeightedReading {
 // Single characters of a rime PinYin table with their readings.
 using RimeReadings = std::unordered_map<char32_t, std::vector<WeightedReading>>;
 
+using TraditionalForms = std::unordered_map<char32_t, std::vector<char32_t>>;  // kTraditionalVariant
+
 struct UnihanData {
   std::unordered_map<char32_t, std::vector<WeightedReading>> pinlu;  // counts
   std::unordered_map<char32_t, std::vector<Reading>> xhc;
   std::unordered_map<char32_t, std::vector<Reading>> mandarin;
-  std::unordered_map<char32_t, std::vector<char32_t>> traditional;  // kTraditionalVariant
+  TraditionalForms traditional;
 };
 
 struct ExtraFormLine {
@@ -58,11 +60,18 @@ inline constexpr std::string_view kTerraPackage = "rime-data-terra-pinyin";
 inline constexpr std::string_view kLunaPackage = "rime-data-luna-pinyin";
 inline constexpr std::string_view kWubiPackage = "rime-data-wubi";
 inline constexpr std::string_view kUnihanPackage = "unicode-data";
+inline constexpr std::string_view kEssayPackage = "rime-essay";
 
 // Whole file into memory; .bz2 files are unpacked. False with a message on failure.
 bool ReadSourceFile(const std::string& path, std::string& out, std::string& error);
 
 // Parsers over file contents (tests feed them small texts).
+// rime-essay's "text<TAB>weight" lines: its words and characters, in traditional forms, with counts.
+std::unordered_map<std::u32string, double> ParseEssay(std::string_view text);
+// The weight of a simplified text in a traditional-keyed table: the sum over every spelling
+// of it in the character itself or its traditional forms (at most 256 spellings are tried).
+double TraditionalKeyedWeight(const std::u32string& simplified, const std::unordered_map<std::u32string, double>& table,
+                              const TraditionalForms& traditional);
 // Rime "text<TAB>code[<TAB>weight]" lines after the "..." line; toned: codes carry tone digits.
 RimeReadings ParseRimeReadings(std::string_view text, bool toned);
 std::unordered_map<std::u32string, double> ParseRimeWeights(std::string_view text);
