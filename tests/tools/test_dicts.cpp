@@ -414,10 +414,10 @@ TEST(PinyinLayout, UntonedListsAreFilteredAsTheEditorShowsThem) {
     const char* expected;
   };
   const Case cases[] = {
-      // tone groups in tone order, level 1 first, level 2 at the end
-      {"zhong", false, "中钟终种重种中忪"},
-      {"zhong", true, "中钟终\xEE\x80\x80种\xEE\x80\x80重种中\xEE\x80\x80\xEE\x80\x80忪"},
-      {"zh", false, "中钟终种重种中庄装装装装"},  // an initial alone: no level 2
+      // tone groups in tone order, level 1 first, level 2 at the end, each character once
+      {"zhong", false, "中钟终种重忪"},
+      {"zhong", true, "中钟终\xEE\x80\x80种\xEE\x80\x80重\xEE\x80\x80忪"},
+      {"zh", false, "中钟终种重庄装"},  // an initial alone: no level 2
       {"zhong3", false, "种\xEE\x80\x80"},       // toned lists are shown as filed
       {"v", false, "，。"},
       {"zhonk", false, ""},
