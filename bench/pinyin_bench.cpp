@@ -261,9 +261,11 @@ class Typist {
   bool Readable(GbCode c) const { return readings_.count(c) > 0; }
   long wrong = 0;  // commits that entered something else than wanted (a fault of the benchmark)
 
-  // Forgets the previous character: no association carries over.
+  // Forgets the previous character: no association carries over (a list held
+  // with nothing shown, as after a GB code, is dropped as Escape would).
   void Reset() {
     Escape();
+    kv::DropAssociations(ed_);
     if (ed_.text.TextEnd > 60000) kv::SetText(ed_, ed_.text.Text, 0);
   }
 
@@ -416,29 +418,35 @@ struct Rows {
   long wrong = 0;
 };
 
+// Each row starts from the files as built: choosing a candidate that an
+// association brought forward moves it to the front of its toned group in
+// the dictionary in memory, which the later characters of the row see.
 Rows Measure(const fs::path& dict_dir, const std::vector<Run>& runs, const std::vector<std::vector<GbCode>>& words,
              const std::unordered_map<GbCode, dicts::Reading>& readings) {
   Rows rows;
-  Typist typist(dict_dir, readings);
   for (bool toned : {true, false}) {
-    Tally& alone = toned ? rows.toned_alone : rows.toneless_alone;
-    Tally& sequence = toned ? rows.toned_sequence : rows.toneless_sequence;
+    Typist alone(dict_dir, readings);
     for (const Run& run : runs) {
       for (size_t i = 0; i < run.size(); ++i) {
-        typist.Reset();
+        alone.Reset();
         size_t n = 0;
-        typist.TypeCharacter(run, i, toned, alone, &n);
+        alone.TypeCharacter(run, i, toned, toned ? rows.toned_alone : rows.toneless_alone, &n);
       }
-      typist.Reset();
+    }
+    Typist sequence(dict_dir, readings);
+    for (const Run& run : runs) {
+      sequence.Reset();
       for (size_t i = 0; i < run.size();) {
         size_t n = 1;
-        typist.TypeCharacter(run, i, toned, sequence, &n);
+        sequence.TypeCharacter(run, i, toned, toned ? rows.toned_sequence : rows.toneless_sequence, &n);
         i += n;
       }
     }
+    rows.wrong += alone.wrong + sequence.wrong;
   }
+  Typist typist(dict_dir, readings);
   for (const auto& w : words) typist.TypeWord(w, rows.words);
-  rows.wrong = typist.wrong;
+  rows.wrong += typist.wrong;
   return rows;
 }
 
@@ -487,7 +495,7 @@ int main(int argc, char**) {
       if (w.size() == 2) words.push_back(std::move(w));
   }
 
-  const fs::path ours = KV_DATA_DIR;
+  const fs::path ours = std::getenv("KV_BENCH_DICTS") ? std::getenv("KV_BENCH_DICTS") : KV_DATA_DIR;
   const fs::path peer = fs::temp_directory_path() / ("kv_bench_pinyin." + std::to_string(::getpid()));
   WritePeer(ours, peer, *gb);
   const Rows our = Measure(ours, runs, words, readings);
