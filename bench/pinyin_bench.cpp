@@ -161,10 +161,11 @@ void WritePeer(const fs::path& ours, const fs::path& peer, const dicts::GbTable&
   const auto essay = dicts::ParseEssay(ReadOrFail(kEssay, "rime-essay"));
   dicts::UnihanData variants;
   dicts::ParseUnihanVariants(ReadOrFail(kUnihanVariants, "unicode-data"), variants);
+  const dicts::TraditionalForms forms = dicts::TraditionalSpellingForms(variants);
   auto weight = [&](const std::vector<GbCode>& codes) {
     std::u32string text;
     for (GbCode c : codes) text += gb.ToUnicode(c);
-    return dicts::TraditionalKeyedWeight(text, essay, variants.traditional);
+    return dicts::TraditionalKeyedWeight(text, essay, forms);
   };
   std::string error;
   auto py_bytes = dicts::ReadFileBytes((ours / "pinyin.dic").string(), error);
@@ -309,6 +310,7 @@ class Typist {
       t.Add(f.first ? 0 : f.turns == 0 ? 1 : 2, 2, keys);
       return;
     }
+    if (std::getenv("DBG")) std::fprintf(stderr, "missing %s%s %02x%02x%02x%02x\n", first.c_str(), second.c_str(), word[0]>>8, word[0]&0xff, word[1]>>8, word[1]&0xff);
     Tally alone;
     for (size_t i = 0; i < 2; ++i) {
       Reset();
