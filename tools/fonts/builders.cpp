@@ -93,14 +93,17 @@ uint32_t FontBuilder::Shown(const GbCode& c, bool traditional) const {
 }
 
 void FontBuilder::ChooseFanTi(const std::unordered_map<uint32_t, std::vector<uint32_t>>& traditional,
+                              const std::unordered_map<uint32_t, std::vector<uint32_t>>& simplified,
+                              const std::unordered_map<uint32_t, double>& usage,
                               const std::unordered_map<uint32_t, int>& frequency) {
   FanTiSources fs;
   for (const GbCode& c : table_)
     if ((c.gb >> 8) >= 0xB0) fs.hanzi.push_back(c);
   fs.traditional = traditional;
+  fs.simplified = simplified;
+  fs.usage = usage;
   fs.frequency = frequency;
   fs.drawable = [this](uint32_t cp) { return HasTraditional16(cp); };
-  fs.several_forms = SeveralFormsTable();
   fanti_ = kvfont::ChooseFanTi(fs);
 }
 

@@ -31,6 +31,8 @@ class FontBuilder {
 
   // Settles the traditional forms; call before the traditional fonts.
   void ChooseFanTi(const std::unordered_map<uint32_t, std::vector<uint32_t>>& traditional,
+                   const std::unordered_map<uint32_t, std::vector<uint32_t>>& simplified,
+                   const std::unordered_map<uint32_t, double>& usage,
                    const std::unordered_map<uint32_t, int>& frequency);
   const FanTiChoice& fanti() const { return fanti_; }
 
