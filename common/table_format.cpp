@@ -135,4 +135,60 @@ Fault CheckBucket(const uint8_t* bucket, size_t length) {
   return length > 0 && bucket[length - 1] != 0 ? Fault::kRecordEnd : Fault::kNone;
 }
 
+namespace {
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+void SetStandardWeights(Header& h) {
+  const uint32_t radix = static_cast<uint32_t>(KeyRadix(h)) + 1;
+  uint32_t w = 1;
+  for (int k = kMaxLength - 1; k >= 0; --k) h.weights[k] = 0;
+  for (int k = h.length - 1; k >= 0; --k) {
+    h.weights[k] = w;
+    w *= radix;
+  }
+}
+
+std::vector<uint8_t> WriteTable(const Header& h, const std::vector<uint32_t>& codes) {
+  std::vector<uint8_t> out(kHeaderSize + h.CodeTableBytes(), 0);
+  out[kCodeTableFlagAt] = h.code_table ? 1 : 0;
+  std::memcpy(out.data() + kNameAt, h.name, kNameSize);
+  out[kNameAt + kNameSize - 1] = 0;
+  out[kKeyTypeAt] = static_cast<uint8_t>(h.key_type);
+  out[kLengthAt] = static_cast<uint8_t>(h.length);
+  out[kAutoCommitAt] = h.auto_commit ? 1 : 0;
+  out[kLowKeyAt] = static_cast<uint8_t>(h.low_key);
+  out[kHighKeyAt] = static_cast<uint8_t>(h.high_key);
+  out[kFirstRowAt] = static_cast<uint8_t>(h.first_row);
+  out[kLastRowAt] = static_cast<uint8_t>(h.last_row);
+  for (int k = 0; k < kMaxLength; ++k) Put32(out.data() + kWeightsAt + 4 * k, h.weights[k]);
+  const size_t slots = h.CodeTableBytes() / 4;
+  for (size_t i = 0; i < slots && i < codes.size(); ++i) Put32(out.data() + kHeaderSize + 4 * i, codes[i]);
+  return out;
+}
+
+std::string PhraseRecord(const std::string& code, const std::string& phrase_gb) {
+  std::string r;
+  for (char c : code) r += static_cast<char>(static_cast<uint8_t>(c) - kRecordKeyBase);
+  for (size_t i = 0; i < phrase_gb.size(); ++i)
+    r += static_cast<char>(i == 0 ? static_cast<uint8_t>(phrase_gb[i]) | 0x80 : static_cast<uint8_t>(phrase_gb[i]) & 0x7F);
+  r += '\0';
+  return r;
+}
+
+std::vector<uint8_t> WritePhrases(const std::vector<std::vector<std::string>>& buckets) {
+  std::vector<uint8_t> out(kIndexBytes, 0);
+  for (int b = 0; b < kBuckets; ++b) {
+    Put32(out.data() + 4 * b, static_cast<uint32_t>(out.size()) + kIndexBias);
+    if (b < static_cast<int>(buckets.size()))
+      for (const std::string& r : buckets[static_cast<size_t>(b)]) out.insert(out.end(), r.begin(), r.end());
+  }
+  Put32(out.data() + 4 * kBuckets, static_cast<uint32_t>(out.size()) + kIndexBias);
+  return out;
+}
+
 }  // namespace kv::table

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace kv::table {
 
@@ -97,5 +99,18 @@ uint32_t CodeValue(const Header& h, const char* keys, int n);
 Fault CheckPhraseIndex(const uint8_t* raw, uint64_t file_size, uint32_t* offsets);
 // Checks the records of one bucket.
 Fault CheckBucket(const uint8_t* bucket, size_t length);
+
+// --- writing (the builder, and test fixtures) ---------------------------------
+// weight(k) = R to the power (length - 1 - k), R one more than the largest
+// key value: the smallest weights that keep codes apart.
+void SetStandardWeights(Header& h);
+// The whole kvinput file: header, then codes (Rows() x 94 values, row by
+// row) when the header has a code table.
+std::vector<uint8_t> WriteTable(const Header& h, const std::vector<uint32_t>& codes);
+// One phrase record: the keys stored, the phrase (GB2312, bit 7 set) in
+// 7-bit form with bit 7 on its first byte, the 0 byte.
+std::string PhraseRecord(const std::string& code, const std::string& phrase_gb);
+// The whole kvcizu file from the records of each bucket (kBuckets lists).
+std::vector<uint8_t> WritePhrases(const std::vector<std::vector<std::string>>& buckets);
 
 }  // namespace kv::table
