@@ -4,6 +4,7 @@
 // the dictionary in use stays; GetCode and switching back to PinYin.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -364,6 +365,47 @@ TEST(TableMethod, PrefixListsStopAt400CharactersAndPage) {
   EXPECT_EQ(f.Shown().substr(0, 4), "1 " + Char(16, 11));
   f.Type("0");
   EXPECT_EQ(f.Text(), Char(16, 20));
+}
+
+TEST(TableMethod, TheValueIndexListsWhatAScanOfTheCodeTableLists) {
+  // Codes of every length over a few keys, shared by many characters.
+  Method m;
+  m.last_row = 22;
+  m.length = 4;
+  for (int row = 16; row <= 22; ++row)
+    for (int pos = 1; pos <= 94; ++pos) {
+      unsigned n = static_cast<unsigned>(row * 131 + pos * 7919);
+      // Two in three begin with a: more than a prefix list holds.
+      std::string code(1, n % 3 == 2 ? 'b' : 'a');
+      for (int k = 1, len = 1 + static_cast<int>(n / 3 % 4); k < len; ++k, n /= 3) code += static_cast<char>('a' + n % 3);
+      m.codes[code] += Char(row, pos);
+    }
+  TableFixture f(m, false);
+  kv::TableMethod& t = f.ed.ime.Table;
+  const table::Header& h = t.Head;
+  auto scan = [&](const std::string& code, bool prefix) {
+    const uint32_t v = table::CodeValue(h, code.data(), static_cast<int>(code.size()));
+    const uint32_t end = prefix ? v + h.weights[code.size() - 1] : v + 1;
+    std::string out;
+    for (int slot = 0; slot < h.Rows() * table::kRowCells && out.size() < 800; ++slot) {
+      uint32_t c = 0;
+      for (int b = 0; b < 4; ++b) c |= static_cast<uint32_t>(t.Codes[4 * slot + b]) << (8 * b);
+      if (c >= v && c < end) out += Seven(Char(h.first_row + slot / 94, slot % 94 + 1));
+    }
+    return out;
+  };
+  uint8_t list[800];
+  int codes = 0;
+  for (const char* code : {"a", "b", "c", "d", "aa", "ab", "ca", "aaa", "abc", "cba", "aaaa", "cccc", "abca"}) {
+    const int n = static_cast<int>(std::strlen(code));
+    const std::string exact(reinterpret_cast<char*>(list), static_cast<size_t>(kv::ExactCharacters(t, code, n, list, 800)));
+    EXPECT_EQ(exact, scan(code, false)) << code;
+    const std::string prefix(reinterpret_cast<char*>(list), static_cast<size_t>(kv::PrefixCharacters(t, code, n, list, 800)));
+    EXPECT_EQ(prefix, scan(code, true)) << code;
+    codes += !exact.empty();
+  }
+  EXPECT_GE(codes, 6);
+  EXPECT_EQ(kv::PrefixCharacters(t, "a", 1, list, 800), 800);
 }
 
 TEST(TableMethod, GetCodeShowsTheLoadedMethodsCodeWithinItsRows) {
