@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "callgrind_totals.h"
 #include "common/commands.h"
 #include "core/editor.h"
 #include "core/startup.h"
@@ -162,18 +163,6 @@ double Run(const Case& c, size_t* keys) {
   return ns / static_cast<double>(list.size());
 }
 
-// The "totals:" line of a callgrind output file.
-long long Totals(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return -1;
-  char line[512];
-  long long total = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "totals:", 7) == 0 || std::strncmp(line, "summary:", 8) == 0) total = std::atoll(line + 8);
-  std::fclose(f);
-  return total;
-}
-
 int UnderCallgrind(const char* self) {
   std::printf("%-13s %6s %14s %10s  %s\n", "case", "keys", "mean", "largest", "instructions per");
   for (const Case& c : kCases) {
@@ -193,7 +182,7 @@ int UnderCallgrind(const char* self) {
     long long total = 0, largest = 0;
     for (size_t part = 1; part <= keys + 1; ++part) {
       const std::string file = out + "." + std::to_string(part);
-      const long long t = Totals(file);
+      const long long t = kvbench::CallgrindTotals(file);
       std::remove(file.c_str());
       if (t < 0) continue;
       total += t;
