@@ -111,8 +111,42 @@ class DataFixture : public kvtest::EditFixture {
     }
     return Outcome::kMissing;
   }
+  // Whether the list shown holds the phrase (GB2312) as one of its units.
+  bool ListHolds(const std::string& phrase) const {
+    const kv::ByteList& l = ed.ime.CandidateList;
+    std::string seven = phrase;
+    for (char& c : seven) c = static_cast<char>(c & 0x7F);
+    for (int a = 0; a < l.length; ++a) {
+      if (l.data[a] < 0x80) continue;
+      int end = a + 1;
+      while (end < l.length && l.data[end] < 0x80) ++end;
+      std::string unit(reinterpret_cast<const char*>(l.data + a), static_cast<size_t>(end - a));
+      unit[0] = static_cast<char>(unit[0] & 0x7F);
+      if (unit == seven) return true;
+    }
+    return false;
+  }
   kvtest::TempDir dir;
 };
+
+// The records of a phrase file: (code, phrase in GB2312).
+std::vector<std::pair<std::string, std::string>> Records(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string bytes = kvtest::ReadWholeFile(path);
+  if (bytes.size() < static_cast<size_t>(kv::table::kIndexBytes)) return out;
+  std::vector<uint32_t> offsets(kv::table::kIndexEntries);
+  if (kv::table::CheckPhraseIndex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), offsets.data()) !=
+      kv::table::Fault::kNone)
+    return out;
+  for (size_t p = offsets.front(); p < offsets.back();) {
+    std::string code, text;
+    for (; static_cast<uint8_t>(bytes[p]) <= 0xA0; ++p) code += static_cast<char>(bytes[p] + kv::table::kRecordKeyBase);
+    for (; bytes[p] != 0; ++p) text += static_cast<char>(bytes[p] | 0x80);
+    out.emplace_back(code, text);
+    ++p;
+  }
+  return out;
+}
 
 struct Figures {
   int covered = 0, first = 0, listed = 0, missing = 0, total = 0;
@@ -154,15 +188,19 @@ TEST(TableData, FirstPositionOfTheMostUsedHanziInEveryMethodBesidePinYin) {
       }
     }
     const std::string cizu = kDataDir + "/kvcizu" + letter + ".dic";
-    std::printf("%c %s: %d hanzi coded; of the most used %d with a code, %.1f%% first, %d further down, %d not "
-                "listed; %ju + %ju bytes\n",
-                letter, f.ed.ime.Table.Head.name, fig.covered, fig.total, fig.Rate(), fig.listed, fig.missing,
+    int words = 0, chars = 0;
+    for (const auto& [code, text] : Records(cizu)) ++(text.size() > 2 ? words : chars);
+    std::printf("%c: %d hanzi coded; of the most used %d with a code, %.1f%% first, %d further down, %d not "
+                "listed; %d words and %d characters filed as phrases; %ju + %ju bytes\n",
+                letter, fig.covered, fig.total, fig.Rate(), fig.listed, fig.missing, words, chars,
                 static_cast<uintmax_t>(fs::file_size(kDataDir + "/kvinput" + letter + ".dic")),
                 static_cast<uintmax_t>(fs::exists(cizu) ? fs::file_size(cizu) : 0));
     // Whatever the code table gives for a character's code lists it.
     EXPECT_EQ(fig.missing, 0);
   }
   EXPECT_GE(figures['B'].Rate(), 95.0);
+  std::printf("E: %zu words filed as phrases; %ju bytes\n", Records(kDataDir + "/kvcizuE.dic").size(),
+              static_cast<uintmax_t>(fs::file_size(kDataDir + "/kvcizuE.dic")));
   EXPECT_EQ(figures['B'].covered, 6763);
   EXPECT_EQ(figures['C'].covered, 6763);
 }
@@ -188,6 +226,48 @@ TEST(TableData, WubiCommitsUniqueFullCodesAndWords) {
   }
   EXPECT_GT(unique, 300);
   EXPECT_EQ(committed, unique);
+}
+
+TEST(TableData, WubiWordsAndShortCodesSharingCharacterCodesAreReachable) {
+  REQUIRE_TABLES();
+  // The same code table with and without its phrases: without them (or
+  // with phrases read only where no character has the code) a word sharing
+  // a character's full code is never listed, and a short code only gives
+  // the prefix list in row order.
+  kvtest::TempDir bare;
+  fs::copy_file(kDataDir + "/kvinputB.dic", bare / "kvinputB.dic");
+  DataFixture with, without;
+  without.ed.start.DicDir = bare.path();
+  ASSERT_TRUE(with.Load('B'));
+  ASSERT_TRUE(without.Load('B'));
+  std::map<std::string, int> char_codes;
+  for (const std::string& ch : AllHanzi()) ++char_codes[with.CodeOf(ch)];
+  int overlaps = 0, reached = 0, reached_without = 0;
+  int short_codes[4] = {}, first[4] = {}, first_without[4] = {};  // by length
+  std::map<std::string, bool> seen;
+  for (const auto& [code, text] : Records(kDataDir + "/kvcizuB.dic")) {
+    if (text.size() > 2 && char_codes.count(code)) {
+      ++overlaps;
+      reached += with.TypeFor(code, text, false) != Outcome::kMissing || with.ListHolds(text);
+      reached_without += without.TypeFor(code, text, false) != Outcome::kMissing || without.ListHolds(text);
+    } else if (text.size() == 2 && code.size() < 4 && !seen[code]) {
+      // The first character filed under a short code.
+      seen[code] = true;
+      ++short_codes[code.size()];
+      first[code.size()] += with.TypeFor(code, text, false) == Outcome::kFirst;
+      first_without[code.size()] += without.TypeFor(code, text, false) == Outcome::kFirst;
+    }
+  }
+  std::printf("五笔: %d words share a character's full code: %d listed (%d without the phrases first)\n", overlaps,
+              reached, reached_without);
+  for (int n = 1; n <= 3; ++n) {
+    std::printf("五笔: %d short codes of %d keys: %d give their character first (%d without the phrases first)\n",
+                short_codes[n], n, first[n], first_without[n]);
+    EXPECT_EQ(first[n], short_codes[n]);
+  }
+  EXPECT_GT(overlaps, 500);
+  EXPECT_EQ(reached, overlaps);
+  EXPECT_EQ(reached_without, 0);
 }
 
 TEST(TableData, CangjieReachesEveryLevel1Hanzi) {
