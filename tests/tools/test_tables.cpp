@@ -12,6 +12,7 @@
 
 #include "common/table_format.h"
 #include "gbcode.h"
+#include "romanise.h"
 #include "table_build.h"
 #include "table_sources.h"
 
@@ -176,6 +177,38 @@ TEST(TableBuild, RimeColumnsAsTheHeaderNamesThem) {
   EXPECT_EQ(weighted[0].kind, SourceEntry::kShare);
   EXPECT_DOUBLE_EQ(weighted[0].weight, 0.0822);
   EXPECT_EQ(weighted[1].kind, SourceEntry::kCount);
+}
+
+TEST(TableBuild, PinYinInWadeGilesAndYale) {
+  struct Row {
+    const char* pinyin;
+    const char* wade_giles;
+    const char* yale;
+  };
+  const Row rows[] = {
+      {"zhong", "chung", "jung"},   {"guo", "kuo", "gwo"},      {"ren", "jen", "ren"},     {"de", "te", "de"},
+      {"ge", "ko", "ge"},           {"zhi", "chih", "jr"},      {"chi", "chih", "chr"},    {"shi", "shih", "shr"},
+      {"ri", "jih", "r"},           {"zi", "tzu", "dz"},        {"ci", "tzu", "tsz"},      {"si", "ssu", "sz"},
+      {"xiang", "hsiang", "syang"}, {"jia", "chia", "jya"},     {"qiong", "chiung", "chyung"}, {"xue", "hsueh", "sywe"},
+      {"ju", "chu", "jyu"},         {"lv", "lu", "lyu"},        {"lve", "lueh", "lywe"},   {"quan", "chuan", "chywan"},
+      {"jun", "chun", "jyun"},      {"dui", "tui", "dwei"},     {"gui", "kuei", "gwei"},   {"duo", "to", "dwo"},
+      {"shuo", "shuo", "shwo"},     {"dun", "tun", "dwun"},     {"bian", "pien", "byan"},  {"bie", "pieh", "bye"},
+      {"liu", "liu", "lyou"},       {"biao", "piao", "byau"},   {"bo", "po", "bwo"},       {"yi", "i", "yi"},
+      {"yin", "yin", "yin"},        {"yan", "yen", "yan"},      {"ye", "yeh", "ye"},       {"you", "yu", "you"},
+      {"yu", "yu", "yu"},           {"yue", "yueh", "ywe"},     {"yuan", "yuan", "ywan"},  {"yong", "yung", "yung"},
+      {"wu", "wu", "wu"},           {"wei", "wei", "wei"},      {"wen", "wen", "wen"},     {"wo", "wo", "wo"},
+      {"er", "erh", "er"},          {"e", "o", "e"},            {"ao", "ao", "au"},        {"zhuang", "chuang", "jwang"},
+      {"cong", "tsung", "tsung"},   {"xiu", "hsiu", "syou"},    {"xi", "hsi", "syi"},      {"ke", "ko", "ke"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Romanise(r.pinyin, Romanisation::kWadeGiles), r.wade_giles) << r.pinyin;
+    EXPECT_EQ(Romanise(r.pinyin, Romanisation::kYale), r.yale) << r.pinyin;
+  }
+  // Words are spelled syllable by syllable.
+  MethodOptions o = Letters(6);
+  o.romanise = Romanisation::kWadeGiles;
+  EXPECT_EQ(StoredCode(BuildMethod(o, Input("zhong\t中\n"), Gb()), "中"), "chung");
+  EXPECT_EQ(Filed(BuildMethod(o, Input("zhong guo\t中国\t5\n"), Gb()), "chungk"), GbText("中国"));
 }
 
 TEST(TableBuild, TheProgramWritesBothFilesAndRefusesBadNames) {

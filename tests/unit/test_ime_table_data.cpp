@@ -170,7 +170,7 @@ TEST(TableData, FirstPositionOfTheMostUsedHanziInEveryMethodBesidePinYin) {
   std::printf("PinYin (first reading with tone): %.1f%% first\n", pinyin.Rate());
 
   std::map<char, Figures> figures;
-  for (char letter : std::string("ABCDFIJ")) {
+  for (char letter : std::string("ABCDFIJWY")) {
     SCOPED_TRACE(std::string(1, letter));
     ASSERT_TRUE(f.Load(letter));
     const bool keypad = f.ed.ime.Table.Head.key_type == kv::table::kDigits;

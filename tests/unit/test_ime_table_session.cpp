@@ -23,7 +23,8 @@ const std::string kDataDir = KV_DATA_DIR;
 
 bool HaveTables() {
   for (const char* f : {"kvinputA.dic", "kvinputB.dic", "kvinputC.dic", "kvinputD.dic", "kvinputE.dic",
-                        "kvinputF.dic", "kvinputI.dic", "kvinputJ.dic", "pinyin.dic", "kavorlx.dic"})
+                        "kvinputF.dic", "kvinputI.dic", "kvinputJ.dic", "kvinputW.dic", "kvinputY.dic", "pinyin.dic",
+                        "kavorlx.dic"})
     if (!fs::exists(kDataDir + "/" + f)) return false;
   return true;
 }
@@ -104,6 +105,8 @@ TEST(TableSession, ShapeAndSoundMethodsListByUse) {
       {"words under their joined syllables", "\"zhongg\" screen=s", "中国", ""},
   });
   RunCases('I', {{"jyutping without tones", "\"zung\" screen=s", "1 中", ""}});
+  RunCases('W', {{"Wade-Giles in letters", "\"chungkuo\" screen=s", "中国", ""}});
+  RunCases('Y', {{"Yale", "\"jung\" screen=s", "1 中", ""}, {"a Yale word", "\"jung\" \"gwo\" screen=s", "中国", ""}});
 }
 
 TEST(TableSession, GetCodeShowsTheMethodsCode) {

@@ -26,6 +26,7 @@ void Usage() {
       "usage: kvtablebuild --out DIR --letter L --name NAME --keys letters|digits|letters-digits --length N\n"
       "                    [--auto-commit] [--phrases-only] [--range LOW-HIGH] [--by-weight]\n"
       "                    [--map FROM=TO] [--strip-digits] [--initials] [--first-last] [--no-words] [--derive-words]\n"
+      "                    [--romanise wade-giles|yale]\n"
       "                    (--rime FILE | --plain FILE | --unihan FILE FIELD)...\n"
       "                    [--essay FILE] [--variants FILE]\n"
       "       kvtablebuild --top-chars N FILE [--essay FILE] [--variants FILE]\n"
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
     else if (a == "--first-last") o.first_last = true;
     else if (a == "--no-words") o.words = false;
     else if (a == "--derive-words") o.derive_words = true;
+    else if (a == "--romanise") ok = value(v) && (v == "wade-giles" || v == "yale") &&
+                                     (o.romanise = v == "yale" ? Romanisation::kYale : Romanisation::kWadeGiles, true);
     else if (a == "--out") ok = value(out_dir);
     else if (a == "--name") ok = value(name);
     else if (a == "--keys") ok = value(keys);

@@ -75,7 +75,10 @@ class Builder {
     }
     if (syllables.back().empty()) syllables.pop_back();
     std::string code;
-    for (const std::string& s : syllables) code += o_.initials ? s.substr(0, 1) : s;
+    for (const std::string& s : syllables) {
+      const std::string spelled = Romanise(s, o_.romanise);
+      code += o_.initials ? spelled.substr(0, 1) : spelled;
+    }
     if (syllable) *syllable = syllables.size() == 1 ? syllables[0] : "";
     if (o_.first_last && code.size() > 2) code = std::string{code.front(), code.back()};
     if (static_cast<int>(code.size()) > o_.length) code.resize(static_cast<size_t>(o_.length));

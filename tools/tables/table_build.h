@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gbcode.h"
+#include "romanise.h"
 #include "table_sources.h"
 
 namespace kv::tables {
@@ -30,6 +31,7 @@ struct MethodOptions {
   std::string map_from, map_to;   // keys of the sources turned into the method's keys
   bool strip_digits = false;      // tone digits of syllables
   bool initials = false;          // a code is the first letters of its syllables
+  Romanisation romanise = Romanisation::kPinYin;  // PinYin syllables respelled
   bool first_last = false;        // a code is the first and last key of the source's
   bool words = true;
   bool derive_words = false;      // essay words spelled through their characters' readings
