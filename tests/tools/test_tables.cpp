@@ -131,6 +131,17 @@ TEST(TableBuild, CodesAreCutToTheLengthAndStrangeKeysNamed) {
   EXPECT_NE(r.warnings[0].find("ab1"), std::string::npos) << r.warnings[0];
 }
 
+TEST(TableBuild, CodesLongerThan32BitsHoldAreRefused) {
+  // 26 letters: six keys fit, seven do not; five digits of strokes fit eight.
+  EXPECT_TRUE(BuildMethod(Letters(6), Input("zzzzzz\t中\n"), Gb()).error.empty());
+  const BuildResult r = BuildMethod(Letters(7), Input("zzzzzzz\t中\n"), Gb());
+  EXPECT_NE(r.error.find("do not fit 32 bits"), std::string::npos) << r.error;
+  EXPECT_TRUE(r.table.empty());
+  MethodOptions digits = Letters(8);
+  digits.key_type = table::kDigits;
+  EXPECT_TRUE(BuildMethod(digits, Input("12345123\t中\n"), Gb()).error.empty());
+}
+
 TEST(TableBuild, KeysMappedFirstAndLastAndInitials) {
   MethodOptions strokes = Letters(8);
   strokes.key_type = table::kDigits;

@@ -48,6 +48,7 @@ class Builder {
       return std::move(r_);
     }
     WriteTable();
+    if (!r_.error.empty()) return std::move(r_);
     WritePhrases();
     if (r_.error.empty()) Check();
     return std::move(r_);
@@ -223,7 +224,20 @@ class Builder {
     return low_ <= high_;
   }
 
+  // Whether the largest code of the method's keys and length fits 32 bits.
+  bool CodesFit() const {
+    const uint64_t radix = static_cast<uint64_t>(std::max(table::KeyValue(o_.key_type, low_), table::KeyValue(o_.key_type, high_))) + 2;
+    uint64_t largest = 1;
+    for (int k = 0; k < o_.length; ++k) largest *= radix;
+    return largest - 1 <= UINT32_MAX;
+  }
+
   void WriteTable() {
+    if (o_.code_table && !CodesFit()) {
+      r_.error = "codes of " + std::to_string(o_.length) + " keys from " + static_cast<char>(low_) + " to " +
+                 static_cast<char>(high_) + " do not fit 32 bits: give a shorter --length";
+      return;
+    }
     table::Header h;
     h.code_table = o_.code_table;
     o_.name.copy(h.name, table::kNameSize - 1);
@@ -292,17 +306,17 @@ class Builder {
 
   // What the editor would refuse is not written.
   void Check() {
-    if (table::CheckTable(r_.table.data(), r_.table.size(), nullptr) != table::Fault::kNone ||
-        r_.table.size() > static_cast<size_t>(table::kReadLimit)) {
-      r_.error = "the code table does not pass the editor's checks";
+    const table::Fault f = table::CheckTable(r_.table.data(), r_.table.size(), nullptr);
+    if (f != table::Fault::kNone || r_.table.size() > static_cast<size_t>(table::kReadLimit)) {
+      r_.error = std::string("the code table does not pass the editor's checks: ") + table::FaultText(f);
       return;
     }
     if (r_.phrases.empty()) return;
     std::vector<uint32_t> offsets(table::kIndexEntries);
-    table::Fault f = table::CheckPhraseIndex(r_.phrases.data(), r_.phrases.size(), offsets.data());
-    for (int b = 0; b < table::kBuckets && f == table::Fault::kNone; ++b)
-      f = table::CheckBucket(r_.phrases.data() + offsets[static_cast<size_t>(b)], offsets[static_cast<size_t>(b) + 1] - offsets[static_cast<size_t>(b)]);
-    if (f != table::Fault::kNone) r_.error = std::string("the phrase file does not pass the editor's checks: ") + table::FaultText(f);
+    table::Fault p = table::CheckPhraseIndex(r_.phrases.data(), r_.phrases.size(), offsets.data());
+    for (int b = 0; b < table::kBuckets && p == table::Fault::kNone; ++b)
+      p = table::CheckBucket(r_.phrases.data() + offsets[static_cast<size_t>(b)], offsets[static_cast<size_t>(b) + 1] - offsets[static_cast<size_t>(b)]);
+    if (p != table::Fault::kNone) r_.error = std::string("the phrase file does not pass the editor's checks: ") + table::FaultText(p);
   }
 
   const MethodOptions& o_;
