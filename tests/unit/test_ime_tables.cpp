@@ -437,6 +437,21 @@ TEST(TableMethod, PinYinAfterATableReadsItsDictionaryAgain) {
   EXPECT_EQ(f.Candidates(), Seven(Gb("锅国果")));
 }
 
+TEST(TableMethod, APinYinDictionaryGoneWhileATableWasLoadedSwitchesToAscii) {
+  TableFixture f(Letters());
+  WriteWholeFile(f.dir / "pinyin.dic", "short");
+  kv::SetInputMode(f.ed, kv::kModePinYin);
+  EXPECT_TRUE(f.ed.ime.NoPinYin);
+  EXPECT_EQ(f.ed.InputMode(), kv::kModeAscii);
+  EXPECT_FALSE(f.ed.ime.Table.Loaded);
+  EXPECT_TRUE(f.Beeped());
+  // Neither the damaged buffer nor the table it overwrote types anything.
+  f.Type("abcd");
+  EXPECT_EQ(f.Text(), "abcd");
+  kv::SetInputMode(f.ed, kv::kModeTable);
+  EXPECT_EQ(f.ed.InputMode(), kv::kModeAscii);
+}
+
 TEST(TableMethod, AnotherMethodClosesThePhrasesOfTheFirst) {
   Method other = Letters();
   other.letter = 'U';
