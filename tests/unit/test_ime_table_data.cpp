@@ -224,6 +224,8 @@ TEST(TableData, WubiCommitsUniqueFullCodesAndWords) {
     ++unique;
     committed += f.Text() == ch;
   }
+  std::printf("五笔: %d of the most used hanzi have a four-key code of their own: %d commit at its fourth key\n", unique,
+              committed);
   EXPECT_GT(unique, 300);
   EXPECT_EQ(committed, unique);
 }
@@ -282,6 +284,7 @@ TEST(TableData, CangjieReachesEveryLevel1Hanzi) {
     const Outcome o = f.TypeFor(f.CodeOf(ch), ch, false);
     unreachable += o == Outcome::kMissing;
   }
+  std::printf("仓颉: %d level-1 hanzi not listed by their code\n", unreachable);
   EXPECT_EQ(unreachable, 0);
 }
 
@@ -297,6 +300,7 @@ TEST(TableData, TelegraphCodesFindTheirCharacterAlone) {
     EXPECT_EQ(code.size(), 4u) << code;
     alone += f.TypeFor(code, ch, true) == Outcome::kFirst && f.ed.ime.CandidateList.length == 2;
   }
+  std::printf("电报: %d hanzi with a telegraph code, %d found alone by its four digits\n", coded, alone);
   EXPECT_GT(coded, 6000);
   EXPECT_EQ(alone, coded);
 }
