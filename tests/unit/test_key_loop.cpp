@@ -718,6 +718,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
        }},
       {cmd::GetCode, none, [](Dispatch& d) { EXPECT_NE(d.Bottom().find("ASCII:[x]"), std::string::npos); }},
       {cmd::Keyboard, none, prompt("选择键盘： E:英语  F:法语  G:德语 S:瑞典语 ?")},
+      {cmd::EXinput, none, prompt("请选择： A五划 B五笔 C仓颉 D电报 E简拼 F纯拼 G音意 H首尾 I粤语 J简易 K简仓  →")},
   };
   std::set<int> covered;
   for (const Row& r : rows) {
@@ -732,8 +733,8 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       EXPECT_FALSE(d.Beeped());
     }
   }
-  // The table methods and ZhuYin are not built: their commands say so.
-  for (int code : {cmd::EXinput, cmd::ZYinput}) {
+  // ZhuYin is not built: its command says so.
+  for (int code : {cmd::ZYinput}) {
     SCOPED_TRACE(CommandName(code));
     covered.insert(code);
     Dispatch d;
