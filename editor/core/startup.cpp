@@ -141,6 +141,18 @@ bool HandleTextKey(Editor& ed, int key) {
   return true;
 }
 
+int MainLoopPass(Editor& ed) {
+  const int key = GetCommand(ed, 2);
+  if (ed.ime.StatusOverwritten) {
+    SetInputMode(ed, -ed.InputMode());
+    ed.ime.StatusOverwritten = false;
+  }
+  if (HandleTextKey(ed, key)) return 0;
+  const int result = ExecuteCommand(ed, key);
+  if (result == cmd::NextFile || result == cmd::PrevFile) SwitchFile(ed, result == cmd::NextFile);
+  return result;
+}
+
 void Shutdown(Editor& ed) {
   // Autosaves go to the directory current at the time: one written after a
   // change of directory must not be left behind to raise a false alarm.
@@ -218,18 +230,9 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // 20-22.
   std::vector<std::string> files(args.begin() + static_cast<long>(first_file), args.end());
   ClearRows(ed, 0, ed.screen.BottomRow - 1);
-  int key = 0;
   if (OpenStartFiles(ed, files, ed.start.FileEncoding) != 0) {
-    do {
-      key = GetCommand(ed, 2);
-      if (ed.ime.StatusOverwritten) {
-        SetInputMode(ed, -ed.InputMode());
-        ed.ime.StatusOverwritten = false;
-      }
-      if (HandleTextKey(ed, key)) continue;
-      key = ExecuteCommand(ed, key);
-      if (key == cmd::NextFile || key == cmd::PrevFile) SwitchFile(ed, key == cmd::NextFile);
-    } while (key != cmd::QuitAll);
+    while (MainLoopPass(ed) != cmd::QuitAll) {
+    }
   }
   Shutdown(ed);
   return 0;

@@ -171,9 +171,12 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
     scrolled = true;
   }
   LayoutWindow(ed, 0);
+  // Each pass moves the top down a row; it ends at the text's last row.
   while (t.Cursor >= w.RowStart[bottom]) {
+    const int top = w.WindowTop();
     LayoutWindow(ed, 1);
     scrolled = true;
+    if (w.WindowTop() <= top) break;
   }
 
   // The flag holds for this redraw only: a later full redraw must draw all.

@@ -91,22 +91,38 @@ int RowStartBefore(Editor& ed, int p, int n) {
 int ColumnInRow(const Editor& ed, int row_start, int col) {
   const uint8_t* text = ed.text.Text;
   const int end = ed.text.TextEnd;
-  int p = row_start;
-  while (p - row_start < col && p < end && text[p] != kLf) p += PairAt(text, p) ? 2 : 1;
+  int p = std::min(row_start, end);
+  // A wrapped row (no LF) ends before the next row's start: a column past
+  // its last character stays on that character, on this row.
+  const int next_row = NextRowStart(ed, p, end + 1);
+  const int last = next_row <= end && text[next_row - 1] != kLf ? next_row : end + 1;
+  while (p - row_start < col && p < end && text[p] != kLf) {
+    const int next = p + (PairAt(text, p) ? 2 : 1);
+    if (next >= last) break;
+    p = next;
+  }
   return p;
 }
 
 void LayoutWindow(Editor& ed, int k) {
   WindowState& w = ed.window;
-  const TextBuffer& t = ed.text;
+  TextBuffer& t = ed.text;
   const uint8_t* text = t.Text;
   const int bottom = Bottom(ed);
   const int end = t.TextEnd;
-  const int cursor = t.Cursor;
+  // An edit next to a lone byte above 0xA0 (or a join of two lines) pairs
+  // it anew, and a cursor or mark can then fall on the second byte of a
+  // GbChar: the cursor goes to the GbChar's first byte, where the layout
+  // finds it.
+  int cursor = t.Cursor;
 
   int p = k < 0 ? 0 : w.RowStart[std::min(k, bottom)];
   // A window top past the text (after the text was cut) shows its last row.
-  if (p > end) p = RowStartAt(ed, end);
+  if (p > end)
+    p = RowStartAt(ed, end);
+  else if (w.TopEdited)
+    p = RowStartAt(ed, p);
+  w.TopEdited = false;
   const int first = p;
   int row = 0, col = 0;
   bool watching = false;
@@ -115,6 +131,7 @@ void LayoutWindow(Editor& ed, int k) {
   while (row <= bottom && p <= end) {
     if (col == 0) w.RowStart[row++] = p;
     const uint8_t b = text[p];
+    if (p + 1 == cursor && PairAt(text, p)) cursor = t.Cursor = p;
     if (p == cursor) {
       w.CursorWinRow = row - 1;
       w.CursorWinCol = col;
@@ -306,7 +323,17 @@ void ShowPosition(Editor& ed, bool force) {
 
 void InvalidateLineCache(Editor& ed) { ed.window.Cache.Line = -1; }
 
+namespace {
+
+void NoteEditAt(Editor& ed, int position) {
+  WindowState& w = ed.window;
+  if (position <= w.WindowTop() + 1 && w.WindowTop() > 0) w.TopEdited = true;
+}
+
+}  // namespace
+
 void NoteInsertion(Editor& ed, int position, int count) {
+  NoteEditAt(ed, position);
   LineCache& c = ed.window.Cache;
   if (c.Line < 0 || position >= c.Position || count <= 0) return;
   const uint8_t* text = ed.text.Text;
@@ -317,6 +344,7 @@ void NoteInsertion(Editor& ed, int position, int count) {
 }
 
 void NoteDeletion(Editor& ed, int position, int count) {
+  NoteEditAt(ed, position);
   LineCache& c = ed.window.Cache;
   if (c.Line < 0 || position >= c.Position || count <= 0) return;
   if (position + count > c.Position) {

@@ -30,6 +30,10 @@ struct WindowState {
   // LineEndRow only when they are still the same.
   int LaidOutCursor = -1, LaidOutEnd = -1;
   LineCache Cache;
+  // An edit at or just after the window top: the top may no longer start a
+  // row of its line (the row above can take a byte it could not before), and
+  // the next layout starts from the row that holds it.
+  bool TopEdited = false;
   // Work done, for the benchmark and the tests: text positions walked by
   // LayoutWindow and bytes counted for the real line number.
   uint64_t LaidOutPositions = 0;
