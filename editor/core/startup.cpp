@@ -172,6 +172,10 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
     Beep(ed, 1000, 10);
     m.ConsoleWrite("WARNING: KAVORI was stopped abnormally when last time it was used. \n");
     m.ConsoleWrite("\t Please rename autosave.kvx to another name for possible recovery.\n");
+    std::string dir = m.CurrentDirectory();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    m.ConsoleWrite("\t The text that run had not saved is in " + dir + kAutoSaveName +
+                   ": rename it (e.g. mv autosave.kvx recovered.txt) and open the new name to get it back.\n");
     return 0;
   }
   // 2-4.
