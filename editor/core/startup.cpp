@@ -115,7 +115,7 @@ void DrawStartScreen(Editor& ed) {
   DrawTitleGlyphs(ed, 3, 41);
 }
 
-// Main loop step 5: NextFile / PrevFile go round the ring.
+// NextFile / PrevFile go round the ring of open files and load the file reached.
 void SwitchFile(Editor& ed, bool next) {
   FileRing& ring = ed.files;
   if (!ring.CurrentSlot || ring.CurrentSlot->next == ring.CurrentSlot) return;
@@ -167,7 +167,7 @@ void Shutdown(Editor& ed) {
 
 int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   Machine& m = ed.machine;
-  // 1. An autosave file left behind means the last run ended abnormally.
+  // An autosave file left behind means the last run ended abnormally.
   if (m.Open(kAutoSaveName, OpenFor::kRead, FileMode::kBinary)) {
     Beep(ed, 1000, 10);
     m.ConsoleWrite("WARNING: KAVORI was stopped abnormally when last time it was used. \n");
@@ -178,16 +178,16 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
                    ": rename it (e.g. mv autosave.kvx recovered.txt) and open the new name to get it back.\n");
     return 0;
   }
-  // 2-4.
+  // The keyboard, the Ctrl-C handler, the start directory.
   if (ed.Settings().EnhancedKeyboard && !m.EnhancedKeyboard()) ed.Settings().EnhancedKeyboard = 0;
   m.SetInterruptHandler(OnInterrupt, &ed);
   ed.start.StartDir = m.CurrentDirectory();
-  // 5.
+  // The TextBuffer's block.
   if (!TakeTextBlock(ed)) {
     m.ConsoleWrite("Not enough memory\n");
     return 1;
   }
-  // 6-8.
+  // The data directories: beside the program, then KAVORI.INI, then the environment.
   ed.start.ProgramDir = DirectoryOf(m.ProgramPath());
   ed.start.FontDir = ed.start.DicDir = ed.start.ProgramDir;
   ReadIniFile(ed);
@@ -202,17 +202,17 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // window may change the current one later.
   for (std::string* dir : {&ed.start.FontDir, &ed.start.DicDir})
     if (!dir->empty() && (*dir)[0] != '/') *dir = ed.start.StartDir + "/" + *dir;
-  // 9.
+  // The options; the first argument that is not one begins the file names.
   const size_t first_file = ReadOptions(ed, args);
-  // 10-12.
+  // The ASCII font, the graphics screen and the mouse.
   if (!LoadAsciiFont(ed)) return 0;
   SetVideoMode(ed, kGraphicsMode);
   MouseReset(ed);
-  // 13-14.
+  // The notices become readable; the start screen.
   for (auto& notice : ed.start.Notices)
     for (char& c : notice) c = static_cast<char>(c & 0x7F);
   DrawStartScreen(ed);
-  // 15-16.
+  // The DeletedStore and the Chinese font.
   TakeDeletedStore(ed);
   if (OpenHanziFont(ed, true) != 0) {
     DrawText(ed, "Font file not found, Press any key to Exit", 6, 20);
@@ -227,11 +227,11 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
     std::snprintf(message, sizeof message, gb::StartFontShort, Fonts::kFontNames[ed.Settings().StartFanTi ? 1 : 0]);
     DrawText(ed, message, 7, 10);
   }
-  // 17.
+  // The start screen stays a moment; a key ends the pause.
   Delay(ed, 30);
-  // 18-19.
+  // The PinYin and association dictionaries.
   LoadDictionaries(ed);
-  // 20-22.
+  // The files of the command line, the first of them loaded; then the main loop.
   std::vector<std::string> files(args.begin() + static_cast<long>(first_file), args.end());
   ClearRows(ed, 0, ed.screen.BottomRow - 1);
   if (OpenStartFiles(ed, files, ed.start.FileEncoding) != 0) {

@@ -149,7 +149,8 @@ long ReadDictionary(File& file, uint8_t* into, long size);
 // -1 with the reason.
 int WriteDictionary(Editor& ed, const std::string& path, const uint8_t* data, size_t n, std::string* reason);
 
-// Start-up steps 18-19 and the dictionary save at shutdown.
+// Loading pinyin.dic and kavorlx.dic at start-up (a missing one switches
+// PinYin or association off), and saving them at shutdown.
 void LoadDictionaries(Editor& ed);
 void SaveDictionaries(Editor& ed);
 

@@ -441,9 +441,9 @@ TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {
 
 
 // Every row of the dispatch table, run through ExecuteCommand on an editor
-// with tiny dictionaries: each command shows the effect of its own Part (a
-// prompt that then waits, a cursor, a text, a returned code), and every code
-// without a row runs FailCommand.
+// with tiny dictionaries: each command shows the effect of its own handler
+// (a prompt that then waits, a cursor, a text, a returned code), and every
+// code without a row runs FailCommand.
 struct Dispatch {
   explicit Dispatch(const std::string& script = "") : f(script) {
     kvtest::EditFixture& e = f;
@@ -491,7 +491,7 @@ void MarkLine0(Dispatch& d) {
   d.f.ed.text.BlockEnd = 8;
 }
 
-TEST(Dispatch, EveryCommandReachesItsOwnPart) {
+TEST(Dispatch, EveryCommandReachesItsHandler) {
   using kvtest::Gb;
   struct Row {
     int code;
