@@ -166,6 +166,28 @@ TEST(FileSession, SaveBlockWithoutABlockWritesTheWholeTextInTextMode) {
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "one\ntwo\nthree\n");
 }
 
+// A marked block is written alone, even when deleting its bytes left it
+// empty (an empty block stays marked): then the file is empty.
+TEST(FileSession, SaveBlockWritesTheMarkedBytesOnlyEvenWhenNone) {
+  struct Case {
+    const char* keys;
+    std::string written;
+  } cases[] = {
+      {"DOWN @L", "two\r\n"},
+      {"DOWN RIGHT @B RIGHT RIGHT @B", "wo"},
+      {"DOWN @B DEL", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string exe = InstallEditor(dir);
+    WriteWholeFile(dir / "a.txt", "one\ntwo\nthree\n");
+    HeadlessResult r = RunIn(dir, exe, std::string(c.keys) + " @W \"block.txt\" ENTER ^F3 \"N\"", {"a.txt"});
+    EXPECT_EQ(r.status, 0) << c.keys << "\n" << r.Screen();
+    ASSERT_TRUE(fs::exists(dir / "block.txt")) << c.keys;
+    EXPECT_EQ(ReadWholeFile(dir / "block.txt"), c.written) << c.keys;
+  }
+}
+
 TEST(FileSession, LineArgumentsAndTheSameFileTwice) {
   TempDir dir;
   const std::string exe = InstallEditor(dir);
