@@ -331,6 +331,33 @@ TEST(CandidatePages, TenAPageWithMarksAndWrapAround) {
   EXPECT_EQ(f.Text(), "\xB0\xAB");
 }
 
+// The pages turned forward are remembered 50 deep: from the 50th page the
+// next one is the first again, and going back from there works as before.
+TEST(CandidatePages, FiftyPagesDeepTheNextPageIsTheFirst) {
+  std::string list;
+  for (int i = 0; i < 600; ++i) {  // 60 pages of ten level-1 hanzi
+    list += static_cast<char>(0x30 + i / 94);
+    list += static_cast<char>(0x21 + i % 94);
+  }
+  PageFixture f;
+  f.Show(list);
+  for (int page = 2; page <= 50; ++page) {
+    f.Keys(".");
+    ASSERT_EQ(f.ed.ime.PageStart, 20 * (page - 1)) << "page " << page;
+  }
+  f.Keys(",");
+  EXPECT_EQ(f.ed.ime.PageStart, 960);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 980);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 0);
+  EXPECT_EQ(f.ed.ime.PageDepth, 0);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 20);
+  f.Keys(",");
+  EXPECT_EQ(f.ed.ime.PageStart, 0);
+}
+
 TEST(CandidatePages, PhrasesStartAPageOfTheirOwnAndEndWhenTheyDoNotFit) {
   PageFixture f;
   // Behind four characters: phrases of 8, 6, 6 and 8 bytes fill columns 16
