@@ -110,11 +110,7 @@ void LayoutWindow(Editor& ed, int k) {
   const uint8_t* text = t.Text;
   const int bottom = Bottom(ed);
   const int end = t.TextEnd;
-  // An edit next to a lone byte above 0xA0 (or a join of two lines) pairs
-  // it anew, and a cursor or mark can then fall on the second byte of a
-  // GbChar: the cursor goes to the GbChar's first byte, where the layout
-  // finds it.
-  int cursor = t.Cursor;
+  const int cursor = t.Cursor;
 
   int p = k < 0 ? 0 : w.RowStart[std::min(k, bottom)];
   // A window top past the text (after the text was cut) shows its last row.
@@ -125,17 +121,16 @@ void LayoutWindow(Editor& ed, int k) {
   w.TopEdited = false;
   const int first = p;
   int row = 0, col = 0;
-  bool watching = false;
+  bool watching = false, met = false;
   w.LineEndRow = bottom;
   w.LineEndCol = 0;
   while (row <= bottom && p <= end) {
     if (col == 0) w.RowStart[row++] = p;
     const uint8_t b = text[p];
-    if (p + 1 == cursor && PairAt(text, p)) cursor = t.Cursor = p;
     if (p == cursor) {
       w.CursorWinRow = row - 1;
       w.CursorWinCol = col;
-      watching = true;
+      watching = met = true;
     }
     if (watching && (b == kLf || p >= end || row > bottom)) {
       w.LineEndRow = col < kWindowColumns ? row - 1 : row;
@@ -163,6 +158,14 @@ void LayoutWindow(Editor& ed, int k) {
   w.LaidOutCursor = cursor;
   w.LaidOutEnd = end;
   w.LaidOutPositions += static_cast<uint64_t>(p - first);
+  // An edit next to a lone byte above 0xA0 (or a join of two lines) pairs it
+  // anew, and the cursor (or a mark it goes to) can then stand on the second
+  // byte of a GbChar, which the walk steps over: the cursor goes to the
+  // GbChar's first byte, where the layout finds it.
+  if (!met && cursor > first && cursor < p && PairAt(text, cursor - 1)) {
+    t.Cursor = cursor - 1;
+    LayoutWindow(ed, 0);
+  }
 }
 
 namespace {
@@ -240,12 +243,30 @@ void RedrawWindow(Editor& ed, int from) {
   }
 }
 
+bool ScrollToCursor(Editor& ed) {
+  WindowState& w = ed.window;
+  const int bottom = Bottom(ed);
+  bool scrolled = false;
+  // Each pass moves the top down a row; it ends at the text's last row.
+  while (ed.text.Cursor >= w.RowStart[bottom]) {
+    const int top = w.WindowTop();
+    LayoutWindow(ed, 1);
+    scrolled = true;
+    if (w.WindowTop() <= top) break;
+  }
+  return scrolled;
+}
+
 void RefreshWindow(Editor& ed, int mode) {
   WindowState& w = ed.window;
   const int bottom = Bottom(ed);
   if (mode == -1) {
     LayoutWindow(ed, 0);
-    RedrawWindow(ed, w.CursorWinRow - 1);
+    // A deletion can pull a GbChar up that wraps the cursor below the window.
+    if (ScrollToCursor(ed))
+      RedrawWindow(ed, -1);
+    else
+      RedrawWindow(ed, w.CursorWinRow - 1);
   } else {
     int n = bottom / 2;
     if (mode != 0) n = w.CursorWinRow < bottom - 1 ? w.CursorWinRow + 1 : w.CursorWinRow;

@@ -42,6 +42,9 @@ struct WindowState {
 };
 
 void LayoutWindow(Editor& ed, int k);
+// Scrolls the window up a row at a time while the cursor lies below it (at
+// most to the text's last row); true when it scrolled.
+bool ScrollToCursor(Editor& ed);
 void RedrawWindow(Editor& ed, int from);
 void RefreshWindow(Editor& ed, int mode);
 // Gives the screen back to the edit window after a full-screen display:

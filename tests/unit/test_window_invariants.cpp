@@ -200,6 +200,8 @@ TEST(WindowInvariants, HoldWhereTheLayoutOnceLostTheCursor) {
        "x\nx\nx\nx\nx\nx\nx\nx\nx\n" + std::string(80, 'y') + std::string(78, 'z') + "\xB0\xA1", 0, "click=9,79 ^Z"},
       {"ScrollUp from column 79 of the last row under a row ending with a GbChar",
        lines9 + std::string(78, 'y') + "\xB0\xA1" + std::string(80, 'z') + "\n", 4, "click=9,79 ^A"},
+      {"DelToEndLine at column 79 of the last row pulls up a GbChar that wraps below the window",
+       lines9 + std::string(80, 'x') + "\xB0\xA1" "yy\n", 0, "click=9,79 ^K"},
       {"DelLine of the top row lets the row above take the next byte",
        std::string(79, 'x') + "\xB0\xA1" "ab\nc\nd\n", 84, "UP ^BS"},
       {"a byte typed at the top fits the row above", std::string(79, 'x') + "\xB0\xA1" "ab\nc\nd\n", 84,
