@@ -9,6 +9,7 @@
 #include "input/assoc.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_engine.h"
 
 namespace kv {
 namespace {
@@ -207,6 +208,10 @@ std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2) {
       if (!code.empty()) code.pop_back();
       break;
     }
+    case kModeTable:
+      if (!TableCovers(ime.Table, row)) return "";
+      code = TableCodeOf(ime.Table, row, index);
+      break;
     default: return "";
   }
   return code + " --> " + static_cast<char>(b1) + static_cast<char>(b2);
