@@ -25,6 +25,9 @@ namespace kv {
 
 struct StartupState {
   std::string ProgramDir, FontDir, DicDir;
+  // The user's own data directory while the user may not write ProgramDir,
+  // else "" (core/user_files.h).
+  std::string UserDir;
   std::string StartDir;
   int FileEncoding = 0;  // 0 plain, 1 zW, 2 HZ
   bool LogoFlag = true;

@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/key_loop.h"
 #include "core/text_buffer.h"
+#include "core/user_files.h"
 #include "core_texts.h"
 #include "display/fonts.h"
 #include "display/logo.h"
@@ -47,22 +48,14 @@ bool IniValue(const std::string& line, const char* key, std::string* value) {
   return true;
 }
 
+// KVZK= on the first line and KVDIC= on the second, of the program's
+// KAVORI.INI and then of the user's.
 void ReadIniFile(Editor& ed) {
-  auto file = ed.machine.Open(ed.start.ProgramDir + "/KAVORI.INI", OpenFor::kRead, FileMode::kText);
-  if (!file) return;
-  std::string lines[2];
-  int line = 0;
-  char c;
-  while (line < 2 && file->Read(&c, 1) == 1) {
-    if (c == '\n') {
-      ++line;
-      continue;
-    }
-    if (lines[line].size() < 80) lines[line] += c;
-  }
   std::string value;
-  if (IniValue(lines[0], "KVZK=", &value)) ed.start.FontDir = value;
-  if (IniValue(lines[1], "KVDIC=", &value)) ed.start.DicDir = value;
+  for (const IniFile& ini : KavoriIniFiles(ed)) {
+    if (ini.lines.size() > 0 && IniValue(ini.lines[0].substr(0, 80), "KVZK=", &value)) ed.start.FontDir = value;
+    if (ini.lines.size() > 1 && IniValue(ini.lines[1].substr(0, 80), "KVDIC=", &value)) ed.start.DicDir = value;
+  }
 }
 
 // Reads the options; returns the index of the first file argument.
@@ -168,6 +161,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // 6-8.
   ed.start.ProgramDir = DirectoryOf(m.ProgramPath());
   ed.start.FontDir = ed.start.DicDir = ed.start.ProgramDir;
+  ChooseUserDirectory(ed);
   ReadIniFile(ed);
   if (auto v = m.GetEnv("KVZK")) ed.start.FontDir = *v;
   if (auto v = m.GetEnv("KVDIC")) ed.start.DicDir = *v;

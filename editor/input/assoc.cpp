@@ -9,6 +9,7 @@
 
 #include "core/editor.h"
 #include "core/key_loop.h"
+#include "core/user_files.h"
 #include "core/window.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
@@ -67,12 +68,15 @@ const char* CheckAssocDict(const uint8_t* head, const uint8_t* data, int data_le
   return nullptr;
 }
 
-std::string AssocPath(const Editor& ed) { return ed.start.ProgramDir + "/kavorlx.dic"; }
+std::string AssocPath(const Editor& ed) { return DictionaryToRead(ed, kAssocFileName); }
 
-int LoadAssoc(Editor& ed, std::string* reason) {
+int LoadAssoc(Editor& ed, std::string* reason) { return LoadAssocFrom(ed, AssocPath(ed), reason); }
+
+int LoadAssocFrom(Editor& ed, const std::string& path, std::string* reason) {
   ImeState& ime = ed.ime;
   ime.AssocDataLen = 0;
-  auto file = ed.machine.OpenLocked(AssocPath(ed), FileMode::kBinary, false);
+  ime.AssocFile = path;
+  auto file = ed.machine.OpenLocked(path, FileMode::kBinary, false);
   if (!file) {
     *reason = gb::ImeBadMissing;
     return -1;
@@ -109,7 +113,10 @@ int SaveAssoc(Editor& ed, std::string* reason) {
   if (ime.NoAssociation || !ime.AssocData) return -1;
   std::vector<uint8_t> image(ime.AssocHead, ime.AssocHead + kAssocHeadSize);
   image.insert(image.end(), ime.AssocData, ime.AssocData + ime.AssocDataLen);
-  return WriteDictionary(ed, AssocPath(ed), image.data(), image.size(), reason);
+  std::string why;
+  const int r = SaveDictionaryImage(ed, kAssocFileName, &ime.AssocFile, image.data(), image.size(), &why);
+  if (reason) *reason = why;
+  return r;
 }
 
 bool LookupAssoc(Editor& ed, uint8_t b1, uint8_t b2, ByteList* list) {

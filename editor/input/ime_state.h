@@ -95,6 +95,10 @@ struct ImeState {
   uint8_t AssocHead[kAssocHeadSize] = {};
   uint8_t* AssocData = nullptr;
   int AssocDataLen = 0;
+
+  // The files the two dictionaries were read from: the shipped ones or the
+  // user's copies.
+  std::string PinYinFile, AssocFile;
 };
 
 struct Editor;
@@ -138,11 +142,9 @@ void DropAssociations(Editor& ed);
 // Reads a dictionary file into a buffer: the bytes read (at most size), or
 // -1 when the file cannot be read.
 long ReadDictionary(File& file, uint8_t* into, long size);
-// Replaces a dictionary file with n bytes (through a temporary file): 0, or
-// -1 with the reason.
-int WriteDictionary(Editor& ed, const std::string& path, const uint8_t* data, size_t n, std::string* reason);
 
-// Start-up steps 18-19 and the dictionary save at shutdown.
+// Start-up's dictionary loading (a user's copy that cannot be used is put
+// aside for the shipped one) and the dictionary save at shutdown.
 void LoadDictionaries(Editor& ed);
 void SaveDictionaries(Editor& ed);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/commands.h"
 #include "core/command_handlers.h"
@@ -12,6 +13,7 @@
 #include "core/key_loop.h"
 #include "core/safe_write.h"
 #include "core/text_buffer.h"
+#include "core/user_files.h"
 #include "core/window.h"
 #include "display/screen.h"
 #include "input/assoc.h"
@@ -398,11 +400,62 @@ void DropAssociations(Editor& ed) {
 
 namespace {
 
+constexpr int kNoticeColumn = 4;
+
+// format with up to two "%s": path and rest.
+std::string Format(const char* format, const std::string& path, const std::string& rest = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, format, path.c_str(), rest.c_str());
+  return text;
+}
+
+// A message naming path in at most width columns: the path loses its
+// beginning ("...") when the whole would not fit.
+std::string PathLine(const char* format, const std::string& path, const std::string& rest, int width) {
+  const std::string whole = Format(format, path, rest);
+  const size_t cut = whole.size() > static_cast<size_t>(width) ? whole.size() - width + 3 : 0;
+  if (cut == 0 || cut >= path.size()) return whole;
+  return Format(format, "..." + path.substr(cut), rest);
+}
+
 void ShowLoadFailure(Editor& ed, const char* message, int column, const std::string& path, const std::string& reason) {
   DrawText(ed, message, 8, column);
-  char detail[200];
-  std::snprintf(detail, sizeof detail, gb::ImeDictDamaged, LastPathPart(path).c_str(), reason.c_str());
-  DrawText(ed, detail, 9, column);
+  DrawText(ed, PathLine(gb::ImeDictDamaged, path, reason, kScreenCells - column).c_str(), 9, column);
+}
+
+void ShowNotice(Editor& ed, const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ClearRows(ed, 7 + static_cast<int>(i), 7 + static_cast<int>(i));
+    DrawText(ed, lines[i].c_str(), 7 + static_cast<int>(i), kNoticeColumn);
+  }
+  WaitKey(ed);
+}
+
+// A user's copy that cannot be used is put aside and the shipped file read
+// instead, with a notice; the result of the load that counts.
+int LoadOrShipped(Editor& ed, const char* name, int (*load_from)(Editor&, const std::string&, std::string*),
+                  std::string* reason) {
+  const std::string path = DictionaryToRead(ed, name);
+  if (load_from(ed, path, reason) == 0) return 0;
+  if (path != UserCopy(ed, name)) return -1;
+  std::string why;
+  const std::string aside = PutAside(ed, path, &why);
+  const std::string shipped = ShippedFile(ed, name);
+  const int width = kScreenCells - kNoticeColumn;
+  ShowNotice(ed, {PathLine(gb::ImeUserDictRefused, path, *reason, width),
+                  aside.empty() ? Format(gb::ImeUserDictNotAside, why)
+                                : PathLine(gb::ImeUserDictAside, LastPathPart(aside), "", width),
+                  PathLine(gb::ImeUsingShipped, shipped, "", width)});
+  reason->clear();
+  return load_from(ed, shipped, reason);
+}
+
+// The user's copy is kept when a newer dictionary is installed: say so once.
+void TellOfNewerShipped(Editor& ed, const char* name, const std::string& read_from) {
+  if (read_from != UserCopy(ed, name) || !ShippedIsNewer(ed, name)) return;
+  const int width = kScreenCells - kNoticeColumn;
+  ShowNotice(ed, {PathLine(gb::ImeShippedNewer, ShippedFile(ed, name), "", width),
+                  PathLine(gb::ImeKeepingUserDict, read_from, "", width), gb::ImeTakeShipped});
 }
 
 }  // namespace
@@ -418,40 +471,33 @@ long ReadDictionary(File& file, uint8_t* into, long size) {
   return done;
 }
 
-int WriteDictionary(Editor& ed, const std::string& path, const uint8_t* data, size_t n, std::string* reason) {
-  const SafeWriteResult r = SafeWriteFile(ed.machine, path, data, n, FileMode::kBinary, false);
-  if (r.ok) return 0;
-  if (reason) *reason = r.error.empty() ? std::string("write error") : r.error;
-  return -1;
-}
-
 void LoadDictionaries(Editor& ed) {
   ImeState& ime = ed.ime;
   std::string reason;
-  for (const std::string& path : {PinYinPath(ed), AssocPath(ed)}) WarnOfLeftOverCopy(ed, path);
+  for (const char* name : {kPinYinFileName, kAssocFileName}) WarnOfLeftOverCopy(ed, DictionaryToSave(ed, name));
   ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed, kDictBufferSize / 16));
   if (!ime.DictBuffer) reason = gb::ImeBadMemory;
-  if (!ime.DictBuffer || LoadPinYin(ed, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, PinYinPath(ed), reason);
+  if (!ime.DictBuffer || LoadOrShipped(ed, kPinYinFileName, LoadPinYinFrom, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, ime.DictBuffer ? ime.PinYinFile : PinYinPath(ed), reason);
     ime.NoPinYin = true;
     ime.NoAssociation = true;
     ed.Settings().StartInputMode = kModeAscii;
     WaitKey(ed);
   }
-  if (!ime.NoAssociation && LoadAssoc(ed, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, AssocPath(ed), reason);
+  if (!ime.NoAssociation && LoadOrShipped(ed, kAssocFileName, LoadAssocFrom, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, ime.AssocFile, reason);
     ime.NoAssociation = true;
     WaitKey(ed);
   }
+  if (!ime.NoPinYin) TellOfNewerShipped(ed, kPinYinFileName, ime.PinYinFile);
+  if (!ime.NoAssociation) TellOfNewerShipped(ed, kAssocFileName, ime.AssocFile);
 }
 
 void SaveDictionaries(Editor& ed) {
   std::string reason;
-  if (SaveAssoc(ed, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + AssocPath(ed) + ": " + reason + "\n");
+  if (SaveAssoc(ed, &reason) != 0 && !reason.empty()) ed.machine.ConsoleWrite("Cannot save " + reason + "\n");
   reason.clear();
-  if (SavePinYin(ed, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + PinYinPath(ed) + ": " + reason + "\n");
+  if (SavePinYin(ed, &reason) != 0 && !reason.empty()) ed.machine.ConsoleWrite("Cannot save " + reason + "\n");
 }
 
 // --- commands -------------------------------------------------------------------------------
@@ -507,9 +553,7 @@ int SaveDicCommand(Editor& ed) {
   const int assoc = SaveAssoc(ed, &assoc_reason);
   const std::string& reason = pinyin != 0 && !pinyin_reason.empty() ? pinyin_reason : assoc_reason;
   if ((pinyin != 0 && !pinyin_reason.empty()) || (assoc != 0 && !assoc_reason.empty())) {
-    char message[200];
-    std::snprintf(message, sizeof message, gb::ImeDictSaveError, reason.c_str());
-    ShowMessage(ed, message, 0);
+    ShowMessage(ed, PathLine(gb::ImeDictSaveError, reason, "", kScreenCells).c_str(), 0);
   } else if (assoc == 0) {
     ShowMessage(ed, gb::ImeDictSaved, -1);
   }

@@ -6,6 +6,7 @@
 
 #include "core/editor.h"
 #include "core/key_loop.h"
+#include "core/user_files.h"
 #include "input/pinyin.h"
 #include "input_texts.h"
 
@@ -218,12 +219,15 @@ bool FindToned(Editor& ed, int initial, int code, ByteList* slice) {
   return false;
 }
 
-std::string PinYinPath(const Editor& ed) { return ed.start.ProgramDir + "/pinyin.dic"; }
+std::string PinYinPath(const Editor& ed) { return DictionaryToRead(ed, kPinYinFileName); }
 
-int LoadPinYin(Editor& ed, std::string* reason) {
+int LoadPinYin(Editor& ed, std::string* reason) { return LoadPinYinFrom(ed, PinYinPath(ed), reason); }
+
+int LoadPinYinFrom(Editor& ed, const std::string& path, std::string* reason) {
   ImeState& ime = ed.ime;
   ime.DictLen = 0;
-  auto file = ed.machine.OpenLocked(PinYinPath(ed), FileMode::kBinary, false);
+  ime.PinYinFile = path;
+  auto file = ed.machine.OpenLocked(path, FileMode::kBinary, false);
   if (!file || !ime.DictBuffer) {
     *reason = gb::ImeBadMissing;
     return -1;
@@ -244,7 +248,11 @@ int LoadPinYin(Editor& ed, std::string* reason) {
 int SavePinYin(Editor& ed, std::string* reason) {
   ImeState& ime = ed.ime;
   if (ime.NoPinYin || ime.LoadedTable != 0 || !ime.DictBuffer || ime.DictLen <= 0) return -1;
-  return WriteDictionary(ed, PinYinPath(ed), ime.DictBuffer, static_cast<size_t>(ime.DictLen), reason);
+  std::string why;
+  const int r = SaveDictionaryImage(ed, kPinYinFileName, &ime.PinYinFile, ime.DictBuffer,
+                                    static_cast<size_t>(ime.DictLen), &why);
+  if (reason) *reason = why;
+  return r;
 }
 
 int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, int direction) {

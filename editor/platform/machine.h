@@ -172,6 +172,9 @@ class Machine {
   // owner; an owner may give it to a group of its own).
   virtual bool SetOwner(const std::string& path, unsigned uid, unsigned gid) = 0;
   virtual bool Remove(const std::string& path) = 0;
+  // A new directory that only its owner may enter; false when it cannot be
+  // made (also when the name exists).
+  virtual bool MakeDirectory(const std::string& dir) = 0;
   virtual bool SyncDirectory(const std::string& dir) = 0;
   virtual bool SetPermissions(const std::string& path, unsigned mode) = 0;
   virtual std::string RealPath(const std::string& path) = 0;  // links resolved; path itself if it fails
