@@ -25,7 +25,9 @@ if [ "$(id -u)" = 0 ]; then
   rm -f "$log"
 else
   echo "These Debian packages are missing:$missing"
-  echo "Install them with:"
+  echo "Install them as root, with sudo where it is set up:"
   echo "  sudo apt-get install$missing"
+  echo "or else with the root password:"
+  echo "  su -c 'apt-get install$missing'"
   exit 1
 fi

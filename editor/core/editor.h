@@ -30,6 +30,9 @@ struct StartupState {
   std::string UserDir;
   std::string StartDir;
   int FileEncoding = 0;  // 0 plain, 1 zW, 2 HZ
+  // Where LPT1..LPT4 send their bytes ("" the default), from KAVORI.INI and
+  // the KVLPT1..KVLPT4 variables.
+  std::string PrinterDestinations[4];
   bool LogoFlag = true;
   std::vector<void*> TakenBlocks;  // memory from AllocParagraphs, in order taken
   // The five notices, stored with bit 7 of every byte set until start-up

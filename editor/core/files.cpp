@@ -345,9 +345,10 @@ int SaveText(Editor& ed, int kind, const std::string& path) {
     encoded = EncodeForSave(kind, std::string_view(reinterpret_cast<const char*>(data), n), &uncarried);
     data = reinterpret_cast<const uint8_t*>(encoded.data());
     n = encoded.size();
-  } else if (kind == 9 && t.BlockMarked() && t.BlockBegin < t.BlockEnd) {
+  } else if (kind == 9 && t.BlockMarked()) {
+    // An empty block is still the block: it writes an empty file.
     data = t.Text + t.BlockBegin;
-    n = static_cast<size_t>(t.BlockEnd - t.BlockBegin);
+    n = static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0));
   }
   SafeWriteResult r = SafeWriteFile(m, path, data, n, mode, backup);
   if (!r.ok) {

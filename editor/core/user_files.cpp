@@ -141,9 +141,9 @@ std::string DictionaryToSave(const Editor& ed, const std::string& name) {
   return copy.empty() ? ShippedFile(ed, name) : copy;
 }
 
-std::string TableFile(const Editor& ed, const std::string& name) {
-  const std::string own = UserCopy(ed, name);
-  return !own.empty() && Exists(ed.machine, own) ? own : ed.start.DicDir + "/" + name;
+std::string TableDirectory(const Editor& ed, const std::string& code_file) {
+  const std::string own = UserCopy(ed, code_file);
+  return !own.empty() && Exists(ed.machine, own) ? ed.start.UserDir : ed.start.DicDir;
 }
 
 std::string StampFile(const Editor& ed, const std::string& name) {

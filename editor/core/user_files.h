@@ -47,9 +47,10 @@ std::string UserCopy(const Editor& ed, const std::string& name);
 std::string DictionaryToRead(const Editor& ed, const std::string& name);
 std::string DictionaryToSave(const Editor& ed, const std::string& name);
 
-// A table method's file (kvinput?.dic, kvcizu?.dic): the user's own when the
-// user directory has one of that name, else the one in DicDir.
-std::string TableFile(const Editor& ed, const std::string& name);
+// The directory of a table method's files (kvinput?.dic, kvcizu?.dic): the
+// user's, when it holds the method's code file (a method of the user's own),
+// else DicDir.
+std::string TableDirectory(const Editor& ed, const std::string& code_file);
 
 // Saves the image of the dictionary name that was read from *read_from. When
 // that was the shipped file and the save goes to the user's copy, the copy is

@@ -91,14 +91,22 @@ int RowStartBefore(Editor& ed, int p, int n) {
 int ColumnInRow(const Editor& ed, int row_start, int col) {
   const uint8_t* text = ed.text.Text;
   const int end = ed.text.TextEnd;
-  int p = row_start;
-  while (p - row_start < col && p < end && text[p] != kLf) p += PairAt(text, p) ? 2 : 1;
+  int p = std::min(row_start, end);
+  // A wrapped row (no LF) ends before the next row's start: a column past
+  // its last character stays on that character, on this row.
+  const int next_row = NextRowStart(ed, p, end + 1);
+  const int last = next_row <= end && text[next_row - 1] != kLf ? next_row : end + 1;
+  while (p - row_start < col && p < end && text[p] != kLf) {
+    const int next = p + (PairAt(text, p) ? 2 : 1);
+    if (next >= last) break;
+    p = next;
+  }
   return p;
 }
 
 void LayoutWindow(Editor& ed, int k) {
   WindowState& w = ed.window;
-  const TextBuffer& t = ed.text;
+  TextBuffer& t = ed.text;
   const uint8_t* text = t.Text;
   const int bottom = Bottom(ed);
   const int end = t.TextEnd;
@@ -106,10 +114,14 @@ void LayoutWindow(Editor& ed, int k) {
 
   int p = k < 0 ? 0 : w.RowStart[std::min(k, bottom)];
   // A window top past the text (after the text was cut) shows its last row.
-  if (p > end) p = RowStartAt(ed, end);
+  if (p > end)
+    p = RowStartAt(ed, end);
+  else if (w.TopEdited)
+    p = RowStartAt(ed, p);
+  w.TopEdited = false;
   const int first = p;
   int row = 0, col = 0;
-  bool watching = false;
+  bool watching = false, met = false;
   w.LineEndRow = bottom;
   w.LineEndCol = 0;
   while (row <= bottom && p <= end) {
@@ -118,7 +130,7 @@ void LayoutWindow(Editor& ed, int k) {
     if (p == cursor) {
       w.CursorWinRow = row - 1;
       w.CursorWinCol = col;
-      watching = true;
+      watching = met = true;
     }
     if (watching && (b == kLf || p >= end || row > bottom)) {
       w.LineEndRow = col < kWindowColumns ? row - 1 : row;
@@ -146,6 +158,14 @@ void LayoutWindow(Editor& ed, int k) {
   w.LaidOutCursor = cursor;
   w.LaidOutEnd = end;
   w.LaidOutPositions += static_cast<uint64_t>(p - first);
+  // An edit next to a lone byte above 0xA0 (or a join of two lines) pairs it
+  // anew, and the cursor (or a mark it goes to) can then stand on the second
+  // byte of a GbChar, which the walk steps over: the cursor goes to the
+  // GbChar's first byte, where the layout finds it.
+  if (!met && cursor > first && cursor < p && PairAt(text, cursor - 1)) {
+    t.Cursor = cursor - 1;
+    LayoutWindow(ed, 0);
+  }
 }
 
 namespace {
@@ -223,12 +243,30 @@ void RedrawWindow(Editor& ed, int from) {
   }
 }
 
+bool ScrollToCursor(Editor& ed) {
+  WindowState& w = ed.window;
+  const int bottom = Bottom(ed);
+  bool scrolled = false;
+  // Each pass moves the top down a row; it ends at the text's last row.
+  while (ed.text.Cursor >= w.RowStart[bottom]) {
+    const int top = w.WindowTop();
+    LayoutWindow(ed, 1);
+    scrolled = true;
+    if (w.WindowTop() <= top) break;
+  }
+  return scrolled;
+}
+
 void RefreshWindow(Editor& ed, int mode) {
   WindowState& w = ed.window;
   const int bottom = Bottom(ed);
   if (mode == -1) {
     LayoutWindow(ed, 0);
-    RedrawWindow(ed, w.CursorWinRow - 1);
+    // A deletion can pull a GbChar up that wraps the cursor below the window.
+    if (ScrollToCursor(ed))
+      RedrawWindow(ed, -1);
+    else
+      RedrawWindow(ed, w.CursorWinRow - 1);
   } else {
     int n = bottom / 2;
     if (mode != 0) n = w.CursorWinRow < bottom - 1 ? w.CursorWinRow + 1 : w.CursorWinRow;
@@ -306,7 +344,17 @@ void ShowPosition(Editor& ed, bool force) {
 
 void InvalidateLineCache(Editor& ed) { ed.window.Cache.Line = -1; }
 
+namespace {
+
+void NoteEditAt(Editor& ed, int position) {
+  WindowState& w = ed.window;
+  if (position <= w.WindowTop() + 1 && w.WindowTop() > 0) w.TopEdited = true;
+}
+
+}  // namespace
+
 void NoteInsertion(Editor& ed, int position, int count) {
+  NoteEditAt(ed, position);
   LineCache& c = ed.window.Cache;
   if (c.Line < 0 || position >= c.Position || count <= 0) return;
   const uint8_t* text = ed.text.Text;
@@ -317,6 +365,7 @@ void NoteInsertion(Editor& ed, int position, int count) {
 }
 
 void NoteDeletion(Editor& ed, int position, int count) {
+  NoteEditAt(ed, position);
   LineCache& c = ed.window.Cache;
   if (c.Line < 0 || position >= c.Position || count <= 0) return;
   if (position + count > c.Position) {

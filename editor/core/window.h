@@ -30,6 +30,10 @@ struct WindowState {
   // LineEndRow only when they are still the same.
   int LaidOutCursor = -1, LaidOutEnd = -1;
   LineCache Cache;
+  // An edit at or just after the window top: the top may no longer start a
+  // row of its line (the row above can take a byte it could not before), and
+  // the next layout starts from the row that holds it.
+  bool TopEdited = false;
   // Work done, for the benchmark and the tests: text positions walked by
   // LayoutWindow and bytes counted for the real line number.
   uint64_t LaidOutPositions = 0;
@@ -38,6 +42,9 @@ struct WindowState {
 };
 
 void LayoutWindow(Editor& ed, int k);
+// Scrolls the window up a row at a time while the cursor lies below it (at
+// most to the text's last row); true when it scrolled.
+bool ScrollToCursor(Editor& ed);
 void RedrawWindow(Editor& ed, int from);
 void RefreshWindow(Editor& ed, int mode);
 // Gives the screen back to the edit window after a full-screen display:

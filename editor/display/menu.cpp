@@ -6,7 +6,6 @@
 #include "common/commands.h"
 #include "common/key_names.h"
 #include "core/editor.h"
-#include "core/window.h"
 #include "display/logo.h"
 #include "display/screen.h"
 #include "display_texts.h"
@@ -167,8 +166,11 @@ void DrawItems(Editor& ed, const View& v) {
   ed.screen.InvertFlag = false;
 }
 
-void CloseItems(Editor& ed, const View& v) {
-  FillBox(ed, ed.screen.RowHeight, BoxColumn(v.title), ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1, 0);
+// The box reaches the separator above the BottomLine when it has as many
+// rows as the window: what it covered comes back from the copy of the
+// screen made before the menu opened.
+void CloseItems(Editor& ed, const View& v, const VideoState& under) {
+  RestoreLines(ed, under, ed.screen.RowHeight, BoxColumn(v.title), ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1);
 }
 
 void Show(Editor& ed, const View& v) {
@@ -195,12 +197,10 @@ void Step(View& v, int delta) {
   KeepVisible(v);
 }
 
-void OpenTitle(Editor& ed, View& v, int title) {
+void OpenTitle(Editor& ed, View& v, int title, const VideoState& under) {
   if (title == v.title) return;
   // The old box goes and the text under it comes back before the new one opens.
-  CloseItems(ed, v);
-  ClearRows(ed, 0, v.rows);
-  RedrawWindow(ed, -1);
+  CloseItems(ed, v, under);
   ed.menu.Item[v.title] = v.item;
   v.title = title;
   v.rows = RowsFor(ed, title);
@@ -262,6 +262,7 @@ int RunMenu(Editor& ed) {
   v.rows = RowsFor(ed, v.title);
   v.item = std::clamp(ed.menu.Item[v.title], 0, kTitles[v.title].count - 1);
   KeepVisible(v);
+  const VideoState under = CopyScreen(ed);
   Show(ed, v);
   int result = cmd::Nothing;
   bool chosen = false;
@@ -272,7 +273,7 @@ int RunMenu(Editor& ed) {
       // Dragging with the left button held moves the highlight.
       if (MousePressInfo(ed, 0).buttons & 1) {
         Spot s = SpotAt(ed, v, k.x, k.y);
-        if (s.title >= 0) OpenTitle(ed, v, s.title);
+        if (s.title >= 0) OpenTitle(ed, v, s.title, under);
         else if (s.item >= 0 && !IsSeparator(kTitles[v.title].items[s.item])) v.item = s.item;
       }
       if (v.title == before.title && v.item == before.item) {
@@ -289,7 +290,7 @@ int RunMenu(Editor& ed) {
       } else if (key == key::MouseLeft || key == key::MouseLL) {
         Spot s = SpotAt(ed, v, k.x, k.y);
         if (s.title >= 0) {
-          OpenTitle(ed, v, s.title);
+          OpenTitle(ed, v, s.title, under);
         } else if (s.item >= 0) {
           v.item = s.item;
           chosen = true;
@@ -297,9 +298,9 @@ int RunMenu(Editor& ed) {
           break;
         }
       } else if (key == key::Left) {
-        OpenTitle(ed, v, (v.title + kMenuTitles - 1) % kMenuTitles);
+        OpenTitle(ed, v, (v.title + kMenuTitles - 1) % kMenuTitles, under);
       } else if (key == key::Right) {
-        OpenTitle(ed, v, (v.title + 1) % kMenuTitles);
+        OpenTitle(ed, v, (v.title + 1) % kMenuTitles, under);
       } else if (key == key::Up) {
         Step(v, -1);
       } else if (key == key::Down) {
@@ -327,11 +328,10 @@ int RunMenu(Editor& ed) {
   ed.menu.Title = v.title;
   ed.menu.Item[v.title] = v.item;
   MouseShow(ed, false);
-  CloseItems(ed, v);
+  CloseItems(ed, v, under);
+  RestoreLines(ed, under, 0, 0, ed.screen.RowHeight, kCellColumns - 1);
   ed.screen.InvertFlag = false;
-  ClearRows(ed, 0, v.rows);
   if (chosen) result = Choose(ed, v);
-  RedrawWindow(ed, -1);
   return result;
 }
 

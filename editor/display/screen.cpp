@@ -24,13 +24,20 @@ uint8_t* LineAt(Editor& ed, int y, int col, int bytes) {
   return ed.machine.Video().memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
 }
 
+// The text row whose glyph lines hold scan line y, or -1 for a cursor or
+// gap line, or the separator and gap above the BottomLine (whose band is
+// shifted down by two lines).
+int GlyphRowOfLine(const Editor& ed, int y) {
+  const int rh = ed.screen.RowHeight, bottom_line = rh * ed.screen.BottomRow;
+  if (y >= bottom_line) return y - bottom_line >= 2 && y - bottom_line < 18 ? ed.screen.BottomRow : -1;
+  return y % rh < 16 ? y / rh : -1;
+}
+
 // The rows a run of scan lines touches, for the cell record.
 void MarkLines(Editor& ed, int first_line, int lines, int col, int width, CellKind kind) {
-  const int rh = ed.screen.RowHeight;
   for (int y = first_line; y < first_line + lines; y += 1) {
-    int row = y / rh;
-    if (row == ed.screen.BottomRow + 1) row = ed.screen.BottomRow;  // the shifted BottomLine
-    if ((y % rh) >= 16 && row != ed.screen.BottomRow) continue;     // cursor and gap lines
+    const int row = GlyphRowOfLine(ed, y);
+    if (row < 0) continue;
     for (int c = col; c < col + width; ++c) SetCell(ed, row, c, Cell{kind, 0, 0, false});
   }
 }
@@ -235,6 +242,23 @@ void FillBox(Editor& ed, int first_line, int col, int line_count, int width, uin
   for (int i = 0; i < lines; ++i)
     if (uint8_t* line = LineAt(ed, y + i, col, bytes)) std::memset(line, fill, static_cast<size_t>(bytes));
   MarkLines(ed, y, lines, col, bytes, fill ? CellKind::kBox : CellKind::kEmpty);
+}
+
+VideoState CopyScreen(Editor& ed) { return ed.machine.Video(); }
+
+void RestoreLines(Editor& ed, const VideoState& copy, int first_line, int col, int line_count, int width) {
+  const int y = ed.screen.VerticalOffset + first_line;
+  if (y < 0 || col < 0) return;
+  const int bytes = std::min(width + 1, kLineBytes - col);
+  if (bytes <= 0) return;
+  const VideoState& now = ed.machine.Video();
+  for (int i = 0; i < line_count; ++i) {
+    if (uint8_t* line = LineAt(ed, y + i, col, bytes))
+      std::memcpy(line, copy.memory + (line - now.memory), static_cast<size_t>(bytes));
+    const int row = GlyphRowOfLine(ed, y + i);
+    if (row < 0 || row >= kCellRows) continue;
+    for (int c = col; c < col + bytes; ++c) SetCell(ed, row, c, copy.cells.at[row][c]);
+  }
 }
 
 void SolidBox(Editor& ed, int first_line, int col, int line_count, int width) {

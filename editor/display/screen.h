@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/machine.h"
+
 namespace kv {
 
 struct Editor;
@@ -36,6 +38,11 @@ int DrawTextLines(Editor& ed, const char* text, int row, int col);
 void DrawPicture(Editor& ed, const uint8_t* picture, int row, int col);
 void FillBox(Editor& ed, int first_line, int col, int line_count, int width, uint8_t fill);
 void SolidBox(Editor& ed, int first_line, int col, int line_count, int width);
+// What the screen shows now, and the part of such a copy a pop-up covered
+// (the lines and byte columns of FillBox), given back exactly: the frame
+// and the record of its cells.
+VideoState CopyScreen(Editor& ed);
+void RestoreLines(Editor& ed, const VideoState& copy, int first_line, int col, int line_count, int width);
 void SetVerticalOffset(Editor& ed, int lines);
 void PlaceCursor(Editor& ed, int row, int col, int mode);
 void MoveCursor(Editor& ed, int row, int col);

@@ -12,6 +12,7 @@
 #include "input/assoc.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_engine.h"
 
 namespace kv {
 namespace {
@@ -116,23 +117,9 @@ int GbKey(Editor& ed, int key) {
 int QuWeiKey(Editor& ed, int key) {
   ImeState& ime = ed.ime;
   EndCodeDisplay(ime);
-  if (ime.InputState != State::Idle) {
-    if (key == ',' || key == '.') {
-      TurnPage(ed, key);
-      return 0;
-    }
-    if (key == cmd::HardReturn) {
-      CommitCandidate(ed, ' ', 1);
-      return 0;
-    }
-    // Main-row digits always extend the code; only space, the keypad Enter
-    // and direct selection choose.
-    if (key == ' ' || ime.DirectSelect) {
-      ime.DirectSelect = false;
-      CommitCandidate(ed, key, 1);
-      return 0;
-    }
-  }
+  // Main-row digits always extend the code; only space, the keypad Enter
+  // and direct selection choose.
+  if (ime.InputState != State::Idle && PageOrSelectKey(ed, key)) return 0;
   if (ime.InputState == State::Settled || ime.InputState == State::Association) ResetInput(ed);
 
   const int edited = EditCode(ed, key, IsDigit(key));
@@ -214,6 +201,10 @@ std::string CodeText(Editor& ed, uint8_t b1, uint8_t b2) {
       if (!code.empty()) code.pop_back();
       break;
     }
+    case kModeTable:
+      if (!TableCovers(ime.Table, row)) return "";
+      code = TableCodeOf(ime.Table, row, index);
+      break;
     default: return "";
   }
   return code + " --> " + static_cast<char>(b1) + static_cast<char>(b2);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "input/table_engine.h"
+
 namespace kv {
 
 enum InputModeValue : uint8_t {
@@ -90,6 +92,7 @@ struct ImeState {
   bool NoPinYin = false;
   bool NoAssociation = false;
   int ZhuYinLayout = 0;
+  TableMethod Table;  // the table method last loaded
 
   // kavorlx.dic: head and index here, the data in a 64 KB block.
   uint8_t AssocHead[kAssocHeadSize] = {};
@@ -104,8 +107,8 @@ struct ImeState {
 struct Editor;
 class File;
 
-// mode 0-5 switches (PinYin goes through ChooseMethod; the table methods
-// and ZhuYin are not available and keep the current mode); a negative mode
+// mode 0-5 switches (PinYin and the table methods go through ChooseMethod;
+// ZhuYin is not available and keeps the current mode); a negative mode
 // only redraws the status of mode -mode.
 void SetInputMode(Editor& ed, int mode);
 // 0, or -1 when the method cannot be used (the mode then stays).
@@ -125,6 +128,10 @@ void ShowList(Editor& ed, uint8_t* list, int length, int kind);
 // typed code.
 void ShowCandidates(Editor& ed, int start);
 void TurnPage(Editor& ed, int key);
+// While a list is shown: ',' and '.' turn pages, the keypad Enter commits
+// the first candidate, space (or any key selecting directly) commits the one
+// it names. False for any other key.
+bool PageOrSelectKey(Editor& ed, int key);
 // Byte offset of the candidate that key (' ', '1'-'9', '0') names on the
 // page shown, or -1 (with the error beep).
 int CandidateIndex(Editor& ed, int key);
@@ -143,8 +150,9 @@ void DropAssociations(Editor& ed);
 // -1 when the file cannot be read.
 long ReadDictionary(File& file, uint8_t* into, long size);
 
-// Start-up's dictionary loading (a user's copy that cannot be used is put
-// aside for the shipped one) and the dictionary save at shutdown.
+// Loading pinyin.dic and kavorlx.dic at start-up (a missing one switches
+// PinYin or association off; a user's copy that cannot be used is put aside
+// for the shipped one), and saving them at shutdown.
 void LoadDictionaries(Editor& ed);
 void SaveDictionaries(Editor& ed);
 

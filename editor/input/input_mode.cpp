@@ -20,6 +20,7 @@
 #include "input/code_input.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_method.h"
 #include "input_texts.h"
 
 namespace kv {
@@ -55,6 +56,7 @@ void DrawStatus(Editor& ed, int mode) {
     case kModePinYin: DrawText(ed, gb::ImeLabelPinYin, row, 0); break;
     case kModeGb: DrawText(ed, gb::ImeLabelGb, row, 0); break;
     case kModeQuWei: DrawText(ed, gb::ImeLabelQuWei, row, 0); break;
+    case kModeTable: DrawText(ed, TableLabel(ed), row, 0); break;
     default: DrawText(ed, "ASCII", row, 0); break;
   }
   if (mode == kModeAscii) {
@@ -116,14 +118,21 @@ void RemoveCode(Editor& ed) {
 
 int ChooseMethod(Editor& ed, int mode) {
   ImeState& ime = ed.ime;
-  if (mode == kModeTable || mode == kModeZhuYin) return -1;
   if (ime.NoPinYin) return -1;
+  if (mode == kModeTable) return ChooseTableMethod(ed);
+  if (mode == kModeZhuYin) return -1;
   if (ime.LoadedTable != 0) {
     std::string reason;
+    ForgetCodeTable(ime.Table);
+    ime.LoadedTable = 0;
     // The buffer held a table: without a sound pinyin.dic it must not be
-    // read as one.
+    // read as one, and the table it held is gone too.
     if (LoadPinYin(ed, &reason) != 0) {
       ime.NoPinYin = true;
+      ed.Settings().StartInputMode = kModeAscii;
+      char message[200];
+      std::snprintf(message, sizeof message, gb::ImeDictDamaged, LastPathPart(PinYinPath(ed)).c_str(), reason.c_str());
+      ShowMessage(ed, message, 0);
       return -1;
     }
   }
@@ -165,6 +174,7 @@ int InputMethodKey(Editor& ed, int key) {
     case kModePinYin: return ed.ime.NoPinYin ? key : PinYinKey(ed, key);
     case kModeGb: return GbKey(ed, key);
     case kModeQuWei: return QuWeiKey(ed, key);
+    case kModeTable: return ed.ime.NoPinYin ? key : TableKey(ed, key);
     default: return key;
   }
 }
@@ -282,6 +292,20 @@ void TurnPage(Editor& ed, int key) {
     ime.PageDepth = 0;
   }
   ShowCandidates(ed, start);
+}
+
+bool PageOrSelectKey(Editor& ed, int key) {
+  if (key == ',' || key == '.') {
+    TurnPage(ed, key);
+  } else if (key == cmd::HardReturn) {
+    CommitCandidate(ed, ' ', 1);
+  } else if (key == ' ' || ed.ime.DirectSelect) {
+    ed.ime.DirectSelect = false;
+    CommitCandidate(ed, key, 1);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 int CandidateIndex(Editor& ed, int key) {
@@ -520,11 +544,14 @@ int ASCinputCommand(Editor& ed) {
   SetInputMode(ed, kModeAscii);
   return 0;
 }
-// The table methods and ZhuYin are not part of this editor yet: say so and
+// ZhuYin is not part of this editor yet: say so and
 // keep the mode, rather than switching to a method that cannot type.
 int NotAvailableCommand(Editor& ed) {
   if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, 0);
   return 0;
+}
+void ExInputCommand(Editor& ed) {
+  if (!ed.ime.NoPinYin) SetInputMode(ed, kModeTable);
 }
 int EscapeCommand(Editor& ed) {
   ImeState& ime = ed.ime;
@@ -573,7 +600,7 @@ void InstallInputCommands(CommandHandlers& h) {
   h.at[cmd::GBinput] = GBinputCommand;
   h.at[cmd::QWinput] = QWinputCommand;
   h.at[cmd::ASCinput] = ASCinputCommand;
-  h.at[cmd::EXinput] = NotAvailableCommand;
+  h.at[cmd::EXinput] = Handler<ExInputCommand>;
   h.at[cmd::ZYinput] = NotAvailableCommand;
   h.at[cmd::PureChinese] = Handler<TogglePureChinese>;
   h.at[cmd::Escape] = EscapeCommand;

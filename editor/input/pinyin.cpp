@@ -107,7 +107,9 @@ int LookupSyllable(Editor& ed, int second, ByteList* slice) {
     return 1;
   }
   // Symbols and level-1 hanzi first, then (unless only the initial was
-  // typed) level 2; row 15 only with the traditional font.
+  // typed) level 2; row 15 only with the traditional font. A character filed
+  // under several tones of the syllable is shown once, at its first place,
+  // so that it does not push others off the page.
   const bool fanti = ed.Settings().StartFanTi != 0;
   int n = 0;
   for (int pass = 0; pass < (s.result == 1 ? 1 : 2); ++pass) {
@@ -115,6 +117,10 @@ int LookupSyllable(Editor& ed, int second, ByteList* slice) {
       const uint8_t b = found.data[i] | 0x80;
       const bool level2 = b >= 0xD8;
       if (level2 != (pass == 1) || (!fanti && b == 0xAF)) continue;
+      bool shown = false;
+      for (int j = 0; j < n && !shown; j += 2)
+        shown = ime.Scratch[j] == found.data[i] && ime.Scratch[j + 1] == found.data[i + 1];
+      if (shown) continue;
       ime.Scratch[n++] = found.data[i];
       ime.Scratch[n++] = found.data[i + 1];
     }

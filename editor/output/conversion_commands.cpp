@@ -9,6 +9,7 @@
 #include "core/window.h"
 #include "output/conversions.h"
 #include "output/hz_codec.h"
+#include "output/print_commands.h"
 #include "output_texts.h"
 #include "output/zw_codec.h"
 
@@ -55,6 +56,7 @@ void ReportZwLoss(Editor& ed, size_t uncarried) {
 void InstallOutputCommands(CommandHandlers& h) {
   h.at[cmd::ZwDecode] = ZwDecodeCommand;
   h.at[cmd::HzDecode] = HzDecodeCommand;
+  InstallPrintCommands(h);
 }
 
 }  // namespace kv

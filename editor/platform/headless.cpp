@@ -136,6 +136,16 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
       s.kind = ScriptStep::kWait;
       s.ticks = n[0];
       steps->push_back(s);
+    } else if (std::string a = arg("INDELAY="); a != "\x01") {
+      const auto k = BiosKeyForName(a);
+      if (!k) {
+        *error = token;
+        return false;
+      }
+      ScriptStep s = ScriptKey(k->word, k->shift);
+      s.kind = ScriptStep::kDelayKey;
+      s.name = token;
+      steps->push_back(s);
     } else if (std::string a = arg("SCREEN="); a != "\x01") {
       if (a.empty() || a.find('/') != std::string::npos) {
         *error = token;
@@ -188,6 +198,12 @@ HeadlessMachine::HeadlessMachine(std::vector<ScriptStep> steps, std::string dump
     std::cerr << "key script ended\n";
     std::exit(3);
   };
+  on_script_out_of_step = [this](const std::string& step) {
+    DumpScreen("final");
+    std::fflush(stdout);
+    std::cerr << "key script: " << step << " is for a Delay, but the editor waits for a key\n";
+    std::exit(4);
+  };
 }
 
 void HeadlessMachine::SetVideoMode(int mode) {
@@ -196,7 +212,18 @@ void HeadlessMachine::SetVideoMode(int mode) {
   video_.cells.Clear();
 }
 
-bool HeadlessMachine::KeyWaiting() { return !keys_.empty(); }
+bool HeadlessMachine::KeyWaiting() {
+  CheckInterrupt();
+  return !keys_.empty();
+}
+
+void HeadlessMachine::CheckInterrupt() {
+  if (!steps_.empty() && steps_.front().kind == ScriptStep::kInterrupt) {
+    steps_.pop_front();
+    RaiseInterrupt();
+  }
+  HostMachine::CheckInterrupt();
+}
 
 uint16_t HeadlessMachine::ReadKey() {
   if (keys_.empty()) return 0;
@@ -221,6 +248,12 @@ void HeadlessMachine::Speaker(int frequency) {
 void HeadlessMachine::Idle(IdleReason reason) {
   CheckInterrupt();
   if (reason == IdleReason::kDelay) {
+    if (!steps_.empty() && steps_.front().kind == ScriptStep::kDelayKey) {
+      // The Delay's next poll finds the key and ends there.
+      keys_.emplace_back(steps_.front().word, steps_.front().shift);
+      steps_.pop_front();
+      return;
+    }
     ++ticks_;
     return;
   }
@@ -260,6 +293,10 @@ void HeadlessMachine::Step() {
         steps_.pop_front();
         return;
       }
+      case ScriptStep::kDelayKey:
+        if (on_script_out_of_step) on_script_out_of_step(s.name);
+        steps_.pop_front();
+        continue;
     }
   }
   if (on_script_end) on_script_end();
@@ -277,6 +314,18 @@ std::string HeadlessMachine::ScreenText() const {
   return out;
 }
 
+std::string HeadlessMachine::ScreenAttributes() const {
+  std::string out = "cursor ";
+  if (video_.cursor_row >= 0) out += std::to_string(video_.cursor_row) + " " + std::to_string(video_.cursor_col);
+  else out += "none";
+  out += '\n';
+  for (int row = 0; row < 11; ++row) {
+    for (const Cell& cell : video_.cells.at[row]) out += cell.inverted || cell.kind == CellKind::kBox ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
 void HeadlessMachine::DumpScreen(const std::string& name) {
   const std::string base = (dump_dir_.empty() ? std::string(".") : dump_dir_) + "/" + name;
   std::ofstream pbm(base + ".pbm", std::ios::binary);
@@ -287,6 +336,8 @@ void HeadlessMachine::DumpScreen(const std::string& name) {
   }
   std::ofstream txt(base + ".txt", std::ios::binary);
   txt << ScreenText();
+  std::ofstream attr(base + ".attr", std::ios::binary);
+  attr << ScreenAttributes();
 }
 
 }  // namespace kv

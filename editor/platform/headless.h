@@ -13,12 +13,15 @@
 namespace kv {
 
 // One step of a key script.
+// Keys, waits, screens and mouse steps are taken while the editor waits for
+// a key, so that no pause swallows them; an interrupt comes at the editor's
+// next poll of any kind, and a delay key at its next Delay.
 struct ScriptStep {
-  enum Kind { kKey, kInterrupt, kWait, kScreen, kMouse } kind = kKey;
-  uint16_t word = 0;     // kKey: BIOS key word
-  uint8_t shift = 0;     // kKey: shift state
+  enum Kind { kKey, kInterrupt, kWait, kScreen, kMouse, kDelayKey } kind = kKey;
+  uint16_t word = 0;     // kKey, kDelayKey: BIOS key word
+  uint8_t shift = 0;     // kKey, kDelayKey: shift state
   int ticks = 0;         // kWait
-  std::string name;      // kScreen
+  std::string name;      // kScreen; kDelayKey: the token
   // kMouse: move to (x, y), then set the buttons held (bit 0 left, 1 right, 2 middle)
   int x = 0, y = 0, buttons = 0;
 };
@@ -36,6 +39,7 @@ class HeadlessMachine : public HostMachine {
   void SetVideoMode(int mode) override;
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
+  void CheckInterrupt() override;  // also delivers an interrupt that is next in the script
   uint8_t ShiftState() override { return shift_; }
 
   uint32_t Ticks() override { return ticks_; }
@@ -43,14 +47,21 @@ class HeadlessMachine : public HostMachine {
   DateTime Now() override;
   void Speaker(int frequency) override;
 
-  // Writes DIR/NAME.pbm and DIR/NAME.txt.
+  // Writes DIR/NAME.pbm, DIR/NAME.txt and DIR/NAME.attr.
   void DumpScreen(const std::string& name);
   // The screen rows as text, one line each, trailing blanks removed.
   std::string ScreenText() const;
+  // "cursor ROW COL" (or "cursor none"), then one line of 80 characters a
+  // screen row: '#' for a cell shown in reverse video, '.' for the others.
+  std::string ScreenAttributes() const;
 
   // Called when the editor waits for input and the script is used up. By
   // default: dump "final", say so on stderr and end the process with status 3.
   std::function<void()> on_script_end;
+  // Called when the editor waits for a key while the script's next step is a
+  // key for a Delay, which can then never come. By default: dump "final",
+  // name the step on stderr and end the process with status 4.
+  std::function<void(const std::string& step)> on_script_out_of_step;
   // Every speaker change: "tick on FREQ" / "tick off".
   const std::vector<std::string>& SpeakerLog() const { return speaker_log_; }
   bool ScriptDone() const { return steps_.empty(); }

@@ -202,13 +202,16 @@ void CatchEndSignals() {
   ::sigaction(SIGHUP, &sa, nullptr);
 }
 
-bool TakeEndSignal() {
-  if (!g_end_signal) return false;
-  g_end_signal = 0;
-  return true;
+void HostMachine::EndSession() {
+  if (on_terminate) on_terminate();
+  std::_Exit(1);
 }
 
 void HostMachine::CheckInterrupt() {
+  if (g_end_signal) {
+    g_end_signal = 0;
+    EndSession();
+  }
   if (g_interrupt_signal) {
     g_interrupt_signal = 0;
     RaiseInterrupt();
@@ -245,17 +248,29 @@ uint32_t HostMachine::Ticks() {
   return static_cast<uint32_t>(ms * 182 / 10000);
 }
 
-bool HostMachine::PrinterSend(int port, uint8_t byte) {
+PrinterDestination& HostMachine::Printer(int port) {
   port &= 3;
-  if (!printers_[port]) {
-    std::string path = printer_paths_[port].empty() ? "LPT" + std::to_string(port + 1) + ".PRN" : printer_paths_[port];
-    printers_[port] = Open(path, OpenFor::kAppend, FileMode::kBinary);
-    if (!printers_[port]) return false;
-  }
-  return printers_[port]->Write(&byte, 1) == 1;
+  if (!printers_[port]) printers_[port] = MakePrinterDestination(port, printer_names_[port]);
+  return *printers_[port];
 }
 
-uint8_t HostMachine::PrinterStatus(int) { return 0x90; }
+bool HostMachine::PrinterSend(int port, uint8_t byte) {
+  Printer(port).Send(byte);
+  return true;
+}
+
+uint8_t HostMachine::PrinterStatus(int port) { return Printer(port).Status(); }
+
+bool HostMachine::PrinterEndJob(int port) { return Printer(port).EndJob(); }
+
+void HostMachine::PrinterCancelJob(int port) { Printer(port).CancelJob(); }
+
+void HostMachine::SetPrinterDestination(int port, const std::string& destination) {
+  port &= 3;
+  if (printers_[port]) printers_[port]->CancelJob();
+  printers_[port].reset();
+  printer_names_[port] = destination;
+}
 
 void HostMachine::ConsoleWrite(std::string_view text) {
   size_t done = 0;

@@ -141,8 +141,21 @@ class Machine {
   void RaiseInterrupt();          // the front end saw Ctrl-C
 
   // --- printer ports LPT1..LPT4 (0..3) ----------------------------------------
+  // A job's bytes go out one by one; a spooled destination keeps them until
+  // PrinterEndJob hands the whole job over, so an interrupted job leaves
+  // nothing half done in a queue.
   virtual bool PrinterSend(int port, uint8_t byte) = 0;  // false on time-out
-  virtual uint8_t PrinterStatus(int port) = 0;           // 0x80 not busy, 0x20 paper out, 0x08 error
+  // 0x80 not busy, 0x20 paper out, 0x08 error (a write or a hand-over that
+  // failed); a destination that tells nothing reads ready.
+  virtual uint8_t PrinterStatus(int port) = 0;
+  // The job is complete. False when the destination refuses it: the job is
+  // kept and the next call offers it again.
+  virtual bool PrinterEndJob(int /*port*/) { return true; }
+  // The job was interrupted: what is held of it is dropped.
+  virtual void PrinterCancelJob(int /*port*/) {}
+  // Where the port sends its bytes (platform/printer_destinations.h); an
+  // empty text keeps the default.
+  virtual void SetPrinterDestination(int /*port*/, const std::string& /*destination*/) {}
 
   // --- console before the graphics starts and after it ends ---------------------
   virtual void ConsoleWrite(std::string_view text) = 0;

@@ -65,11 +65,23 @@ struct HeadlessResult {
   std::string Screen(const std::string& name = "final") const { return ReadWholeFile(dir + "/" + name + ".txt"); }
   std::string Frame(const std::string& name = "final") const { return ReadWholeFile(dir + "/" + name + ".pbm"); }
   // Row r of a screen dump (0-based), without its line end.
-  std::string Row(int r, const std::string& name = "final") const {
-    std::stringstream ss(Screen(name));
+  std::string Row(int r, const std::string& name = "final") const { return Line(Screen(name), r); }
+  // From NAME.attr: the cursor's cell as "ROW COL" ("none" without a cursor),
+  // and row r of the reverse-video map ('#' reverse, '.' not, 80 cells).
+  std::string Cursor(const std::string& name = "final") const {
+    const std::string line = Line(ReadWholeFile(dir + "/" + name + ".attr"), 0);
+    return line.rfind("cursor ", 0) == 0 ? line.substr(7) : "(" + line + ")";
+  }
+  std::string Reverse(int r, const std::string& name = "final") const {
+    return Line(ReadWholeFile(dir + "/" + name + ".attr"), r + 1);
+  }
+
+ private:
+  static std::string Line(const std::string& text, int r) {
+    std::stringstream ss(text);
     std::string line;
-    for (int i = 0; i <= r && std::getline(ss, line); ++i) {
-    }
+    for (int i = 0; i <= r; ++i)
+      if (!std::getline(ss, line)) return {};
     return line;
   }
 };
@@ -86,6 +98,7 @@ struct HeadlessOptions {
   // root); -1 keeps the test's own.
   int uid = -1, gid = -1;
   std::vector<gid_t> groups;
+  unsigned timeout_seconds = 0;  // the editor is killed (SIGALRM) after this long; 0: never
 };
 
 // A started editor; Finish waits for it and reads back what it left.
@@ -134,6 +147,7 @@ inline HeadlessProcess StartHeadless(const std::string& dir, const std::string& 
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (opt.timeout_seconds) alarm(opt.timeout_seconds);  // kept across execve
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -117,3 +117,72 @@ TEST(TerminalPictures, CellPixelsBecomeBrailleDots) {
   light(50, 7, 0x80);
   EXPECT_EQ(kv::CellPixelsAsBraille(memory, 2, 7), "\xE2\xA0\x80");
 }
+
+// A terminal (or whatever writes to the editor's input) may send any number
+// of digits: numbers stop growing at a bound instead of overflowing, and the
+// bytes after such a sequence are read as usual.
+TEST(TerminalKeys, HugeNumbersInSequencesAreBounded) {
+  const std::string huge = "99999999999999999999";
+  struct Case {
+    std::string bytes;
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[" + huge + "~a", {'a'}},
+      {"\x1b[27;5;" + huge + "~a", {'a'}},  // a character code no key has
+      {"\x1b[" + huge + ";" + huge + "u" + "a", {'a'}},
+      {"\x1b[" + huge + "3~", {}},
+      {"\x1b[" + huge + ";1A\x1b[A", {Code("UP"), Code("UP")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(KeyCodesOf(c.bytes), c.codes);
+  }
+
+  kv::TermKeyParser parser;
+  std::vector<kv::TermEvent> events;
+  const std::string mouse = "\x1b[<0;" + huge + ";" + huge + "M\x1b[<0;0;0m";
+  parser.Feed(reinterpret_cast<const uint8_t*>(mouse.data()), mouse.size(), &events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kMouse);
+  EXPECT_EQ(events[0].col, 0xFFFF - 1);
+  EXPECT_EQ(events[0].row, 0xFFFF - 1);
+  EXPECT_EQ(events[0].buttons, 1);
+  // Column and row 0 do not exist (reports count from 1): the first cell.
+  EXPECT_EQ(events[1].col, 0);
+  EXPECT_EQ(events[1].row, 0);
+  EXPECT_EQ(events[1].buttons, 0);
+}
+
+// The answer to a cursor position request spells a key as well (CSI 1;2R is
+// Shift+F3): it is read as the answer only while one is awaited, and only
+// for the row asked about, so that keys typed meanwhile stay keys.
+TEST(TerminalKeys, CursorReportOnlyWhenAsked) {
+  kv::TermKeyParser parser;
+  std::vector<kv::TermEvent> events;
+  auto feed = [&](const std::string& bytes) {
+    events.clear();
+    parser.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &events);
+  };
+  parser.ExpectCursorReport(1);
+  feed("\x1b[1;2R");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kKey);
+  feed("\x1b[2;3Ra");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kCursorReport);
+  EXPECT_EQ(events[0].row, 1);
+  EXPECT_EQ(events[0].col, 2);
+  EXPECT_EQ(events[1].key.word & 0xFF, 'a');
+  feed("\x1b[2;3R");  // one answer only
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kKey);
+  EXPECT_EQ(KeyCodesOf("\x1b[1;2R"), std::vector<int>{Code("#F3")});
+
+  parser.ExpectCursorReport(0xFFFF - 1);
+  feed("\x1b[99999999999999;99999999999999R");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kv::TermEvent::kCursorReport);
+  EXPECT_EQ(events[0].row, 0xFFFF - 1);
+  EXPECT_EQ(events[0].col, 0xFFFF - 1);
+}

@@ -1,6 +1,7 @@
 // The terminal front end in a real terminal (tmux): a GB2312 file shown in
 // place, edited with the default keys and saved; Ctrl-C that does not end the
-// program; too small a terminal; a hang-up; the shell as it was afterwards.
+// program; symbols that tmux draws narrower than the screen does; too small a
+// terminal; a hang-up; the shell as it was afterwards.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -80,11 +81,12 @@ class Tmux {
   bool InEditor() const { return Format("#{alternate_on}") == "1"; }
   // Starts the editor on doc.txt, a small GB2312 document, and waits until
   // its text is shown.
-  bool StartEditor(const std::string& before = "") const {
-    WriteWholeFile(dir_ / "doc.txt", kGbDoc);
+  bool StartEditor(const std::string& before = "", const std::string& doc = kGbDoc,
+                   const std::string& first_row = "中文 text") const {
+    WriteWholeFile(dir_ / "doc.txt", doc);
     Text(before + std::string(KV_EDITOR) + " --ui=term doc.txt");
     Keys("Enter");
-    return WaitRow(0, "中文 text");
+    return WaitRow(0, first_row);
   }
 
  private:
@@ -144,6 +146,38 @@ TEST(TerminalSession, EditsAGbFileWithTheDefaultKeysAndLeavesTheShellAsItWas) {
   ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir / "after.stty").empty(); }, 5000));
   EXPECT_EQ(ReadWholeFile(dir / "after.stty"), ReadWholeFile(dir / "before.stty"));
   EXPECT_EQ(t.Row(1), "$ stty -g > after.stty");
+}
+
+// tmux draws the GB2312 symbols of ambiguous width (box drawing, curly
+// quotes, the ellipsis) in one column, where the screen gives them two: a
+// blank after each keeps every later cell in its column, and nothing of an
+// earlier picture of the row stays behind when the row changes.
+TEST(TerminalSession, SymbolsOfAmbiguousWidthKeepTheirColumns) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  Tmux t(dir, 100, 30);
+  // ─“”‘’…X, then 中─文X and a line of box drawing ending in a letter
+  const std::string doc = "\xA9\xA4\xA1\xB0\xA1\xB1\xA1\xAE\xA1\xAF\xA1\xADX\n"
+                          "\xD6\xD0\xA9\xA4\xCE\xC4X\n" +
+                          [] {
+                            std::string line;
+                            for (int i = 0; i < 39; ++i) line += "\xA9\xA4";
+                            return line + "Z\n";
+                          }();
+  ASSERT_TRUE(t.StartEditor("", doc, "─ “ ” ‘ ’ … X"));
+  EXPECT_EQ(t.Row(1), "中─ 文X");
+  std::string box;
+  for (int i = 0; i < 39; ++i) box += "─ ";
+  EXPECT_EQ(t.Row(2), box + "Z");
+  t.Keys("End");
+  ASSERT_TRUE(WaitUntil([&] { return t.Format("#{cursor_y},#{cursor_x}") == "0,13"; }, 5000))
+      << t.Format("#{cursor_y},#{cursor_x}");
+  // Deleting the first symbol moves the rest two columns left.
+  t.Keys("Home Delete");
+  ASSERT_TRUE(t.WaitRow(0, "“ ” ‘ ’ … X"));
+  t.Keys("Down Home Delete");
+  EXPECT_TRUE(t.WaitRow(1, "─ 文X"));
+  EXPECT_EQ(t.Row(2), box + "Z");
 }
 
 TEST(TerminalSession, TooSmallATerminalShowsAMessageUntilItIsLargeEnough) {

@@ -104,11 +104,9 @@ TEST(UserFiles, DictionariesAreReadFromTheUserCopyOnceThereAndAlwaysSavedThere) 
   };
   const std::string user = f.dir / "home/.local/share/kvcga";
   const Case cases[] = {
-      {"no user directory", false, false, program + "/pinyin.dic", program + "/pinyin.dic",
-       program + "/tables/kvinputA.dic"},
-      {"no copy yet", true, false, program + "/pinyin.dic", user + "/pinyin.dic", program + "/tables/kvinputA.dic"},
-      {"a copy and a method of the user's", true, true, user + "/pinyin.dic", user + "/pinyin.dic",
-       user + "/kvinputA.dic"},
+      {"no user directory", false, false, program + "/pinyin.dic", program + "/pinyin.dic", program + "/tables"},
+      {"no copy yet", true, false, program + "/pinyin.dic", user + "/pinyin.dic", program + "/tables"},
+      {"a copy and a method of the user's", true, true, user + "/pinyin.dic", user + "/pinyin.dic", user},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,7 +118,7 @@ TEST(UserFiles, DictionariesAreReadFromTheUserCopyOnceThereAndAlwaysSavedThere) 
     }
     EXPECT_EQ(kv::PinYinPath(f.ed), c.read);
     EXPECT_EQ(kv::DictionaryToSave(f.ed, kv::kPinYinFileName), c.save);
-    EXPECT_EQ(kv::TableFile(f.ed, "kvinputA.dic"), c.table);
+    EXPECT_EQ(kv::TableDirectory(f.ed, "kvinputA.dic"), c.table);
   }
 }
 

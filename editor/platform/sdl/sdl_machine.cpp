@@ -133,7 +133,7 @@ bool SdlMachine::KeyWaiting() {
     Present();
     PumpEvents(0);
   }
-  HandleSignals();
+  CheckInterrupt();
   return !keys_.empty();
 }
 
@@ -154,7 +154,7 @@ void SdlMachine::Idle(IdleReason) {
     const int64_t next_tick_ms = ((ms * 182 / 10000 + 1) * 10000 + 181) / 182;
     PumpEvents(static_cast<int>(std::clamp<int64_t>(next_tick_ms - ms, 1, 55)));
   }
-  HandleSignals();
+  CheckInterrupt();
 }
 
 void SdlMachine::PumpEvents(int timeout_ms) {
@@ -207,11 +207,6 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
     if (k.kind == SdlKeyEvent::kInterrupt) RaiseInterrupt();
     else keys_.push_back(k.key);
   }
-}
-
-void SdlMachine::HandleSignals() {
-  if (TakeEndSignal()) CloseNow(1);
-  CheckInterrupt();
 }
 
 void SdlMachine::CloseNow(int status) {

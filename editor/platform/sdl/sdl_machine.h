@@ -30,13 +30,15 @@ class SdlMachine : public HostMachine {
   void Idle(IdleReason reason) override;
   void Speaker(int frequency) override;
 
+ protected:
+  void EndSession() override { CloseNow(1); }
+
  private:
   SdlMachine() = default;
   bool Open(int scale);
   void OpenAudio();
   void PumpEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& e);
-  void HandleSignals();
   void Present();
   SDL_Rect FrameRect(int out_w, int out_h) const;
   void MouseAt(int x, int y, int buttons);

@@ -1,5 +1,6 @@
 #include "platform/term/term_keys.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/charset.h"
@@ -7,6 +8,10 @@
 
 namespace kv {
 namespace {
+
+// A number in a sequence stops growing here: nothing the terminal means is
+// larger, and a flood of digits must not overflow.
+constexpr int kMaxParameter = 0xFFFF;
 
 // xterm modifier parameter: 1 + (shift 1, alt 2, ctrl 4).
 uint8_t Modifiers(int param) {
@@ -183,7 +188,7 @@ size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
   int value = -1;
   for (; i < n; ++i) {
     if (b[i] >= '0' && b[i] <= '9') {
-      value = (value < 0 ? 0 : value * 10) + (b[i] - '0');
+      value = std::min((value < 0 ? 0 : value * 10) + (b[i] - '0'), kMaxParameter);
     } else if (b[i] == ';') {
       params.push_back(value < 0 ? 1 : value);
       value = -1;
@@ -200,8 +205,8 @@ size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
     const int button = code & 3;
     TermEvent e;
     e.kind = TermEvent::kMouse;
-    e.col = params[1] - 1;
-    e.row = params[2] - 1;
+    e.col = std::max(params[1] - 1, 0);
+    e.row = std::max(params[2] - 1, 0);
     if (code & 64) return used;  // wheel
     if (!(code & 32)) {
       const int bit = button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0;
@@ -212,11 +217,20 @@ size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
     out->push_back(e);
     return used;
   }
+  if (fin == 'R' && !sgr_mouse && report_row_ >= 0 && params.size() == 2 && params[0] - 1 == report_row_) {
+    report_row_ = -1;
+    TermEvent e;
+    e.kind = TermEvent::kCursorReport;
+    e.row = std::max(params[0] - 1, 0);
+    e.col = std::max(params[1] - 1, 0);
+    out->push_back(e);
+    return used;
+  }
   const uint8_t mods = Modifiers(params.size() >= 2 ? params[1] : 1);
   if (fin == '~') {
     const int code = params.empty() ? 0 : params[0];
     if (code == 27 && params.size() >= 3) {  // modifyOtherKeys: 27;mod;char
-      PushKey(out, ByteKey(static_cast<uint8_t>(params[2]), Modifiers(params[1])));
+      if (params[2] < 0x80) PushKey(out, ByteKey(static_cast<uint8_t>(params[2]), Modifiers(params[1])));
       return used;
     }
     PushKey(out, BiosKeyFor(TildeKey(code), mods));

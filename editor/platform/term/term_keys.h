@@ -11,9 +11,10 @@
 namespace kv {
 
 struct TermEvent {
-  enum Kind { kKey, kInterrupt, kMouse } kind = kKey;
+  enum Kind { kKey, kInterrupt, kMouse, kCursorReport } kind = kKey;
   BiosKey key;
-  // kMouse: the cell (0-based) and the buttons held after the event
+  // kMouse: the cell (0-based) and the buttons held after the event;
+  // kCursorReport: where the terminal's cursor is (0-based)
   int row = 0, col = 0, buttons = 0;
 };
 
@@ -25,12 +26,17 @@ class TermKeyParser {
   // No more bytes came for a while: a pending ESC is the Esc key.
   void Flush(std::vector<TermEvent>* out);
   bool Pending() const { return !buffer_.empty(); }
+  // A cursor position report was asked for with the cursor on row (0-based,
+  // not the first, whose reports spell keys: CSI 1;2R is Shift+F3). The
+  // next report of that row, whenever it comes, is read as the answer.
+  void ExpectCursorReport(int row) { report_row_ = row; }
 
  private:
   // Returns bytes used from the start of buffer_, 0 when incomplete.
   size_t ParseOne(std::vector<TermEvent>* out, bool final);
   std::string buffer_;
   int mouse_buttons_ = 0;
+  int report_row_ = -1;  // none awaited
 };
 
 }  // namespace kv

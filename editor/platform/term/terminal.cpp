@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/charset.h"
+#include "platform/term/term_width.h"
 
 namespace kv {
 namespace {
@@ -78,9 +79,29 @@ void TerminalMachine::EnterScreen() {
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(0, TCSAFLUSH, &raw);
   g_terminal_raw = 1;
-  WriteAll("\x1b[?1049h\x1b[?1h\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J");
+  WriteAll("\x1b[?1049h\x1b[?1h\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h");
   screen_active_ = true;
+  if (!width_probed_) ProbeAmbiguousWidth();
+  WriteAll("\x1b[2J");
   shown_valid_ = false;
+}
+
+void TerminalMachine::ProbeAmbiguousWidth() {
+  // A box-drawing line, of ambiguous width, at the start of the second row
+  // (the first row's reports look like keys); the cursor report says whether
+  // it took one column or two. A terminal that does not answer in time is
+  // taken to draw it in one; a late answer still counts.
+  width_probed_ = true;
+  struct winsize ws {};
+  const int row = ::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row < 2 ? 0 : 1;
+  parser_.ExpectCursorReport(row);
+  WriteAll("\x1b[" + std::to_string(row + 1) + ";1H\xE2\x94\x80\x1b[6n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!cursor_reported_ && !g_hangup) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    ReadInput(static_cast<int>(left.count()));
+  }
 }
 
 void TerminalMachine::LeaveScreen() {
@@ -111,13 +132,21 @@ void TerminalMachine::ConsoleWrite(std::string_view text) {
   WriteAll(out);
 }
 
+void TerminalMachine::EndSession() {
+  // Writing the autosave file may poll again and find the same hang-up.
+  if (ending_) return;
+  ending_ = true;
+  if (on_terminate) on_terminate();
+  LeaveScreen();
+  std::_Exit(1);
+}
+
+void TerminalMachine::CheckInterrupt() {
+  if (g_hangup) EndSession();
+  HostMachine::CheckInterrupt();
+}
+
 void TerminalMachine::HandleSignals() {
-  if (g_hangup || TakeEndSignal()) {
-    g_hangup = 0;
-    if (on_terminate) on_terminate();
-    LeaveScreen();
-    std::_Exit(1);
-  }
   if (g_resized) {
     g_resized = 0;
     shown_valid_ = false;
@@ -147,7 +176,15 @@ void TerminalMachine::ReadInput(int timeout_ms) {
     switch (e.kind) {
       case TermEvent::kKey: keys_.push_back(e.key); break;
       case TermEvent::kInterrupt: RaiseInterrupt(); break;
-      case TermEvent::kMouse: MouseUpdate(e.col * 8, e.row * 18, e.buttons); break;
+      case TermEvent::kMouse:
+        // A terminal larger than the screen reports cells beyond it.
+        MouseUpdate(std::min(e.col, kCellColumns - 1) * 8, std::min(e.row, kScreenHeight / 18 - 1) * 18, e.buttons);
+        break;
+      case TermEvent::kCursorReport:
+        cursor_reported_ = true;
+        ambiguous_wide_ = e.col >= 2;
+        shown_valid_ = false;
+        break;
     }
   }
 }
@@ -177,10 +214,22 @@ void TerminalMachine::Idle(IdleReason) {
   HandleSignals();
 }
 
-std::string TerminalMachine::DrawnCell(const Cell& cell, int row, int col) const {
-  if (cell.kind == CellKind::kPicture) return CellPixelsAsBraille(video_.memory, row, col);
-  if (cell.kind == CellKind::kBox) return " ";
-  return CellToUtf8(cell);
+std::string TerminalMachine::DrawnCell(const Cell& cell, int row, int col, int span) const {
+  std::string text;
+  if (cell.kind == CellKind::kPicture) text = CellPixelsAsBraille(video_.memory, row, col);
+  else if (cell.kind != CellKind::kBox && cell.kind != CellKind::kHanziRight) text = CellToUtf8(cell);
+  int columns = TerminalColumns(text, ambiguous_wide_);
+  if (columns > span) {
+    // Wider in this terminal than on the screen: its pixels as dots, which
+    // every terminal draws in one column.
+    text.clear();
+    for (int c = col; c < col + span; ++c) text += CellPixelsAsBraille(video_.memory, row, c);
+    columns = span;
+  }
+  // Narrower (a symbol of ambiguous width drawn in one column): a blank
+  // makes up the rest, so the next cell lands in its own column.
+  text.append(static_cast<size_t>(span - columns), ' ');
+  return text;
 }
 
 void TerminalMachine::Render() {
@@ -236,12 +285,13 @@ void TerminalMachine::Render() {
         out += inv ? "\x1b[7m" : "\x1b[27m";
         inverse = inv;
       }
-      if (wide && c + 1 < kCellColumns) {
-        out += DrawnCell(cell, r, c);
-        ++c;
-      } else {
-        out += wide ? " " : DrawnCell(cell, r, c);
+      if (wide && c + 1 >= kCellColumns) {
+        out += ' ';  // its right half is off the screen
+        continue;
       }
+      const int span = wide ? 2 : 1;
+      out += DrawnCell(cell, r, c, span);
+      c += span - 1;
     }
   }
   if (inverse) out += "\x1b[27m";

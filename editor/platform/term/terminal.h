@@ -1,6 +1,7 @@
 // The editor in a UTF-8 terminal: the screen's cells as characters (hanzi as
 // double-width ones), keys and SGR mouse reports as PC key words and mouse
-// driver events.
+// driver events. Whatever width the terminal gives the symbols of ambiguous
+// width (it is asked at start), each cell lands in its own column.
 #pragma once
 
 #include <chrono>
@@ -28,14 +29,20 @@ class TerminalMachine : public HostMachine {
   void Idle(IdleReason reason) override;
   void Speaker(int frequency) override;
   void ConsoleWrite(std::string_view text) override;
+  void CheckInterrupt() override;  // also ends the session when the terminal went away
+
+ protected:
+  void EndSession() override;
 
  private:
   void EnterScreen();
   void LeaveScreen();
+  void ProbeAmbiguousWidth();
   void ReadInput(int timeout_ms);
   void Render();
   void HandleSignals();
-  std::string DrawnCell(const Cell& cell, int row, int col) const;
+  // What a cell shows, filling exactly span columns of the terminal.
+  std::string DrawnCell(const Cell& cell, int row, int col, int span) const;
 
   bool screen_active_ = false;
   TermKeyParser parser_;
@@ -46,6 +53,10 @@ class TerminalMachine : public HostMachine {
   int shown_cursor_row_ = -2, shown_cursor_col_ = -2;
   int rows_ = 0, cols_ = 0;
   bool beeping_ = false;
+  bool width_probed_ = false;
+  bool cursor_reported_ = false;
+  bool ambiguous_wide_ = false;  // until the terminal says otherwise, as most draw them
+  bool ending_ = false;
   std::chrono::steady_clock::time_point last_input_;
 };
 
