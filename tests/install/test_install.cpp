@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvtest::AsRoot;
+using kvtest::Candidate;
 using kvtest::HeadlessOptions;
 using kvtest::HeadlessResult;
 using kvtest::ProgramResult;
@@ -81,14 +82,6 @@ struct Installed {
   int sessions = 0;
 };
 
-// The n-th candidate (1-10) on a BottomLine dump, or "".
-std::string Candidate(const std::string& bottom, int n) {
-  const std::string label = " " + std::to_string(n % 10) + " ";
-  const size_t at = bottom.find(label, 10);
-  if (at == std::string::npos) return "";
-  const size_t from = at + label.size();
-  return bottom.substr(from, bottom.find(' ', from) - from);
-}
 
 bool IsPng(const std::string& bytes, int side) {
   if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.size() < 24) return false;
