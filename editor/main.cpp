@@ -56,16 +56,16 @@ int main(int argc, char** argv) {
     };
     if (a.rfind("--", 0) != 0) {
       args.push_back(a);
-    } else if (const char* v = value("--ui=")) {
-      opt.ui = v;
-    } else if (const char* v = value("--keys=")) {
-      opt.keys = v;
-    } else if (const char* v = value("--dump=")) {
-      opt.dump = v;
-    } else if (const char* v = value("--scale=")) {
-      opt.scale = std::atoi(v);
-    } else if (const char* v = value("--memory-kb=")) {
-      opt.memory_kb = std::atol(v);
+    } else if (const char* ui = value("--ui=")) {
+      opt.ui = ui;
+    } else if (const char* keys = value("--keys=")) {
+      opt.keys = keys;
+    } else if (const char* dump = value("--dump=")) {
+      opt.dump = dump;
+    } else if (const char* scale = value("--scale=")) {
+      opt.scale = std::atoi(scale);
+    } else if (const char* kb = value("--memory-kb=")) {
+      opt.memory_kb = std::atol(kb);
     } else if (a == "--default-ui") {
       std::cout << kv::DefaultFrontEnd() << "\n";
       return 0;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   // Changes must survive a hang-up: the autosave file holds them and the
   // next start warns about it.
   machine->on_terminate = [&editor] {
-    if (editor.text.Text && editor.text.Modified) kv::SaveText(editor, 3, kv::kAutoSaveName);
+    if (editor.text.Text && editor.text.Modified) kv::SaveText(editor, kv::SaveKind::kAutoSave, kv::kAutoSaveName);
     else editor.machine.Remove(kv::kAutoSaveName);  // nothing to recover: no false alarm next time
   };
   return kv::RunEditor(editor, args);

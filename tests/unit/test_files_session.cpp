@@ -143,7 +143,7 @@ TEST(FileSession, HzAndZwFilesAreDecodedOnLoadAndEncodedOnSave) {
     std::string saved;
   } cases[] = {
       {"-hz", kv::EncodeHz(text), kv::EncodeHz("X" + text)},
-      {"-zw", kv::EncodeZw(text).text, kv::EncodeZw("X" + text).text},
+      {"-zw", kv::EncodeZw(text).Text, kv::EncodeZw("X" + text).Text},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -198,13 +198,13 @@ bool Find(kv::Editor& ed, const std::string& want, int* page, int* position) {
   for (*page = 0; *page < 50; ++*page) {
     const kv::ImeState& ime = ed.ime;
     for (int a = ime.PageStart, n = 1; a + 1 < ime.PageEnd; a += 2, ++n) {
-      if (ime.CandidateList.data[a] == static_cast<uint8_t>(want[0]) &&
-          ime.CandidateList.data[a + 1] == static_cast<uint8_t>(want[1])) {
+      if (ime.CandidateList.Data[a] == static_cast<uint8_t>(want[0]) &&
+          ime.CandidateList.Data[a + 1] == static_cast<uint8_t>(want[1])) {
         *position = n;
         return true;
       }
     }
-    if (ime.PageEnd >= ime.CandidateList.length) return false;
+    if (ime.PageEnd >= ime.CandidateList.Length) return false;
     kv::HandleTextKey(ed, '.');
   }
   return false;
@@ -218,12 +218,12 @@ Share Measure(Way way) {
   kvtest::EditFixture f;
   kv::Editor& ed = f.ed;
   ed.start.ProgramDir = kDataDir;
-  ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed, kv::kDictBufferSize / 16));
+  ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
   std::string reason;
-  EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
-  EXPECT_EQ(kv::LoadAssoc(ed, &reason), 0) << reason;
-  kv::SetInputMode(ed, kv::kModePinYin);
-  auto escape = [&] { ed.handlers.at[kv::cmd::Escape](ed); };
+  EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;
+  EXPECT_EQ(kv::LoadAssoc(ed.ime, &reason), 0) << reason;
+  kv::SetInputMode(ed.ime, kv::kModePinYin);
+  auto escape = [&] { ed.handlers.At[kv::cmd::Escape](ed); };
   auto type = [&](const std::string& keys) {
     for (char c : keys) kv::HandleTextKey(ed, c);
   };

@@ -1,5 +1,5 @@
 // The pull-down menu, driven by keys and the mouse on a headless editor.
-#include "display/menu.h"
+#include "core/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -298,7 +298,9 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
     EXPECT_EQ(missing, 0) << "of " << reads + missing << " reads";
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_TRUE(whole(ReadWholeFile(dir / c.file)));
-    if (c.second_name) EXPECT_EQ(fs::hard_link_count(dir / "doc.txt"), 2u);
+    if (c.second_name) {
+      EXPECT_EQ(fs::hard_link_count(dir / "doc.txt"), 2u);
+    }
     for (const std::string& name : Names(dir.path()))
       EXPECT_TRUE(name[0] != '.' && name.find("kv-old") == std::string::npos) << "left behind: " << name;
   }

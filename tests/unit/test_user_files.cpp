@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/commands.h"
-#include "core/user_files.h"
+#include "platform/user_files.h"
 #include "ime_fixture.h"
 #include "input/assoc.h"
 #include "input/ime_state.h"
@@ -40,7 +40,7 @@ std::string UseUserDirectory(ImeFixture& f) {
 
 // Start-up's loading, on a fresh input-method state.
 void LoadAsAtStart(ImeFixture& f) {
-  f.ed.ime = kv::ImeState{};
+  static_cast<kv::ImeData&>(f.ed.ime) = kv::ImeData{};
   kv::LoadDictionaries(f.ed);
 }
 
@@ -89,7 +89,7 @@ TEST(UserFiles, TheUserDataDirectoryFollowsXdgThenHome) {
     EXPECT_EQ(kv::UserDataDirectory(f.machine), c.expected) << c.what;
   }
   // The program directory is writable here: everything stays in it.
-  kv::ChooseUserDirectory(f.ed);
+  f.ed.start.UserDir = kv::ChooseUserDirectory(f.ed.machine, f.ed.start.ProgramDir);
   EXPECT_EQ(f.ed.start.UserDir, "");
 }
 
@@ -116,9 +116,9 @@ TEST(UserFiles, DictionariesAreReadFromTheUserCopyOnceThereAndAlwaysSavedThere) 
       WriteWholeFile(user + "/pinyin.dic", ReadWholeFile(program + "/pinyin.dic"));
       WriteWholeFile(user + "/kvinputA.dic", "table");
     }
-    EXPECT_EQ(kv::PinYinPath(f.ed), c.read);
-    EXPECT_EQ(kv::DictionaryToSave(f.ed, kv::kPinYinFileName), c.save);
-    EXPECT_EQ(kv::TableDirectory(f.ed, "kvinputA.dic"), c.table);
+    EXPECT_EQ(kv::PinYinPath(f.ed.ime), c.read);
+    EXPECT_EQ(kv::DictionaryToSave(f.ed.data, kv::kPinYinFileName), c.save);
+    EXPECT_EQ(kv::TableDirectory(f.ed.data, "kvinputA.dic"), c.table);
   }
 }
 
@@ -135,7 +135,7 @@ TEST(UserFiles, TheCopyIsMadeOnceSomethingIsLearntAndStampedWithTheShippedFile) 
   EXPECT_FALSE(fs::exists(f.dir / "home"));
 
   Learn(f);
-  f.ed.handlers.at[kv::cmd::SaveDic](f.ed);
+  f.ed.handlers.At[kv::cmd::SaveDic](f.ed);
   EXPECT_NE(f.Status().find(Gb("字典存盘完毕")), std::string::npos) << f.Status();
   ASSERT_TRUE(fs::exists(user + "/pinyin.dic"));
   EXPECT_EQ(f.ed.ime.PinYinFile, user + "/pinyin.dic");
@@ -225,7 +225,7 @@ TEST(UserFiles, ANewerShippedDictionaryIsToldOfOnceAndTheCopyKept) {
     fs::last_write_time(f.dir / "pinyin.dic", stamped + std::chrono::hours(c.hours));
 
     for (int start = 0; start < 2; ++start) {
-      kv::ClearRows(f.ed, 0, 9);
+      kv::ClearRows(f.ed.screen, 0, 9);
       LoadAsAtStart(f);
       EXPECT_EQ(f.ed.ime.PinYinFile, user + "/pinyin.dic");
       EXPECT_EQ(f.Group(kvtest::kSh, kShi4), Seven(Gb("市是事"))) << "the learning is kept";
@@ -247,7 +247,7 @@ TEST(UserFiles, AFailedSaveNamesTheFile) {
   const std::string user = UseUserDirectory(f);
   LoadAsAtStart(f);
   Learn(f);
-  f.ed.handlers.at[kv::cmd::SaveDic](f.ed);
+  f.ed.handlers.At[kv::cmd::SaveDic](f.ed);
   EXPECT_TRUE(f.Beeped());
   const std::string status = f.Status();
   EXPECT_EQ(status.find(Gb("字典存盘错误")), 0u) << status;
@@ -262,7 +262,7 @@ TEST(UserFiles, KavoriIniLinesComeFromTheProgramThenTheUser) {
   const std::string long_line = "LPT1=" + std::string(200, 'p');
   WriteWholeFile(f.dir / "KAVORI.INI", "KVZK=/fonts\r\nKVDIC=/tables\r\n" + long_line + "\r\n");
   WriteWholeFile(user + "/KAVORI.INI", "KVZK=/my/fonts\nLPT2=/dev/null");
-  std::vector<kv::IniFile> files = kv::KavoriIniFiles(f.ed);
+  std::vector<kv::IniFile> files = kv::KavoriIniFiles(f.ed.data);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].path, f.dir / "KAVORI.INI");
   EXPECT_EQ(files[0].lines, (std::vector<std::string>{"KVZK=/fonts", "KVDIC=/tables", long_line}));
@@ -271,10 +271,10 @@ TEST(UserFiles, KavoriIniLinesComeFromTheProgramThenTheUser) {
 
   // Without a user directory, or without the program's file, only the other.
   f.ed.start.UserDir = "";
-  EXPECT_EQ(kv::KavoriIniFiles(f.ed).size(), 1u);
+  EXPECT_EQ(kv::KavoriIniFiles(f.ed.data).size(), 1u);
   fs::remove(f.dir / "KAVORI.INI");
   f.ed.start.UserDir = user;
-  files = kv::KavoriIniFiles(f.ed);
+  files = kv::KavoriIniFiles(f.ed.data);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].path, user + "/KAVORI.INI");
 }

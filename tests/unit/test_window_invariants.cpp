@@ -14,7 +14,7 @@
 
 #include "core/editor.h"
 #include "core/startup.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/screen.h"
 #include "headless_run.h"
@@ -42,7 +42,7 @@ std::string Broken(Editor& ed) {
   int row = w.WindowTop();
   while (row > 0 && t.Text[row - 1] != '\n') --row;
   while (row < w.WindowTop()) {
-    const int next = NextRowStart(ed, row, t.TextEnd + 1);
+    const int next = NextRowStart(ed.text, row, t.TextEnd + 1);
     if (next <= row) break;
     row = next;
   }
@@ -75,7 +75,7 @@ std::string Broken(Editor& ed) {
   // where the last one said it was.
   const WindowState kept = w;
   const int cursor = t.Cursor;
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   for (int i = 0; i <= bottom; ++i)
     if (w.RowStart[i] != kept.RowStart[i])
       out << "row " << i << " laid out at " << kept.RowStart[i] << ", is at " << w.RowStart[i] << "; ";
@@ -147,14 +147,14 @@ std::string RunScript(const std::string& text, int cursor, const std::string& sc
   Editor ed(m);
   TakeTextBlock(ed);
   TakeDeletedStore(ed);
-  SetVideoMode(ed, 6);
+  SetVideoMode(ed.screen, 6);
   ed.Settings().AutoSaveMinutes = 0;
   ed.Settings().StartInputMode = 0;
   ed.ime.NoPinYin = ed.ime.NoAssociation = true;
-  SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+  SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
   ed.text.Cursor = cursor;
   ed.window.RowStart[0] = RowStartBefore(ed, cursor, 1);
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   RedrawWindow(ed, -1);
   if (std::string b = Broken(ed); !b.empty()) return "at the start: " + b;
   try {
@@ -220,9 +220,9 @@ TEST(WindowInvariants, EditWithTheCursorPastTheTextEnds) {
         Editor ed(m);
         TakeTextBlock(ed);
         TakeDeletedStore(ed);
-        SetVideoMode(ed, 6);
+        SetVideoMode(ed.screen, 6);
         const std::string text(300, 'x');
-        SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+        SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
         ed.text.Cursor = ed.text.TextEnd + 1;
         EditAtCursor(ed, nullptr, 'y');
         std::exit(0);

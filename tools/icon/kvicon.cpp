@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/logo.h"
+#include "core/logo.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The one TextBuffer: the text of the file being edited in a 64 KB block,
-// and the store of the last run of deleted bytes.
+// the marked block in it, and the store of the last run of deleted bytes.
+// What enters the text through the keys is core/text_entry.h.
 #pragma once
 
 #include <cstdint>
 
 namespace kv {
 
-struct Editor;
+struct WindowState;
 
 inline constexpr int kTextCapacity = 65530;
 inline constexpr int kDeletedStoreSize = 7168;
-inline constexpr int kPromptCapacity = 80;
 
 struct TextBuffer {
   uint8_t* Text = nullptr;  // the 64 KB block; Text[TextEnd] is always 0
@@ -31,14 +31,6 @@ struct DeletedStore {
   bool DeletedRun = false;
 };
 
-// The line being edited by PromptLine; EditAtCursor works on it while active.
-struct PromptEdit {
-  bool PromptActive = false;
-  uint8_t PromptBuffer[kPromptCapacity + 2] = {};
-  int Position = 0;
-  int End = 0;
-};
-
 // The keyboard layouts: a typed byte found at index i of row 0 becomes byte i
 // of the row of Settings().KeyboardLayout (0 English, 1 French, 2 German,
 // 3 Swedish).
@@ -52,28 +44,19 @@ inline constexpr uint8_t LayoutTable[4][16] = {
 // The byte a typed character becomes under the keyboard layout.
 uint8_t LayoutByte(int layout, uint8_t key);
 // The two bytes a printable ASCII key becomes in pure-Chinese mode; toggles
-// the quote flags of ed.text for '"' and '\''.
-void PureChineseBytes(Editor& ed, uint8_t key, uint8_t out[2]);
+// the quote flags of the text for '"' and '\''.
+void PureChineseBytes(TextBuffer& t, uint8_t key, uint8_t out[2]);
 
-// The primitive of every insertion and deletion, on the buffer start with
-// the offsets *pos and *end. source == nullptr: key is a KeyCode (0x88
-// Backspace, 0xD3 Del, else a character); otherwise count bytes are inserted
-// (a negative count inserts -count bytes unchanged, a positive one sets bit 7
-// of each). Returns -1 (full), 0 (nothing done) or 1.
-int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* start, int* pos, int* end, int capacity);
-// EditBytes at the cursor (or in the prompt answer while a prompt is active),
-// then marks, layout, the redraw of the rows that changed and the size.
-int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key);
-// Removes count bytes at the cursor; the caller lays out and draws.
-void DeleteAtCursor(Editor& ed, int count, bool redraw);
-void AdjustMarks(Editor& ed, int position, int delta);
+// Moves the block marks for delta bytes inserted (delta > 0) or removed at
+// position.
+void AdjustMarks(TextBuffer& t, int position, int delta);
 // Keeps the bytes about to be deleted (count > 0: from position on; count < 0:
 // the -count bytes before position). Returns the number kept, or -1 when the
 // store would overflow.
-int KeepDeleted(Editor& ed, int position, int count);
-void EndDeletedRun(Editor& ed);
+int KeepDeleted(DeletedStore& d, const TextBuffer& t, int position, int count);
+void EndDeletedRun(DeletedStore& d);
 // Sets the text to these bytes (a file load): cursor 0 at the window top, no
-// block, not modified, the window laid out.
-void SetText(Editor& ed, const uint8_t* bytes, int length);
+// block, not modified, the window of rows rows laid out.
+void SetText(TextBuffer& t, WindowState& w, int rows, const uint8_t* bytes, int length);
 
 }  // namespace kv

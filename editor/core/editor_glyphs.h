@@ -14,8 +14,8 @@ namespace kv {
 class EditorGlyphs final : public ScreenGlyphs {
  public:
   explicit EditorGlyphs(Editor& ed) : ed_(ed) {}
-  void Ascii(uint8_t code, uint8_t out[16]) override { std::memcpy(out, AsciiGlyph(ed_, code), 16); }
-  void Hanzi(uint8_t b1, uint8_t b2, uint8_t out[32]) override { std::memcpy(out, HanziGlyph(ed_, b1, b2), 32); }
+  void Ascii(uint8_t code, uint8_t out[16]) override { std::memcpy(out, AsciiGlyph(ed_.fonts, code), 16); }
+  void Hanzi(uint8_t b1, uint8_t b2, uint8_t out[32]) override { std::memcpy(out, HanziGlyph(ed_.fonts, b1, b2), 32); }
 
  private:
   Editor& ed_;

@@ -3,36 +3,36 @@
 
 #include "common/commands.h"
 #include "core/command_handlers.h"
+#include "core/conversions.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/print_commands.h"
+#include "core/text_entry.h"
 #include "core/window.h"
-#include "output/conversions.h"
 #include "output/hz_codec.h"
-#include "output/print_commands.h"
-#include "output_texts.h"
 #include "output/zw_codec.h"
+#include "output_texts.h"
 
 namespace kv {
 namespace {
 
 int ZwDecodeCommand(Editor& ed) {
-  DecodeText(ed, 1);
+  DecodeText(ed, TextEncoding::kZw);
   return 0;
 }
 
 int HzDecodeCommand(Editor& ed) {
-  DecodeText(ed, 2);
+  DecodeText(ed, TextEncoding::kHz);
   return 0;
 }
 
 }  // namespace
 
-void DecodeText(Editor& ed, int encoding) {
+void DecodeText(Editor& ed, TextEncoding encoding) {
   TextBuffer& t = ed.text;
   if (!t.Text) return;
   const std::span<uint8_t> text(t.Text, static_cast<size_t>(t.TextEnd));
-  t.TextEnd = static_cast<int>(encoding == 2 ? DecodeHzInPlace(text) : DecodeZwInPlace(text));
+  t.TextEnd = static_cast<int>(encoding == TextEncoding::kHz ? DecodeHzInPlace(text) : DecodeZwInPlace(text));
   t.Text[t.TextEnd] = 0;
   // The marks pointed into the encoded bytes.
   t.BlockBegin = t.BlockEnd = -1;
@@ -40,8 +40,8 @@ void DecodeText(Editor& ed, int encoding) {
   t.Modified = true;
   t.RedrawAfterEdit = true;
   ed.window.RowStart[0] = 0;
-  InvalidateLineCache(ed);
-  LayoutWindow(ed, 0);
+  InvalidateLineCache(ed.window);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   RedrawWindow(ed, -1);
   if (ed.InputMode() == 0) ShowSize(ed);
 }
@@ -50,12 +50,12 @@ void ReportZwLoss(Editor& ed, size_t uncarried) {
   if (uncarried == 0) return;
   char line[128];
   std::snprintf(line, sizeof line, gb::ConvZwUncarried, uncarried);
-  ShowMessage(ed, line, 0);
+  ShowMessage(ed, line, MessageMode::kError);
 }
 
 void InstallOutputCommands(CommandHandlers& h) {
-  h.at[cmd::ZwDecode] = ZwDecodeCommand;
-  h.at[cmd::HzDecode] = HzDecodeCommand;
+  h.At[cmd::ZwDecode] = ZwDecodeCommand;
+  h.At[cmd::HzDecode] = HzDecodeCommand;
   InstallPrintCommands(h);
 }
 

@@ -1,12 +1,12 @@
-#include "display/quick_help.h"
+#include "core/quick_help.h"
 
 #include <algorithm>
 
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/window.h"
-#include "display/list_window.h"
-#include "display/logo.h"
+#include "core/list_window.h"
+#include "core/logo.h"
 #include "display/screen.h"
 
 namespace kv {
@@ -14,7 +14,7 @@ namespace {
 
 void DrawHelpLines(Editor& ed, int first, int last) {
   for (int line = first; line <= last; ++line) {
-    DrawText(ed, FitText(ed.Help().Lines[line], kHelpLineWidth).c_str(), line - first, 0);
+    DrawText(ed.screen, FitText(ed.Help().Lines[line], kHelpLineWidth).c_str(), line - first, 0);
   }
 }
 
@@ -22,12 +22,12 @@ void DrawHelpLines(Editor& ed, int first, int last) {
 
 int QuickHelp(Editor& ed) {
   const int bottom = ed.screen.BottomRow;
-  ShowCursor(ed, false);
-  ClearRows(ed, 0, bottom - 1);
-  ClearRows(ed, bottom, bottom);
-  SetColour(ed, ed.Settings().QuickHelpColor, false);
-  DrawText(ed, Notice(ed, 1), bottom, 0);
-  DrawText(ed, Notice(ed, 2), bottom, 25);
+  ShowCursor(ed.screen, false);
+  ClearRows(ed.screen, 0, bottom - 1);
+  ClearRows(ed.screen, bottom, bottom);
+  SetColour(ed.screen, ed.Settings().QuickHelpColor, false);
+  DrawText(ed.screen, Notice(ed, 1), bottom, 0);
+  DrawText(ed.screen, Notice(ed, 2), bottom, 25);
   DrawTitleGlyphs(ed, bottom, 39);
 
   const int page = std::min(bottom, kHelpLines);
@@ -36,7 +36,7 @@ int QuickHelp(Editor& ed) {
   if (bottom < kHelpLines) {
     // The second page stops where a third would begin; the last lines of a
     // short window are never shown.
-    ClearRows(ed, 0, bottom - 1);
+    ClearRows(ed.screen, 0, bottom - 1);
     DrawHelpLines(ed, bottom, std::min(2 * bottom, kHelpLines) - 1);
     WaitKey(ed);
   }

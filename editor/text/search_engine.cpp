@@ -1,4 +1,4 @@
-#include "core/search_engine.h"
+#include "text/search_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,10 +38,10 @@ uint16_t GoodSuffixAt(const uint8_t* p, ptrdiff_t m, ptrdiff_t j) {
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) size_t SkipForwardWide(const SearchState& s, const uint8_t* t,
                                                        size_t p, size_t end) {
-  const size_t m = s.length, mid = m / 2;
-  const __m256i first = _mm256_set1_epi8(static_cast<char>(s.pattern[0]));
-  const __m256i middle = _mm256_set1_epi8(static_cast<char>(s.pattern[mid]));
-  const __m256i last = _mm256_set1_epi8(static_cast<char>(s.pattern[m - 1]));
+  const size_t m = s.Length, mid = m / 2;
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(s.Pattern[0]));
+  const __m256i middle = _mm256_set1_epi8(static_cast<char>(s.Pattern[mid]));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(s.Pattern[m - 1]));
   while (end - p >= 32) {
     const uint8_t* start = t + p - (m - 1);
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start));
@@ -58,8 +58,8 @@ __attribute__((target("avx2"))) size_t SkipForwardWide(const SearchState& s, con
 #endif
 
 size_t SkipForward(const SearchState& s, const uint8_t* t, size_t p, size_t end) {
-  const size_t m = s.length;
-  const uint8_t last = s.pattern[m - 1];
+  const size_t m = s.Length;
+  const uint8_t last = s.Pattern[m - 1];
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx2")) {
     p = SkipForwardWide(s, t, p, end);
@@ -68,8 +68,8 @@ size_t SkipForward(const SearchState& s, const uint8_t* t, size_t p, size_t end)
 #endif
 #ifdef __SSE2__
   const size_t mid = m / 2;
-  const __m128i first_bytes = _mm_set1_epi8(static_cast<char>(s.pattern[0]));
-  const __m128i middle_bytes = _mm_set1_epi8(static_cast<char>(s.pattern[mid]));
+  const __m128i first_bytes = _mm_set1_epi8(static_cast<char>(s.Pattern[0]));
+  const __m128i middle_bytes = _mm_set1_epi8(static_cast<char>(s.Pattern[mid]));
   const __m128i last_bytes = _mm_set1_epi8(static_cast<char>(last));
   while (end - p >= 16) {
     const uint8_t* start = t + p - (m - 1);
@@ -83,18 +83,18 @@ size_t SkipForward(const SearchState& s, const uint8_t* t, size_t p, size_t end)
     p += 16;
   }
 #endif
-  while (p < end && t[p] != last) p += s.shift_forward[t[p]];
+  while (p < end && t[p] != last) p += s.ShiftForward[t[p]];
   return p;
 }
 
 // Largest s' <= s (s' >= start) where a match may start. Returns a value below
 // start when none. s + m never exceeds the text size.
 ptrdiff_t SkipBackward(const SearchState& st, const uint8_t* t, ptrdiff_t s, ptrdiff_t start) {
-  const uint8_t first = st.pattern[0];
+  const uint8_t first = st.Pattern[0];
 #ifdef __SSE2__
-  const size_t m = st.length;
+  const size_t m = st.Length;
   const __m128i first_bytes = _mm_set1_epi8(static_cast<char>(first));
-  const __m128i last_bytes = _mm_set1_epi8(static_cast<char>(st.pattern[m - 1]));
+  const __m128i last_bytes = _mm_set1_epi8(static_cast<char>(st.Pattern[m - 1]));
   while (s - 15 >= start) {
     const uint8_t* block = t + (s - 15);
     const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
@@ -105,7 +105,7 @@ ptrdiff_t SkipBackward(const SearchState& st, const uint8_t* t, ptrdiff_t s, ptr
     s -= 16;
   }
 #endif
-  while (s >= start && t[s] != first) s -= st.shift_backward[t[s]];
+  while (s >= start && t[s] != first) s -= st.ShiftBackward[t[s]];
   return s;
 }
 
@@ -113,33 +113,33 @@ ptrdiff_t SkipBackward(const SearchState& st, const uint8_t* t, ptrdiff_t s, ptr
 
 int PrepareSearch(SearchState& state, std::string_view pattern) {
   if (pattern.size() > kMaxSearchPattern) return -1;
-  if (pattern.empty() && state.length == 0) return -1;
+  if (pattern.empty() && state.Length == 0) return -1;
   if (!pattern.empty()) {
-    std::memcpy(state.pattern.data(), pattern.data(), pattern.size());
-    state.length = pattern.size();
+    std::memcpy(state.Pattern.data(), pattern.data(), pattern.size());
+    state.Length = pattern.size();
   }
-  const size_t m = state.length;
-  const uint8_t* p = state.pattern.data();
+  const size_t m = state.Length;
+  const uint8_t* p = state.Pattern.data();
 
-  state.shift_forward.fill(static_cast<uint8_t>(m));
-  for (size_t i = 0; i + 1 < m; ++i) state.shift_forward[p[i]] = static_cast<uint8_t>(m - 1 - i);
+  state.ShiftForward.fill(static_cast<uint8_t>(m));
+  for (size_t i = 0; i + 1 < m; ++i) state.ShiftForward[p[i]] = static_cast<uint8_t>(m - 1 - i);
 
-  state.shift_backward.fill(static_cast<uint8_t>(m));
-  for (size_t i = m - 1; i >= 1; --i) state.shift_backward[p[i]] = static_cast<uint8_t>(i);
+  state.ShiftBackward.fill(static_cast<uint8_t>(m));
+  for (size_t i = m - 1; i >= 1; --i) state.ShiftBackward[p[i]] = static_cast<uint8_t>(i);
 
-  state.good_suffix[m - 1] = 1;
+  state.GoodSuffix[m - 1] = 1;
   for (size_t j = 0; j + 1 < m; ++j)
-    state.good_suffix[j] = GoodSuffixAt(p, static_cast<ptrdiff_t>(m), static_cast<ptrdiff_t>(j));
+    state.GoodSuffix[j] = GoodSuffixAt(p, static_cast<ptrdiff_t>(m), static_cast<ptrdiff_t>(j));
   return 1;
 }
 
 std::optional<size_t> FindForward(const SearchState& state, std::span<const uint8_t> text,
                                   size_t from, size_t end) {
-  const size_t m = state.length;
+  const size_t m = state.Length;
   end = std::min(end, text.size());
   if (m == 0 || from > end || end - from < m) return std::nullopt;
   const uint8_t* t = text.data();
-  const uint8_t* pat = state.pattern.data();
+  const uint8_t* pat = state.Pattern.data();
 
   size_t p = from + m - 1;  // text position under the pattern's last byte
   while (p < end) {
@@ -152,20 +152,20 @@ std::optional<size_t> FindForward(const SearchState& state, std::span<const uint
       --j;
       --q;
     }
-    p = q + std::max<size_t>(state.shift_forward[t[q]], state.good_suffix[j]);
+    p = q + std::max<size_t>(state.ShiftForward[t[q]], state.GoodSuffix[j]);
   }
   return std::nullopt;
 }
 
 std::optional<size_t> FindBackward(const SearchState& state, std::span<const uint8_t> text,
                                    size_t from, size_t start) {
-  const size_t m = state.length;
+  const size_t m = state.Length;
   if (m == 0 || text.size() < m) return std::nullopt;
   const ptrdiff_t lowest = static_cast<ptrdiff_t>(start);
   ptrdiff_t s = static_cast<ptrdiff_t>(std::min(from, text.size() - m));
   if (from < start) return std::nullopt;
   const uint8_t* t = text.data();
-  const uint8_t* pat = state.pattern.data();
+  const uint8_t* pat = state.Pattern.data();
 
   while (s >= lowest) {
     s = SkipBackward(state, t, s, lowest);
@@ -175,7 +175,7 @@ std::optional<size_t> FindBackward(const SearchState& state, std::span<const uin
       if (++j == m) return static_cast<size_t>(s);
     }
     const ptrdiff_t mismatch = s + static_cast<ptrdiff_t>(j);
-    const ptrdiff_t next = mismatch - state.shift_backward[t[mismatch]];
+    const ptrdiff_t next = mismatch - state.ShiftBackward[t[mismatch]];
     if (next < lowest) break;
     s = std::min(next, s - 1);
   }
@@ -205,11 +205,11 @@ bool StartsOnCharBoundary(std::span<const uint8_t> text, size_t pos) {
 std::optional<size_t> FindMatch(const SearchState& state, std::span<const uint8_t> text,
                                 size_t from, int direction, const BreakTest& break_test) {
   for (;;) {
-    if (break_test.clear) break_test.clear();
+    if (break_test.Clear) break_test.Clear();
     const std::optional<size_t> found = direction > 0
                                             ? FindForward(state, text, from, text.size())
                                             : FindBackward(state, text, from, 0);
-    if (break_test.occurred && break_test.occurred()) return std::nullopt;
+    if (break_test.Occurred && break_test.Occurred()) return std::nullopt;
     if (!found) return std::nullopt;
     const size_t at = *found;
     if (text[at] <= 0x80 || StartsOnCharBoundary(text, at)) return at;

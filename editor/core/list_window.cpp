@@ -1,4 +1,4 @@
-#include "display/list_window.h"
+#include "core/list_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,57 +17,57 @@ constexpr int kBoxLeft = 10;    // byte column of the box's left edge
 constexpr int kEntryColumn = 12;
 
 struct ListView {
-  const char* const* entries;
-  int count;
-  int rows;  // n: entries shown at once
-  int width;
-  int first = 0;     // t
-  int selected = 0;  // s
+  const char* const* Entries;
+  int Count;
+  int Rows;  // n: entries shown at once
+  int Width;
+  int First = 0;     // t
+  int Selected = 0;  // s
 };
 
 void DrawRow(Editor& ed, const ListView& v, int r) {
   const int row = r + 1;
   const int line = ed.screen.RowHeight * row;
-  const std::string text = FitText(v.entries[v.first + r], v.width);
-  if (r == v.selected) {
-    ClearCells(ed, row, kBoxLeft + 1, kBoxLeft + 1 + v.width + 1);
-    SetColour(ed, ed.Settings().MenuHighlightColor, false);
+  const std::string text = FitText(v.Entries[v.First + r], v.Width);
+  if (r == v.Selected) {
+    ClearCells(ed.screen, row, kBoxLeft + 1, kBoxLeft + 1 + v.Width + 1);
+    SetColour(ed.screen, ed.Settings().MenuHighlightColor, false);
   } else {
-    FillBox(ed, line, kBoxLeft + 1, 16, v.width + 1, 0xFF);
-    SetColour(ed, ed.Settings().MenuColor, true);
+    FillBox(ed.screen, line, kBoxLeft + 1, 16, v.Width + 1, 0xFF);
+    SetColour(ed.screen, ed.Settings().MenuColor, true);
   }
-  DrawText(ed, text.c_str(), row, kEntryColumn);
+  DrawText(ed.screen, text.c_str(), row, kEntryColumn);
 }
 
 void DrawRows(Editor& ed, const ListView& v) {
-  for (int r = 0; r < v.rows; ++r) DrawRow(ed, v, r);
+  for (int r = 0; r < v.Rows; ++r) DrawRow(ed, v, r);
 }
 
 // Letter search: from the selected entry towards the key (a blank for '\').
 void FindByLetter(ListView& v, int key) {
   const char wanted = key == '\\' ? ' ' : static_cast<char>(key);
-  auto first_char = [&](int i) { return ToUpperAscii(v.entries[i][0]); };
-  const int e = v.first + v.selected;
+  auto first_char = [&](int i) { return ToUpperAscii(v.Entries[i][0]); };
+  const int e = v.First + v.Selected;
   if (wanted < first_char(e)) {
     for (int k = e - 1; k >= 0; --k) {
       if (first_char(k) != wanted) continue;
-      if (k < v.first) {
-        v.first = k;
-        v.selected = 0;
+      if (k < v.First) {
+        v.First = k;
+        v.Selected = 0;
       } else {
-        v.selected = k - v.first;
+        v.Selected = k - v.First;
       }
       return;
     }
     return;
   }
-  for (int k = e + 1; k < v.count; ++k) {
+  for (int k = e + 1; k < v.Count; ++k) {
     if (first_char(k) != wanted) continue;
-    if (k < v.first + v.rows) {
-      v.selected = k - v.first;
+    if (k < v.First + v.Rows) {
+      v.Selected = k - v.First;
     } else {
-      v.selected = v.rows - 1;
-      v.first = k - v.rows + 1;
+      v.Selected = v.Rows - 1;
+      v.First = k - v.Rows + 1;
     }
     return;
   }
@@ -78,19 +78,19 @@ enum class Click { kNone, kChoose, kOutside };
 // A left click (released or held) at pixel x, scan line y.
 Click LeftClick(ListView& v, int x, int y, bool released, int row_height) {
   const int col = x / 8;
-  const int bottom = row_height * (v.rows + 3);
-  if (released && (y > bottom || col < kBoxLeft || col >= v.width + 14)) return Click::kOutside;
-  if (col < kBoxLeft || col > v.width + 13) return Click::kNone;
+  const int bottom = row_height * (v.Rows + 3);
+  if (released && (y > bottom || col < kBoxLeft || col >= v.Width + 14)) return Click::kOutside;
+  if (col < kBoxLeft || col > v.Width + 13) return Click::kNone;
   const int row = y / row_height;
   if (row == 0) {
-    if (v.first > 0) --v.first;
-    v.selected = 0;
-  } else if (row <= v.rows) {
-    v.selected = row - 1;
+    if (v.First > 0) --v.First;
+    v.Selected = 0;
+  } else if (row <= v.Rows) {
+    v.Selected = row - 1;
     if (released) return Click::kChoose;
   } else {
-    if (v.first < v.count - v.rows) ++v.first;
-    v.selected = v.rows - 1;
+    if (v.First < v.Count - v.Rows) ++v.First;
+    v.Selected = v.Rows - 1;
   }
   return Click::kNone;
 }
@@ -117,92 +117,92 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
   ListView v{entries, count, std::min(count, s.BottomRow - 1), width};
   if (remember) {
     // The memory may come from a longer list.
-    v.first = std::clamp(ed.list_window.First, 0, count - v.rows);
-    v.selected = std::clamp(ed.list_window.Selected, 0, v.rows - 1);
+    v.First = std::clamp(ed.list_window.First, 0, count - v.Rows);
+    v.Selected = std::clamp(ed.list_window.Selected, 0, v.Rows - 1);
   }
 
-  ClearCells(ed, 0, kBoxLeft, kBoxLeft + 3 + width);
-  SolidBox(ed, s.RowHeight - 12, kBoxLeft, 18 * v.rows + 13, width + 4);
+  ClearCells(ed.screen, 0, kBoxLeft, kBoxLeft + 3 + width);
+  SolidBox(ed.screen, s.RowHeight - 12, kBoxLeft, 18 * v.Rows + 13, width + 4);
   const std::string shown_title = FitText(title, width + 2);
-  DrawText(ed, shown_title.c_str(), 0, (width - static_cast<int>(shown_title.size())) / 2 + 12);
+  DrawText(ed.screen, shown_title.c_str(), 0, (width - static_cast<int>(shown_title.size())) / 2 + 12);
   DrawRows(ed, v);
 
   int chosen = -1;
   for (;;) {
-    MouseShow(ed, true);
-    MouseKey mk = MouseReadKey(ed);
-    int key = mk.key;
+    MouseShow(ed.keyboard, true);
+    MouseKey mk = MouseReadKey(ed.keyboard);
+    int key = mk.Key;
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     const ListView before = v;
     bool done = false;
     if (key == 0) {
-      const MousePress press = MousePressInfo(ed, 0);
-      const int col = mk.x / 8;
-      if ((press.buttons & 1) && col >= kBoxLeft && col <= width + 13 && mk.y <= 18 * (v.rows + 2)) {
-        LeftClick(v, mk.x, mk.y, false, s.RowHeight);
+      const MousePress press = MousePressInfo(ed.keyboard, 0);
+      const int col = mk.X / 8;
+      if ((press.Buttons & 1) && col >= kBoxLeft && col <= width + 13 && mk.Y <= 18 * (v.Rows + 2)) {
+        LeftClick(v, mk.X, mk.Y, false, s.RowHeight);
       }
     } else if (key == key::Esc || key == key::MouseLR) {
       done = true;
     } else if (key == key::MouseLeft || key == key::MouseLL) {
-      const Click c = LeftClick(v, mk.x, mk.y, true, s.RowHeight);
+      const Click c = LeftClick(v, mk.X, mk.Y, true, s.RowHeight);
       if (c == Click::kOutside) done = true;
-      if (c == Click::kChoose) chosen = v.first + v.selected, done = true;
+      if (c == Click::kChoose) chosen = v.First + v.Selected, done = true;
     } else if ((key >= 'A' && key <= 'Z') || key == '[' || key == '\\') {
       FindByLetter(v, key);
     } else if (key == key::PgUp) {
-      if (v.selected == 0) v.first = std::max(0, v.first - (v.rows - 1));
-      v.selected = 0;
+      if (v.Selected == 0) v.First = std::max(0, v.First - (v.Rows - 1));
+      v.Selected = 0;
     } else if (key == key::PgDn) {
-      if (v.selected == v.rows - 1) v.first = std::min(v.first + v.rows - 1, count - v.rows);
-      v.selected = v.rows - 1;
+      if (v.Selected == v.Rows - 1) v.First = std::min(v.First + v.Rows - 1, count - v.Rows);
+      v.Selected = v.Rows - 1;
     } else if (key == key::Home) {
-      v.selected = v.first = 0;
+      v.Selected = v.First = 0;
     } else if (key == key::End) {
-      v.selected = v.rows - 1;
-      v.first = count - v.rows;
+      v.Selected = v.Rows - 1;
+      v.First = count - v.Rows;
     } else if (key == key::Up) {
-      if (v.selected > 0) {
-        --v.selected;
-      } else if (v.first > 0) {
-        --v.first;
+      if (v.Selected > 0) {
+        --v.Selected;
+      } else if (v.First > 0) {
+        --v.First;
       }
     } else if (key == key::Down) {
-      if (v.selected < v.rows - 1) {
-        ++v.selected;
-      } else if (v.first < count - v.rows) {
-        ++v.first;
+      if (v.Selected < v.Rows - 1) {
+        ++v.Selected;
+      } else if (v.First < count - v.Rows) {
+        ++v.First;
       }
     } else if (key == key::Enter) {
-      chosen = v.first + v.selected;
+      chosen = v.First + v.Selected;
       done = true;
     }
     if (done) break;
-    if (v.first != before.first || v.selected != before.selected) {
-      MouseShow(ed, false);
-      if (v.first != before.first) {
+    if (v.First != before.First || v.Selected != before.Selected) {
+      MouseShow(ed.keyboard, false);
+      if (v.First != before.First) {
         DrawRows(ed, v);
       } else {
-        DrawRow(ed, v, before.selected);
-        DrawRow(ed, v, v.selected);
+        DrawRow(ed, v, before.Selected);
+        DrawRow(ed, v, v.Selected);
       }
     }
     if (key == 0) ed.machine.Idle(IdleReason::kKeyLoop);
   }
 
-  MouseShow(ed, false);
+  MouseShow(ed.keyboard, false);
   // A release still counted belongs to this window, not to the text below.
   for (int b = 0; b < 3; ++b) ed.machine.MouseReleaseInfo(b);
-  SetColour(ed, ed.Settings().TextColor, false);
+  SetColour(ed.screen, ed.Settings().TextColor, false);
   // The box reaches one byte right of its width (SolidBox fills width + 1).
-  FillBox(ed, 0, kBoxLeft, 18 * (v.rows + 1), width + 4, 0);
+  FillBox(ed.screen, 0, kBoxLeft, 18 * (v.Rows + 1), width + 4, 0);
   RedrawWindow(ed, -1);
 
   if (remember) {
-    const char lead = entries[v.first + v.selected][0];
+    const char lead = entries[v.First + v.Selected][0];
     if (lead == ' ' || lead == '[') {
       ed.list_window = ListWindowState{};
     } else {
-      ed.list_window = ListWindowState{v.selected, v.first};
+      ed.list_window = ListWindowState{v.Selected, v.First};
     }
   }
   return chosen;

@@ -9,14 +9,14 @@ namespace kv {
 struct Editor;
 
 struct MenuItem {
-  const char* text;  // GB2312
-  uint8_t code;      // CommandCode; Nothing for a separator
+  const char* Text;  // GB2312
+  uint8_t Code;      // CommandCode; Nothing for a separator
 };
 
 struct MenuTitle {
-  const char* text;
-  const MenuItem* items;
-  int count;
+  const char* Text;
+  const MenuItem* Items;
+  int Count;
 };
 
 // Where the menu was left, restored on the next call.

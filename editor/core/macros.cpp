@@ -1,4 +1,4 @@
-#include "keys/macros.h"
+#include "core/macros.h"
 
 #include <algorithm>
 
@@ -6,10 +6,10 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
-#include "core/safe_write.h"
 #include "core/window.h"
 #include "input/ime_state.h"
 #include "keys_texts.h"
+#include "platform/safe_write.h"
 
 namespace kv {
 namespace {
@@ -74,7 +74,7 @@ int MacroRec(Editor& ed) {
   } else {
     EndRecording(ed);
   }
-  SetInputMode(ed, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
   return 0;
 }
 
@@ -83,7 +83,7 @@ int MacroExec(Editor& ed) {
   l.BreakFlag = 0;
   if (l.Recording) {
     EndRecording(ed);
-    SetInputMode(ed, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
   }
   if (ed.Keys().MacroUsed + 1 > kLastIndex) {
     FailCommand(ed);
@@ -110,7 +110,7 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
   char answer[kPromptCapacity + 2] = {};
   for (;;) {
     if (!name && PromptLine(ed, answer, gb::MacroFilePrompt, ed.screen.BottomRow, false, 50) < 0) {
-      SetInputMode(ed, -ed.InputMode());
+      RedrawInputStatus(ed.ime);
       return -1;
     }
     const std::string file = MacroFileName(name ? *name : std::string(answer));
@@ -131,11 +131,11 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
       if (ReadMacroBytes(ed, *f)) return 1;
       // The message stays until the next key redraws the status.
       if (!name) {
-        ShowMessage(ed, gb::MacroBadFile, -1);
+        ShowMessage(ed, gb::MacroBadFile, MessageMode::kShow);
         return 0;
       }
     }
-    if (!name) SetInputMode(ed, -ed.InputMode());
+    if (!name) RedrawInputStatus(ed.ime);
     return 0;
   }
 }
@@ -143,12 +143,12 @@ int MacroFile(Editor& ed, bool write, const std::string* name) {
 int ReadMacroFile(Editor& ed, const std::string& name) { return MacroFile(ed, false, &name); }
 
 void InstallMacroCommands(CommandHandlers& h) {
-  h.at[cmd::MacroRec] = MacroRec;
-  h.at[cmd::MacroExec] = MacroExec;
-  h.at[cmd::ScreenOff] = ScreenOff;
-  h.at[cmd::ScreenOn] = ScreenOn;
-  h.at[cmd::SaveMacro] = SaveMacroCommand;
-  h.at[cmd::ReadMacro] = ReadMacroCommand;
+  h.At[cmd::MacroRec] = MacroRec;
+  h.At[cmd::MacroExec] = MacroExec;
+  h.At[cmd::ScreenOff] = ScreenOff;
+  h.At[cmd::ScreenOn] = ScreenOn;
+  h.At[cmd::SaveMacro] = SaveMacroCommand;
+  h.At[cmd::ReadMacro] = ReadMacroCommand;
 }
 
 }  // namespace kv

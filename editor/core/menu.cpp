@@ -1,4 +1,4 @@
-#include "display/menu.h"
+#include "core/menu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include "common/commands.h"
 #include "common/key_names.h"
 #include "core/editor.h"
-#include "display/logo.h"
+#include "core/logo.h"
 #include "display/screen.h"
-#include "display_texts.h"
+#include "core_texts.h"
 #include "keys/keyboard.h"
 
 namespace kv {
@@ -120,8 +120,8 @@ constexpr MenuTitle kTitles[kMenuTitles] = {
 constexpr int kItemWidth = 8;
 constexpr int kBoxWidth = kItemWidth + 4;
 
-bool IsSeparator(const MenuItem& item) { return item.text == gb::MenuSeparator; }
-bool IsLogo(const MenuItem& item) { return item.text == gb::MenuHelp02; }
+bool IsSeparator(const MenuItem& item) { return item.Text == gb::MenuSeparator; }
+bool IsLogo(const MenuItem& item) { return item.Text == gb::MenuHelp02; }
 
 int TitleColumn(int title) { return 1 + title * kMenuTitleStep; }
 int BoxColumn(int title) { return std::min(TitleColumn(title) - 1, 80 - kBoxWidth); }
@@ -129,38 +129,38 @@ int BoxColumn(int title) { return std::min(TitleColumn(title) - 1, 80 - kBoxWidt
 // What the open menu shows: the title, the selected item and the first
 // item shown when there are more items than rows.
 struct View {
-  int title = 0;
-  int item = 0;
-  int top = 0;
-  int rows = 0;  // item rows shown
+  int Title = 0;
+  int Item = 0;
+  int Top = 0;
+  int Rows = 0;  // item rows shown
 };
 
-int RowsFor(const Editor& ed, int title) { return std::min(kTitles[title].count, ed.screen.BottomRow - 1); }
+int RowsFor(const Editor& ed, int title) { return std::min(kTitles[title].Count, ed.screen.BottomRow - 1); }
 
 void DrawTitles(Editor& ed, int current) {
-  SolidBox(ed, 0, 0, ed.screen.RowHeight, 79);
+  SolidBox(ed.screen, 0, 0, ed.screen.RowHeight, 79);
   for (int i = 0; i < kMenuTitles; ++i) {
     if (i == current) continue;
-    DrawText(ed, kTitles[i].text, 0, TitleColumn(i));
+    DrawText(ed.screen, kTitles[i].Text, 0, TitleColumn(i));
   }
-  ClearCells(ed, 0, TitleColumn(current) - 1, TitleColumn(current) + kItemWidth);
-  SetColour(ed, ed.Settings().MenuHighlightColor, false);
-  DrawText(ed, kTitles[current].text, 0, TitleColumn(current));
+  ClearCells(ed.screen, 0, TitleColumn(current) - 1, TitleColumn(current) + kItemWidth);
+  SetColour(ed.screen, ed.Settings().MenuHighlightColor, false);
+  DrawText(ed.screen, kTitles[current].Text, 0, TitleColumn(current));
 }
 
 void DrawItems(Editor& ed, const View& v) {
-  const MenuTitle& t = kTitles[v.title];
-  const int col = BoxColumn(v.title);
-  SolidBox(ed, ed.screen.RowHeight, col, ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1);
-  for (int r = 0; r < v.rows; ++r) {
-    const int i = v.top + r;
-    if (i == v.item) {
-      ClearCells(ed, r + 1, col + 1, col + kBoxWidth - 2);
-      SetColour(ed, ed.Settings().MenuHighlightColor, false);
-      DrawText(ed, t.items[i].text, r + 1, col + 2);
+  const MenuTitle& t = kTitles[v.Title];
+  const int col = BoxColumn(v.Title);
+  SolidBox(ed.screen, ed.screen.RowHeight, col, ed.screen.RowHeight * v.Rows + 2, kBoxWidth - 1);
+  for (int r = 0; r < v.Rows; ++r) {
+    const int i = v.Top + r;
+    if (i == v.Item) {
+      ClearCells(ed.screen, r + 1, col + 1, col + kBoxWidth - 2);
+      SetColour(ed.screen, ed.Settings().MenuHighlightColor, false);
+      DrawText(ed.screen, t.Items[i].Text, r + 1, col + 2);
       ed.screen.InvertFlag = true;
     } else {
-      DrawText(ed, t.items[i].text, r + 1, col + 2);
+      DrawText(ed.screen, t.Items[i].Text, r + 1, col + 2);
     }
   }
   ed.screen.InvertFlag = false;
@@ -170,47 +170,47 @@ void DrawItems(Editor& ed, const View& v) {
 // rows as the window: what it covered comes back from the copy of the
 // screen made before the menu opened.
 void CloseItems(Editor& ed, const View& v, const VideoState& under) {
-  RestoreLines(ed, under, ed.screen.RowHeight, BoxColumn(v.title), ed.screen.RowHeight * v.rows + 2, kBoxWidth - 1);
+  RestoreLines(ed.screen, under, ed.screen.RowHeight, BoxColumn(v.Title), ed.screen.RowHeight * v.Rows + 2, kBoxWidth - 1);
 }
 
 void Show(Editor& ed, const View& v) {
-  MouseShow(ed, false);
-  DrawTitles(ed, v.title);
+  MouseShow(ed.keyboard, false);
+  DrawTitles(ed, v.Title);
   DrawItems(ed, v);
   ed.screen.InvertFlag = false;
-  MouseShow(ed, true);
+  MouseShow(ed.keyboard, true);
 }
 
 void KeepVisible(View& v) {
-  if (v.item < v.top) v.top = v.item;
-  if (v.item >= v.top + v.rows) v.top = v.item - v.rows + 1;
+  if (v.Item < v.Top) v.Top = v.Item;
+  if (v.Item >= v.Top + v.Rows) v.Top = v.Item - v.Rows + 1;
 }
 
 // Up and Down step over separators.
 void Step(View& v, int delta) {
-  const MenuTitle& t = kTitles[v.title];
-  int i = v.item;
+  const MenuTitle& t = kTitles[v.Title];
+  int i = v.Item;
   do {
-    i = (i + delta + t.count) % t.count;
-  } while (IsSeparator(t.items[i]) && i != v.item);
-  v.item = i;
+    i = (i + delta + t.Count) % t.Count;
+  } while (IsSeparator(t.Items[i]) && i != v.Item);
+  v.Item = i;
   KeepVisible(v);
 }
 
 void OpenTitle(Editor& ed, View& v, int title, const VideoState& under) {
-  if (title == v.title) return;
+  if (title == v.Title) return;
   // The old box goes and the text under it comes back before the new one opens.
   CloseItems(ed, v, under);
-  ed.menu.Item[v.title] = v.item;
-  v.title = title;
-  v.rows = RowsFor(ed, title);
-  v.item = std::clamp(ed.menu.Item[title], 0, kTitles[title].count - 1);
-  v.top = 0;
+  ed.menu.Item[v.Title] = v.Item;
+  v.Title = title;
+  v.Rows = RowsFor(ed, title);
+  v.Item = std::clamp(ed.menu.Item[title], 0, kTitles[title].Count - 1);
+  v.Top = 0;
   KeepVisible(v);
 }
 
 bool ItemHas(const MenuItem& item, int letter) {
-  for (const char* p = item.text; *p; ++p) {
+  for (const char* p = item.Text; *p; ++p) {
     auto c = static_cast<unsigned char>(*p);
     if (c >= 0x80) {
       if (p[1]) ++p;
@@ -225,8 +225,8 @@ bool ItemHas(const MenuItem& item, int letter) {
 // Where a pointer position falls: the title under it on row 0, or the item
 // row inside the box (-1 for neither).
 struct Spot {
-  int title = -1;
-  int item = -1;
+  int Title = -1;
+  int Item = -1;
 };
 
 Spot SpotAt(const Editor& ed, const View& v, int x, int y) {
@@ -234,22 +234,22 @@ Spot SpotAt(const Editor& ed, const View& v, int x, int y) {
   const int row = y / ed.screen.RowHeight, col = x / 8;
   if (row == 0) {
     for (int i = 0; i < kMenuTitles; ++i)
-      if (col >= TitleColumn(i) - 1 && col < TitleColumn(i) + kItemWidth + 1) s.title = i;
+      if (col >= TitleColumn(i) - 1 && col < TitleColumn(i) + kItemWidth + 1) s.Title = i;
     return s;
   }
-  const int box = BoxColumn(v.title);
-  if (row >= 1 && row <= v.rows && col >= box && col < box + kBoxWidth) s.item = v.top + row - 1;
+  const int box = BoxColumn(v.Title);
+  if (row >= 1 && row <= v.Rows && col >= box && col < box + kBoxWidth) s.Item = v.Top + row - 1;
   return s;
 }
 
 // The command of the item, or Nothing; the logo item shows the logo.
 int Choose(Editor& ed, const View& v) {
-  const MenuItem& item = kTitles[v.title].items[v.item];
+  const MenuItem& item = kTitles[v.Title].Items[v.Item];
   if (IsLogo(item)) {
     IdleLogo(ed);
     return cmd::Nothing;
   }
-  return item.code;
+  return item.Code;
 }
 
 }  // namespace
@@ -258,64 +258,64 @@ const MenuTitle* MenuTable() { return kTitles; }
 
 int RunMenu(Editor& ed) {
   View v;
-  v.title = std::clamp(ed.menu.Title, 0, kMenuTitles - 1);
-  v.rows = RowsFor(ed, v.title);
-  v.item = std::clamp(ed.menu.Item[v.title], 0, kTitles[v.title].count - 1);
+  v.Title = std::clamp(ed.menu.Title, 0, kMenuTitles - 1);
+  v.Rows = RowsFor(ed, v.Title);
+  v.Item = std::clamp(ed.menu.Item[v.Title], 0, kTitles[v.Title].Count - 1);
   KeepVisible(v);
-  const VideoState under = CopyScreen(ed);
+  const VideoState under = CopyScreen(ed.screen);
   Show(ed, v);
   int result = cmd::Nothing;
   bool chosen = false;
   for (;;) {
-    MouseKey k = MouseReadKey(ed);
+    MouseKey k = MouseReadKey(ed.keyboard);
     View before = v;
-    if (k.key == 0) {
+    if (k.Key == 0) {
       // Dragging with the left button held moves the highlight.
-      if (MousePressInfo(ed, 0).buttons & 1) {
-        Spot s = SpotAt(ed, v, k.x, k.y);
-        if (s.title >= 0) OpenTitle(ed, v, s.title, under);
-        else if (s.item >= 0 && !IsSeparator(kTitles[v.title].items[s.item])) v.item = s.item;
+      if (MousePressInfo(ed.keyboard, 0).Buttons & 1) {
+        Spot s = SpotAt(ed, v, k.X, k.Y);
+        if (s.Title >= 0) OpenTitle(ed, v, s.Title, under);
+        else if (s.Item >= 0 && !IsSeparator(kTitles[v.Title].Items[s.Item])) v.Item = s.Item;
       }
-      if (v.title == before.title && v.item == before.item) {
+      if (v.Title == before.Title && v.Item == before.Item) {
         ed.machine.Idle(IdleReason::kKeyLoop);
         continue;
       }
     } else {
-      int key = k.key;
+      int key = k.Key;
       if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
-      const MenuTitle& t = kTitles[v.title];
+      const MenuTitle& t = kTitles[v.Title];
       if (key == key::Esc || key == key::MouseLR || key == key::MouseRight || key == key::MouseRR) break;
       if (key == key::Enter || key == key::GreyEnter || key == '\r') {
         chosen = true;
       } else if (key == key::MouseLeft || key == key::MouseLL) {
-        Spot s = SpotAt(ed, v, k.x, k.y);
-        if (s.title >= 0) {
-          OpenTitle(ed, v, s.title, under);
-        } else if (s.item >= 0) {
-          v.item = s.item;
+        Spot s = SpotAt(ed, v, k.X, k.Y);
+        if (s.Title >= 0) {
+          OpenTitle(ed, v, s.Title, under);
+        } else if (s.Item >= 0) {
+          v.Item = s.Item;
           chosen = true;
         } else {
           break;
         }
       } else if (key == key::Left) {
-        OpenTitle(ed, v, (v.title + kMenuTitles - 1) % kMenuTitles, under);
+        OpenTitle(ed, v, (v.Title + kMenuTitles - 1) % kMenuTitles, under);
       } else if (key == key::Right) {
-        OpenTitle(ed, v, (v.title + 1) % kMenuTitles, under);
+        OpenTitle(ed, v, (v.Title + 1) % kMenuTitles, under);
       } else if (key == key::Up) {
         Step(v, -1);
       } else if (key == key::Down) {
         Step(v, 1);
       } else if (key == key::Home || key == key::PgUp) {
-        v.item = 0;
+        v.Item = 0;
         KeepVisible(v);
       } else if (key == key::End || key == key::PgDn) {
-        v.item = t.count - 1;
+        v.Item = t.Count - 1;
         KeepVisible(v);
       } else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
-        for (int n = 1; n <= t.count; ++n) {
-          int i = (v.item + n) % t.count;
-          if (ItemHas(t.items[i], key)) {
-            v.item = i;
+        for (int n = 1; n <= t.Count; ++n) {
+          int i = (v.Item + n) % t.Count;
+          if (ItemHas(t.Items[i], key)) {
+            v.Item = i;
             KeepVisible(v);
             break;
           }
@@ -323,13 +323,13 @@ int RunMenu(Editor& ed) {
       }
     }
     if (chosen) break;
-    if (v.title != before.title || v.item != before.item || v.top != before.top) Show(ed, v);
+    if (v.Title != before.Title || v.Item != before.Item || v.Top != before.Top) Show(ed, v);
   }
-  ed.menu.Title = v.title;
-  ed.menu.Item[v.title] = v.item;
-  MouseShow(ed, false);
+  ed.menu.Title = v.Title;
+  ed.menu.Item[v.Title] = v.Item;
+  MouseShow(ed.keyboard, false);
   CloseItems(ed, v, under);
-  RestoreLines(ed, under, 0, 0, ed.screen.RowHeight, kCellColumns - 1);
+  RestoreLines(ed.screen, under, 0, 0, ed.screen.RowHeight, kCellColumns - 1);
   ed.screen.InvertFlag = false;
   if (chosen) result = Choose(ed, v);
   return result;

@@ -1,4 +1,4 @@
-#include "display/logo.h"
+#include "core/logo.h"
 
 #include <array>
 
@@ -392,27 +392,27 @@ void DrawTitleGlyphs(Editor& ed, int row, int col) {
   // The characters the title glyphs draw: 中文字.
   static constexpr uint8_t kTitleCodes[kTitleGlyphCount][2] = {{0xD6, 0xD0}, {0xCE, 0xC4}, {0xD7, 0xD6}};
   for (int i = 0; i < kTitleGlyphCount; ++i)
-    DrawGlyph16(ed, TitleGlyph(i), row, col + 2 * i, kTitleCodes[i][0], kTitleCodes[i][1]);
+    DrawGlyph16(ed.screen, TitleGlyph(i), row, col + 2 * i, kTitleCodes[i][0], kTitleCodes[i][1]);
 }
 
 void IdleLogo(Editor& ed) {
   constexpr int kTop = 18, kLines = 152, kLeft = 14, kWidth = 54;
-  SolidBox(ed, kTop, kLeft, kLines, kWidth);
-  DrawPicture(ed, StartPicture(0), 3, 23);
-  DrawPicture(ed, StartPicture(ed.Settings().StartFanTi ? 3 : 1), 3, 37);
-  DrawPicture(ed, StartPicture(2), 3, 51);
-  DrawText(ed, "TM", 2, 60);
-  DrawText(ed, Notice(ed, 0), 6, 22);
-  DrawText(ed, Notice(ed, 2), 7, 16);
-  Delay(ed, 50);
-  DrawText(ed, gb::StartTitle, 6, 35);
+  SolidBox(ed.screen, kTop, kLeft, kLines, kWidth);
+  DrawPicture(ed.screen, StartPicture(0), 3, 23);
+  DrawPicture(ed.screen, StartPicture(ed.Settings().StartFanTi ? 3 : 1), 3, 37);
+  DrawPicture(ed.screen, StartPicture(2), 3, 51);
+  DrawText(ed.screen, "TM", 2, 60);
+  DrawText(ed.screen, Notice(ed, 0), 6, 22);
+  DrawText(ed.screen, Notice(ed, 2), 7, 16);
+  Delay(ed.keyboard, 50);
+  DrawText(ed.screen, gb::StartTitle, 6, 35);
   DrawTitleGlyphs(ed, 7, 30);
-  MouseShow(ed, true);
-  Delay(ed, 500);
-  MouseShow(ed, false);
-  SetColour(ed, ed.Settings().TextColor, false);
+  MouseShow(ed.keyboard, true);
+  Delay(ed.keyboard, 500);
+  MouseShow(ed.keyboard, false);
+  SetColour(ed.screen, ed.Settings().TextColor, false);
   // The same bytes the box covered, so no edge of it stays lit.
-  FillBox(ed, kTop, kLeft, kLines, kWidth, 0);
+  FillBox(ed.screen, kTop, kLeft, kLines, kWidth, 0);
   RedrawWindow(ed, -1);
 }
 

@@ -1,4 +1,4 @@
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,37 +18,6 @@ constexpr uint8_t kLf = 0x0A;
 bool High(uint8_t b) { return b > 0xA0; }
 
 }  // namespace
-
-uint8_t LayoutByte(int layout, uint8_t key) {
-  if (layout < 1 || layout > 3) return key;
-  for (int i = 0; i < 15; ++i)
-    if (LayoutTable[0][i] == key) return LayoutTable[layout][i];
-  return key;
-}
-
-void PureChineseBytes(Editor& ed, uint8_t key, uint8_t out[2]) {
-  out[0] = 0xA1;
-  switch (key) {
-    case ' ': out[0] = out[1] = ' '; break;
-    case '"':
-      out[1] = ed.text.DoubleQuoteOpen ? 0xB1 : 0xB0;
-      ed.text.DoubleQuoteOpen = !ed.text.DoubleQuoteOpen;
-      break;
-    case '\'':
-      out[1] = ed.text.SingleQuoteOpen ? 0xAF : 0xAE;
-      ed.text.SingleQuoteOpen = !ed.text.SingleQuoteOpen;
-      break;
-    case '#': out[1] = 0xED; break;
-    case '*': out[1] = 0xEF; break;
-    case '.': out[1] = 0xA3; break;
-    case ';': out[0] = 0xA3, out[1] = 0xAE; break;
-    case '_': out[1] = 0xAD; break;
-    case '`': out[1] = 0xA2; break;
-    case '{': out[1] = 0xBE; break;
-    case '}': out[1] = 0xBF; break;
-    default: out[0] = 0xA3, out[1] = static_cast<uint8_t>(key | 0x80); break;
-  }
-}
 
 int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* start, int* pos_io, int* end_io,
               int capacity) {
@@ -74,7 +43,7 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
     }
     std::memmove(start + pos + count, start + pos, static_cast<size_t>(end - pos + 1));
     for (int i = 0; i < count; ++i) start[pos + i] = static_cast<uint8_t>(source[i] | mask);
-    if (text_buffer) NoteInsertion(ed, pos, count);
+    if (text_buffer) NoteInsertion(ed.window, ed.text, pos, count);
     pos += count;
     end += count;
   } else {
@@ -89,8 +58,8 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
         result = 0;
       } else {
         const int step = pos >= 2 && High(start[pos - 1]) && High(start[pos - 2]) ? 2 : 1;
-        if (in_text) KeepDeleted(ed, pos, -step);
-        if (text_buffer) NoteDeletion(ed, pos - step, step);
+        if (in_text) KeepDeleted(ed.deleted, ed.text, pos, -step);
+        if (text_buffer) NoteDeletion(ed.window, ed.text, pos - step, step);
         std::memmove(start + pos - step, start + pos, static_cast<size_t>(end - pos + 1));
         pos -= step;
         end -= step;
@@ -100,8 +69,8 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
         result = 0;
       } else {
         const int step = pos + 1 < end && High(start[pos]) && High(start[pos + 1]) ? 2 : 1;
-        if (in_text) KeepDeleted(ed, pos, step);
-        if (text_buffer) NoteDeletion(ed, pos, step);
+        if (in_text) KeepDeleted(ed.deleted, ed.text, pos, step);
+        if (text_buffer) NoteDeletion(ed.window, ed.text, pos, step);
         std::memmove(start + pos, start + pos + step, static_cast<size_t>(end - pos - step + 1));
         end -= step;
       }
@@ -113,14 +82,14 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
       uint8_t bytes[2];
       int count = 1;
       if (ed.Settings().StartPureChinese && key >= 0x20 && key <= 0x7E) {
-        PureChineseBytes(ed, static_cast<uint8_t>(key), bytes);
+        PureChineseBytes(ed.text, static_cast<uint8_t>(key), bytes);
         count = 2;
       } else {
         bytes[0] = LayoutByte(ed.Settings().KeyboardLayout, static_cast<uint8_t>(key));
       }
       std::memmove(start + pos + count, start + pos, static_cast<size_t>(end - pos + 1));
       std::memcpy(start + pos, bytes, static_cast<size_t>(count));
-      if (text_buffer) NoteInsertion(ed, pos, count);
+      if (text_buffer) NoteInsertion(ed.window, ed.text, pos, count);
       pos += count;
       end += count;
     }
@@ -148,7 +117,7 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
 
   const int r = EditBytes(ed, source, count_or_key, t.Text, &t.Cursor, &t.TextEnd, kTextCapacity);
   if (r == -1) {
-    ShowMessage(ed, gb::TextMemoryFull, 0);
+    ShowMessage(ed, gb::TextMemoryFull, MessageMode::kError);
     ed.ime.DirectSelect = true;
     return -1;
   }
@@ -157,20 +126,17 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
 
   const int delta = t.TextEnd - old_end;
   // Backspace removed the bytes before the old cursor.
-  AdjustMarks(ed, delta < 0 ? t.Cursor : old_cursor, delta);
+  AdjustMarks(ed.text, delta < 0 ? t.Cursor : old_cursor, delta);
   if (!t.RedrawAfterEdit) return r;
 
   bool scrolled = false;
   if (t.Cursor < w.WindowTop()) {
-    // A caller moved the cursor above the window: its row becomes visible
-    // (without the failure RowStartBefore reports at the text start).
-    const bool ok = ed.loop.CommandOk;
-    w.RowStart[0] = RowStartBefore(ed, t.Cursor, 1);
-    ed.loop.CommandOk = ok;
+    // A caller moved the cursor above the window: its row becomes visible.
+    w.RowStart[0] = RowStartAbove(t, t.Cursor, 1);
     scrolled = true;
   }
-  LayoutWindow(ed, 0);
-  if (ScrollToCursor(ed)) scrolled = true;
+  LayoutWindow(w, t, ed.screen.BottomRow, 0);
+  if (ScrollToCursor(w, t, ed.screen.BottomRow)) scrolled = true;
 
   // The flag holds for this redraw only: a later full redraw must draw all.
   const int line_end_col = w.LineEndCol;
@@ -198,86 +164,18 @@ void DeleteAtCursor(Editor& ed, int count, bool redraw) {
   TextBuffer& t = ed.text;
   if (count < 0) count = 0;
   if (t.Cursor + count > t.TextEnd) {
-    NoteDeletion(ed, t.Cursor, t.TextEnd - t.Cursor);
+    NoteDeletion(ed.window, t, t.Cursor, t.TextEnd - t.Cursor);
     t.TextEnd = t.Cursor;
     ed.loop.CommandOk = false;
   } else {
-    NoteDeletion(ed, t.Cursor, count);
+    NoteDeletion(ed.window, t, t.Cursor, count);
     std::memmove(t.Text + t.Cursor, t.Text + t.Cursor + count, static_cast<size_t>(t.TextEnd - t.Cursor - count + 1));
     t.TextEnd -= count;
   }
   t.Text[t.TextEnd] = 0;
   t.RedrawAfterEdit = redraw;
   t.Modified = true;
-  AdjustMarks(ed, t.Cursor, -count);
-}
-
-void AdjustMarks(Editor& ed, int position, int delta) {
-  TextBuffer& t = ed.text;
-  if (!t.BlockMarked() || delta == 0) return;
-  if (delta > 0) {
-    // An insertion at the block's first byte goes before the block, which
-    // keeps exactly its bytes.
-    if (t.BlockBegin >= position) {
-      t.BlockBegin += delta;
-      t.BlockEnd += delta;
-    } else if (t.BlockEnd > position) {
-      t.BlockEnd += delta;
-    }
-    return;
-  }
-  const int n = -delta;
-  auto move = [&](int& mark) {
-    if (mark >= position + n)
-      mark -= n;
-    else if (mark >= position)
-      mark = position;
-  };
-  move(t.BlockBegin);
-  move(t.BlockEnd);
-}
-
-int KeepDeleted(Editor& ed, int position, int count) {
-  DeletedStore& d = ed.deleted;
-  const TextBuffer& t = ed.text;
-  if (!d.Bytes || !t.Text) return -1;
-  int n = count < 0 ? -count : count;
-  // Never past the text: a deletion asked to run beyond it keeps what is there.
-  if (count < 0)
-    n = std::min(n, position);
-  else
-    n = std::min(n, std::max(t.TextEnd - position, 0));
-  if (n == 0) return 0;
-  const int held = d.DeletedRun ? d.DeletedLength : 0;
-  if (held + n > kDeletedStoreSize) return -1;
-  if (!d.DeletedRun) {
-    d.DeletedRun = true;
-    d.DeletedLength = 0;
-  }
-  if (count < 0) {
-    std::memmove(d.Bytes + n, d.Bytes, static_cast<size_t>(d.DeletedLength));
-    std::memcpy(d.Bytes, t.Text + position - n, static_cast<size_t>(n));
-  } else {
-    std::memcpy(d.Bytes + d.DeletedLength, t.Text + position, static_cast<size_t>(n));
-  }
-  d.DeletedLength += n;
-  return n;
-}
-
-void EndDeletedRun(Editor& ed) { ed.deleted.DeletedRun = false; }
-
-void SetText(Editor& ed, const uint8_t* bytes, int length) {
-  TextBuffer& t = ed.text;
-  length = std::clamp(length, 0, kTextCapacity);
-  if (length > 0) std::memmove(t.Text, bytes, static_cast<size_t>(length));
-  t.TextEnd = length;
-  t.Text[length] = 0;
-  t.Cursor = 0;
-  t.BlockBegin = t.BlockEnd = -1;
-  t.Modified = false;
-  ed.window.RowStart[0] = 0;
-  InvalidateLineCache(ed);
-  LayoutWindow(ed, 0);
+  AdjustMarks(t, t.Cursor, -count);
 }
 
 }  // namespace kv

@@ -1,12 +1,11 @@
-#include "core/user_files.h"
+#include "platform/user_files.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <map>
 #include <sstream>
 
-#include "core/editor.h"
-#include "core/safe_write.h"
+#include "platform/safe_write.h"
 
 namespace kv {
 namespace {
@@ -15,9 +14,9 @@ constexpr const char* kUserDirName = "kvcga";
 constexpr size_t kIniLineLength = 255;
 constexpr size_t kIniLines = 64;
 
-bool Exists(Machine& m, const std::string& path) { return m.Stat(path).exists; }
+bool Exists(Host& m, const std::string& path) { return m.Stat(path).exists; }
 
-bool ReadWhole(Machine& m, const std::string& path, std::string* bytes) {
+bool ReadWhole(Host& m, const std::string& path, std::string* bytes) {
   auto file = m.Open(path, OpenFor::kRead, FileMode::kBinary);
   if (!file) return false;
   char buffer[1 << 14];
@@ -43,7 +42,7 @@ struct Fingerprint {
   std::string sum;  // 16 hex digits
 };
 
-bool FingerprintOf(Machine& m, const std::string& path, Fingerprint* f) {
+bool FingerprintOf(Host& m, const std::string& path, Fingerprint* f) {
   std::string bytes;
   if (!ReadWhole(m, path, &bytes)) return false;
   char sum[17];
@@ -53,7 +52,7 @@ bool FingerprintOf(Machine& m, const std::string& path, Fingerprint* f) {
 }
 
 // The stamp's lines "key value".
-std::map<std::string, std::string> ReadStamp(Machine& m, const std::string& path) {
+std::map<std::string, std::string> ReadStamp(Host& m, const std::string& path) {
   std::map<std::string, std::string> fields;
   std::string text;
   if (!ReadWhole(m, path, &text)) return fields;
@@ -67,7 +66,7 @@ std::map<std::string, std::string> ReadStamp(Machine& m, const std::string& path
   return fields;
 }
 
-bool WriteStamp(Machine& m, const std::string& path, const Fingerprint& shipped, const std::string& told) {
+bool WriteStamp(Host& m, const std::string& path, const Fingerprint& shipped, const std::string& told) {
   std::string text = "# The dictionary beside this file was made from this shipped one.\n";
   text += "file " + shipped.path + "\n";
   text += "size " + std::to_string(shipped.size) + "\n";
@@ -81,18 +80,18 @@ bool WriteStamp(Machine& m, const std::string& path, const Fingerprint& shipped,
 
 }  // namespace
 
-std::string UserDataDirectory(Machine& m) {
+std::string UserDataDirectory(Host& m) {
   if (auto xdg = m.GetEnv("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
     return *xdg + "/" + kUserDirName;
   if (auto home = m.GetEnv("HOME"); home && !home->empty()) return *home + "/.local/share/" + kUserDirName;
   return "";
 }
 
-void ChooseUserDirectory(Editor& ed) {
-  ed.start.UserDir = ed.machine.Stat(ed.start.ProgramDir).writable ? "" : UserDataDirectory(ed.machine);
+std::string ChooseUserDirectory(Host& m, const std::string& program_dir) {
+  return m.Stat(program_dir).writable ? "" : UserDataDirectory(m);
 }
 
-bool MakeDirectories(Machine& m, const std::string& dir, std::string* reason) {
+bool MakeDirectories(Host& m, const std::string& dir, std::string* reason) {
   const FileInfo info = m.Stat(dir);
   if (info.exists) {
     if (info.is_directory) return true;
@@ -106,12 +105,12 @@ bool MakeDirectories(Machine& m, const std::string& dir, std::string* reason) {
   return false;
 }
 
-std::vector<IniFile> KavoriIniFiles(Editor& ed) {
+std::vector<IniFile> KavoriIniFiles(const DataDirs& d) {
   std::vector<IniFile> files;
-  std::vector<std::string> paths = {ed.start.ProgramDir + "/KAVORI.INI"};
-  if (!ed.start.UserDir.empty()) paths.push_back(ed.start.UserDir + "/KAVORI.INI");
+  std::vector<std::string> paths = {d.program_dir + "/KAVORI.INI"};
+  if (!d.user_dir.empty()) paths.push_back(d.user_dir + "/KAVORI.INI");
   for (const std::string& path : paths) {
-    auto file = ed.machine.Open(path, OpenFor::kRead, FileMode::kText);
+    auto file = d.host.Open(path, OpenFor::kRead, FileMode::kText);
     if (!file) continue;
     IniFile ini{path, {""}};
     char c;
@@ -125,36 +124,36 @@ std::vector<IniFile> KavoriIniFiles(Editor& ed) {
   return files;
 }
 
-std::string ShippedFile(const Editor& ed, const std::string& name) { return ed.start.ProgramDir + "/" + name; }
+std::string ShippedFile(const DataDirs& d, const std::string& name) { return d.program_dir + "/" + name; }
 
-std::string UserCopy(const Editor& ed, const std::string& name) {
-  return ed.start.UserDir.empty() ? "" : ed.start.UserDir + "/" + name;
+std::string UserCopy(const DataDirs& d, const std::string& name) {
+  return d.user_dir.empty() ? "" : d.user_dir + "/" + name;
 }
 
-std::string DictionaryToRead(const Editor& ed, const std::string& name) {
-  const std::string copy = UserCopy(ed, name);
-  return !copy.empty() && Exists(ed.machine, copy) ? copy : ShippedFile(ed, name);
+std::string DictionaryToRead(const DataDirs& d, const std::string& name) {
+  const std::string copy = UserCopy(d, name);
+  return !copy.empty() && Exists(d.host, copy) ? copy : ShippedFile(d, name);
 }
 
-std::string DictionaryToSave(const Editor& ed, const std::string& name) {
-  const std::string copy = UserCopy(ed, name);
-  return copy.empty() ? ShippedFile(ed, name) : copy;
+std::string DictionaryToSave(const DataDirs& d, const std::string& name) {
+  const std::string copy = UserCopy(d, name);
+  return copy.empty() ? ShippedFile(d, name) : copy;
 }
 
-std::string TableDirectory(const Editor& ed, const std::string& code_file) {
-  const std::string own = UserCopy(ed, code_file);
-  return !own.empty() && Exists(ed.machine, own) ? ed.start.UserDir : ed.start.DicDir;
+std::string TableDirectory(const DataDirs& d, const std::string& code_file) {
+  const std::string own = UserCopy(d, code_file);
+  return !own.empty() && Exists(d.host, own) ? d.user_dir : d.dic_dir;
 }
 
-std::string StampFile(const Editor& ed, const std::string& name) {
-  const std::string copy = UserCopy(ed, name);
+std::string StampFile(const DataDirs& d, const std::string& name) {
+  const std::string copy = UserCopy(d, name);
   return copy.empty() ? "" : copy + ".shipped";
 }
 
-int SaveDictionaryImage(Editor& ed, const std::string& name, std::string* read_from, const uint8_t* data, size_t n,
+int SaveDictionaryImage(const DataDirs& d, const std::string& name, std::string* read_from, const uint8_t* data, size_t n,
                         std::string* reason) {
-  Machine& m = ed.machine;
-  const std::string target = DictionaryToSave(ed, name);
+  Host& m = d.host;
+  const std::string target = DictionaryToSave(d, name);
   const bool first_copy = !read_from->empty() && *read_from != target;
   Fingerprint shipped;
   if (first_copy) {
@@ -171,14 +170,13 @@ int SaveDictionaryImage(Editor& ed, const std::string& name, std::string* read_f
     return -1;
   }
   if (first_copy) {
-    if (!shipped.path.empty()) WriteStamp(m, StampFile(ed, name), shipped, "");
+    if (!shipped.path.empty()) WriteStamp(m, StampFile(d, name), shipped, "");
     *read_from = target;
   }
   return 0;
 }
 
-std::string PutAside(Editor& ed, const std::string& copy, std::string* reason) {
-  Machine& m = ed.machine;
+std::string PutAside(Host& m, const std::string& copy, std::string* reason) {
   for (int i = 1; i <= 99; ++i) {
     const std::string aside = copy + ".damaged" + (i > 1 ? "." + std::to_string(i) : std::string());
     if (m.LinkStat(aside).exists) continue;
@@ -190,14 +188,14 @@ std::string PutAside(Editor& ed, const std::string& copy, std::string* reason) {
   return "";
 }
 
-bool ShippedIsNewer(Editor& ed, const std::string& name) {
-  Machine& m = ed.machine;
-  const std::string copy = UserCopy(ed, name);
+bool ShippedIsNewer(const DataDirs& d, const std::string& name) {
+  Host& m = d.host;
+  const std::string copy = UserCopy(d, name);
   if (copy.empty() || !Exists(m, copy)) return false;
-  const std::string stamp_path = StampFile(ed, name);
+  const std::string stamp_path = StampFile(d, name);
   auto stamp = ReadStamp(m, stamp_path);
   Fingerprint now;
-  if (stamp.count("sum") == 0 || !FingerprintOf(m, ShippedFile(ed, name), &now)) return false;
+  if (stamp.count("sum") == 0 || !FingerprintOf(m, ShippedFile(d, name), &now)) return false;
   if (stamp["sum"] == now.sum || stamp["told"] == now.sum) return false;
   if (now.mtime < std::strtoll(stamp["mtime"].c_str(), nullptr, 10)) return false;
   Fingerprint origin{stamp["file"], std::strtoull(stamp["size"].c_str(), nullptr, 10),

@@ -10,9 +10,9 @@
 #include "core/prompt_line.h"
 #include "display/fonts.h"
 #include "input/ime_state.h"
-#include "output/editor_glyphs.h"
+#include "core/editor_glyphs.h"
 #include "output/pcx_pages.h"
-#include "output/print_commands.h"
+#include "core/print_commands.h"
 #include "output_texts.h"
 
 namespace kv {
@@ -27,7 +27,7 @@ class EditorPcxSink final : public PcxPageSink {
   void PageStarted(int page, const std::string& name) override {
     char line[160];
     std::snprintf(line, sizeof line, gb::PcxPageMade, page, name.c_str());
-    ShowMessage(ed_, line, -1);
+    ShowMessage(ed_, line, MessageMode::kShow);
   }
   bool BreakPending() override { return BreakTyped(ed_); }
 
@@ -47,26 +47,26 @@ int PcxSaveFileCommand(Editor& ed) {
   char answer[kPromptCapacity + 2];
   PcxJob job;
   bool asked = Ask(ed, gb::PcxStartPrompt, "1", 15, answer);
-  if (asked) job.start_page = std::max(1, std::atoi(answer));
+  if (asked) job.StartPage = std::max(1, std::atoi(answer));
   asked = asked && Ask(ed, gb::PcxCountPrompt, "0", 20, answer);
-  if (asked) job.page_count = std::max(0, std::atoi(answer));
+  if (asked) job.PageCount = std::max(0, std::atoi(answer));
   asked = asked && Ask(ed, gb::PcxLinesPrompt, "50", 16, answer);
-  if (asked) job.lines_per_page = std::max(18, std::atoi(answer));
+  if (asked) job.LinesPerPage = std::max(18, std::atoi(answer));
   asked = asked && Ask(ed, gb::PcxNamePrompt, "KVX", 35, answer);
   if (asked) {
-    job.base_name = PcxBaseName(answer);
+    job.BaseName = PcxBaseName(answer);
     EditorPcxSink sink(ed);
     EditorGlyphs glyphs(ed);
     const PcxOutcome out =
         WritePcxPages({ed.text.Text, static_cast<size_t>(ed.text.TextEnd)}, job, glyphs, sink);
     char line[160];
-    if (out.result == PcxResult::kCannotCreate || out.result == PcxResult::kWriteError) {
-      std::snprintf(line, sizeof line, out.result == PcxResult::kCannotCreate ? gb::PcxCannotOpen : gb::PcxWriteError,
-                    out.name.c_str());
-      ShowMessage(ed, line, 0);
+    if (out.Result == PcxResult::kCannotCreate || out.Result == PcxResult::kWriteError) {
+      std::snprintf(line, sizeof line, out.Result == PcxResult::kCannotCreate ? gb::PcxCannotOpen : gb::PcxWriteError,
+                    out.Name.c_str());
+      ShowMessage(ed, line, MessageMode::kError);
     }
   }
-  SetInputMode(ed, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
   return 0;
 }
 

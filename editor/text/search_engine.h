@@ -18,15 +18,15 @@ inline constexpr size_t kMaxSearchPattern = 128;
 
 // The pattern and its tables; PrepareSearch rebuilds them for each new pattern.
 struct SearchState {
-  std::array<uint8_t, kMaxSearchPattern> pattern{};
-  size_t length = 0;  // 0 until a pattern has been taken
-  // Distance from the last occurrence of a byte in pattern[0 .. m-2] to the
+  std::array<uint8_t, kMaxSearchPattern> Pattern{};
+  size_t Length = 0;  // 0 until a pattern has been taken
+  // Distance from the last occurrence of a byte in Pattern[0 .. m-2] to the
   // pattern's end, m for bytes not there.
-  std::array<uint8_t, 256> shift_forward{};
-  // Smallest index i >= 1 with pattern[i] == byte, m for bytes not there.
-  std::array<uint8_t, 256> shift_backward{};
+  std::array<uint8_t, 256> ShiftForward{};
+  // Smallest index i >= 1 with Pattern[i] == byte, m for bytes not there.
+  std::array<uint8_t, 256> ShiftBackward{};
   // Strong good-suffix shift, counted from the mismatch position; up to 2m - 1.
-  std::array<uint16_t, kMaxSearchPattern> good_suffix{};
+  std::array<uint16_t, kMaxSearchPattern> GoodSuffix{};
 };
 
 // Takes `pattern` and builds the tables. An empty argument keeps the previous
@@ -49,12 +49,12 @@ std::optional<size_t> FindBackward(const SearchState& state, std::span<const uin
 // stops, that is not on the second byte of a GbChar.
 bool StartsOnCharBoundary(std::span<const uint8_t> text, size_t pos);
 
-// The Ctrl-Break hooks of a search: `clear` runs before each search round,
-// `occurred` after it (letting the system deliver a pending break first).
+// The Ctrl-Break hooks of a search: `Clear` runs before each search round,
+// `Occurred` after it (letting the system deliver a pending break first).
 // Either may be empty.
 struct BreakTest {
-  std::function<void()> clear;
-  std::function<bool()> occurred;
+  std::function<void()> Clear;
+  std::function<bool()> Occurred;
 };
 
 // The search the commands use: forward (direction > 0) from `from` to the

@@ -18,9 +18,9 @@
 #include "display/fonts.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "output/editor_glyphs.h"
+#include "core/editor_glyphs.h"
 #include "output/pdf_pages.h"
-#include "output/print_commands.h"
+#include "core/print_commands.h"
 #include "output/print_engine.h"
 #include "output_texts.h"
 
@@ -30,7 +30,7 @@ namespace {
 bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
 bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
 
-void RedrawStatus(Editor& ed) { SetInputMode(ed, -ed.InputMode()); }
+void RedrawStatus(Editor& ed) { RedrawInputStatus(ed.ime); }
 
 // --- where the bytes go ---------------------------------------------------------
 
@@ -81,10 +81,10 @@ class EditorQuestions final : public PrintQuestions {
  public:
   explicit EditorQuestions(Editor& ed) : ed_(ed) {}
   bool BreakPending() override { return BreakTyped(ed_); }
-  bool RetryNotReady() override { return ShowMessage(ed_, gb::PrintNotReady, 1) != 'A'; }
-  bool PaperChanged() override { return !IsEscape(ShowMessage(ed_, gb::PrintChangePaper, 1)); }
-  void ShowPrinting() override { ShowMessage(ed_, gb::PrintPrinting, -1); }
-  void Tone(int frequency, int ticks) override { Beep(ed_, frequency, ticks); }
+  bool RetryNotReady() override { return ShowMessage(ed_, gb::PrintNotReady, MessageMode::kAsk) != 'A'; }
+  bool PaperChanged() override { return !IsEscape(ShowMessage(ed_, gb::PrintChangePaper, MessageMode::kAsk)); }
+  void ShowPrinting() override { ShowMessage(ed_, gb::PrintPrinting, MessageMode::kShow); }
+  void Tone(int frequency, int ticks) override { Beep(ed_.keyboard, frequency, ticks); }
 
  private:
   Editor& ed_;
@@ -95,9 +95,9 @@ class EditorQuestions final : public PrintQuestions {
 enum class Target { kPort, kFile, kPdf };
 
 struct Destination {
-  Target target = Target::kPort;
-  std::string path;
-  std::unique_ptr<File> file;
+  Target Kind = Target::kPort;
+  std::string Path;
+  std::unique_ptr<File> Output;
 };
 
 bool EndsWithPdf(const std::string& path) {
@@ -115,11 +115,11 @@ bool AskFile(Editor& ed, Destination& d) {
     std::optional<std::string> path = ResolvePath(ed, answer);
     RestoreDirectory(ed);
     if (!path || path->empty()) continue;
-    if (ed.machine.Stat(*path).exists && ShowMessage(ed, gb::FileExists, 1) != 'O') continue;
-    d.file = ed.machine.Open(*path, OpenFor::kWrite, FileMode::kBinary);
-    if (!d.file) continue;
-    d.path = *path;
-    d.target = EndsWithPdf(*path) ? Target::kPdf : Target::kFile;
+    if (ed.machine.Stat(*path).exists && ShowMessage(ed, gb::FileExists, MessageMode::kAsk) != 'O') continue;
+    d.Output = ed.machine.Open(*path, OpenFor::kWrite, FileMode::kBinary);
+    if (!d.Output) continue;
+    d.Path = *path;
+    d.Kind = EndsWithPdf(*path) ? Target::kPdf : Target::kFile;
     return true;
   }
 }
@@ -138,7 +138,7 @@ bool AskDestination(Editor& ed, Destination& d) {
     } else {
       std::snprintf(question, sizeof question, gb::PrintAsk9, s.DoubleStrike ? 'D' : 'N', s.ContinuousPaper ? 'C' : 'M');
     }
-    const int key = ShowMessage(ed, question, 1);
+    const int key = ShowMessage(ed, question, MessageMode::kAsk);
     if (key == 'C' || key == 'M') {
       s.ContinuousPaper = key == 'C';
     } else if (key == 'D' || key == 'N') {
@@ -147,7 +147,7 @@ bool AskDestination(Editor& ed, Destination& d) {
       RedrawStatus(ed);
       return false;
     } else if (key == 'P' || IsEnter(key)) {
-      d.target = Target::kPort;
+      d.Kind = Target::kPort;
       return true;
     } else if (key == 'F') {
       if (!AskFile(ed, d)) {
@@ -172,7 +172,7 @@ bool DriverUsable(Editor& ed) {
   } else {
     return true;
   }
-  ShowMessage(ed, message, 0);
+  ShowMessage(ed, message, MessageMode::kError);
   return false;
 }
 
@@ -186,7 +186,7 @@ int PagesWanted(Editor& ed) {
 // refused; false when the user gives up.
 bool HandOver(Editor& ed, int port) {
   while (!ed.machine.PrinterEndJob(port)) {
-    if (ShowMessage(ed, gb::PrintNotReady, 1) == 'A') {
+    if (ShowMessage(ed, gb::PrintNotReady, MessageMode::kAsk) == 'A') {
       ed.machine.PrinterCancelJob(port);
       return false;
     }
@@ -196,7 +196,7 @@ bool HandOver(Editor& ed, int port) {
 
 bool FinishFile(Editor& ed, FileOutput& out) {
   while (!out.Flush()) {
-    if (ShowMessage(ed, gb::PrintNotReady, 1) == 'A') return false;
+    if (ShowMessage(ed, gb::PrintNotReady, MessageMode::kAsk) == 'A') return false;
   }
   return true;
 }
@@ -214,14 +214,14 @@ int PrintCommand(Editor& ed) {
     std::string short_name;
     const Fonts24Status st = OpenFonts24(ed.machine, ed.start.FontDir, s.StartFanTi, fonts24, &short_name);
     if (st == Fonts24Status::kMissing) {
-      ShowMessage(ed, gb::PrintFontMissing, 1);
+      ShowMessage(ed, gb::PrintFontMissing, MessageMode::kAsk);
       ed.loop.CommandOk = false;
       return 0;
     }
     if (st == Fonts24Status::kShort) {
       char message[160];
       std::snprintf(message, sizeof message, gb::PrintFontShort, short_name.c_str());
-      ShowMessage(ed, message, 1);
+      ShowMessage(ed, message, MessageMode::kAsk);
     }
   }
   EditorGlyphs screen_glyphs(ed);
@@ -231,28 +231,28 @@ int PrintCommand(Editor& ed) {
   std::optional<FileOutput> file_output;
   NoOutput no_output;
   PrintOutput* output = &port_output;
-  if (dest.target == Target::kFile) output = &file_output.emplace(*dest.file);
-  if (dest.target == Target::kPdf) output = &no_output;
+  if (dest.Kind == Target::kFile) output = &file_output.emplace(*dest.Output);
+  if (dest.Kind == Target::kPdf) output = &no_output;
 
   // The line buffer is the DeletedStore's memory: what it held is gone.
   ed.deleted.DeletedLength = 0;
   ed.deleted.DeletedRun = false;
-  const PrintOptions options{.continuous_paper = s.ContinuousPaper != 0,
-                             .double_strike = s.DoubleStrike != 0,
-                             .format_commands = s.FormatCommands != 0,
-                             .page_numbers = s.PrintPageNumbers != 0,
-                             .traditional = s.StartFanTi != 0,
-                             .line_spacing = s.LineSpacing,
-                             .paper_length_adjust = s.PaperLengthAdjust};
+  const PrintOptions options{.ContinuousPaper = s.ContinuousPaper != 0,
+                             .DoubleStrike = s.DoubleStrike != 0,
+                             .FormatCommands = s.FormatCommands != 0,
+                             .PageNumbers = s.PrintPageNumbers != 0,
+                             .Traditional = s.StartFanTi != 0,
+                             .LineSpacing = s.LineSpacing,
+                             .PaperLengthAdjust = s.PaperLengthAdjust};
   PrintEngine engine(driver, options, {ed.deleted.Bytes, static_cast<size_t>(kDeletedStoreSize)}, *output, questions,
                      &fonts24, &screen_glyphs);
   std::optional<PdfPages> pdf;
-  if (dest.target == Target::kPdf) {
-    engine.SetListener(&pdf.emplace(driver, ed.machine, ed.start.FontDir, *dest.file));
+  if (dest.Kind == Target::kPdf) {
+    engine.SetListener(&pdf.emplace(driver, ed.machine, ed.start.FontDir, *dest.Output));
     if (!pdf->Ready()) {
       char message[200];
       std::snprintf(message, sizeof message, gb::PrintPdfFailed, pdf->Error().c_str());
-      ShowMessage(ed, message, 0);
+      ShowMessage(ed, message, MessageMode::kError);
       return 0;
     }
   }
@@ -263,7 +263,7 @@ int PrintCommand(Editor& ed) {
     std::span<const uint8_t> text(t.Text, static_cast<size_t>(t.TextEnd));
     bool block = false;
     int pages = 0;
-    if (t.BlockMarked() && ShowMessage(ed, gb::PrintRange, 1) == 'M') {
+    if (t.BlockMarked() && ShowMessage(ed, gb::PrintRange, MessageMode::kAsk) == 'M') {
       const int begin = std::clamp(std::min(t.BlockBegin, t.BlockEnd), 0, t.TextEnd);
       const int end = std::clamp(std::max(t.BlockBegin, t.BlockEnd), 0, t.TextEnd);
       text = text.subspan(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
@@ -275,7 +275,7 @@ int PrintCommand(Editor& ed) {
   }
 
   bool delivered = result == PrintResult::kDone;
-  switch (dest.target) {
+  switch (dest.Kind) {
     case Target::kPort:
       if (delivered) delivered = HandOver(ed, port);
       else ed.machine.PrinterCancelJob(port);
@@ -285,21 +285,21 @@ int PrintCommand(Editor& ed) {
       if (!pdf->Finish()) {
         char message[200];
         std::snprintf(message, sizeof message, gb::PrintPdfFailed, pdf->Error().c_str());
-        ShowMessage(ed, message, 0);
+        ShowMessage(ed, message, MessageMode::kError);
         return 0;
       }
       break;
   }
-  if (delivered) ShowMessage(ed, gb::PrintDone, -1);
-  else ShowMessage(ed, gb::PrintInterrupted, 0);
+  if (delivered) ShowMessage(ed, gb::PrintDone, MessageMode::kShow);
+  else ShowMessage(ed, gb::PrintInterrupted, MessageMode::kError);
   return 0;
 }
 
 }  // namespace
 
 void InstallPrintCommands(CommandHandlers& h) {
-  h.at[cmd::Print] = PrintCommand;
-  h.at[cmd::PcxSaveFile] = PcxSaveFileCommand;
+  h.At[cmd::Print] = PrintCommand;
+  h.At[cmd::PcxSaveFile] = PcxSaveFileCommand;
 }
 
 }  // namespace kv
