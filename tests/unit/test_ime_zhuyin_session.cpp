@@ -3,6 +3,7 @@
 // the code display, and every syllable filed reachable by its spelling.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+using kvtest::HeadlessOptions;
 using kvtest::InstallWithDictionaries;
 using kvtest::ReadWholeFile;
 using kvtest::RunHeadless;
@@ -118,6 +120,19 @@ TEST(ZhuYinSession, LayoutEWanNarrowsToWan3AndGetCodeSpellsTheReadings) {
   EXPECT_NE(r.Row(10, "code").find("ㄨㄢˇ --> 晚"), std::string::npos) << r.Row(10, "code");
   // The next key starts afresh.
   EXPECT_EQ(r.Row(10).rfind("注音E ㄨ ", 0), 0u) << r.Row(10);
+}
+
+// A table method took the dictionary buffer: ZhuYin reads pinyin.dic again.
+TEST(ZhuYinSession, AfterATableMethodZhuYinHasPinYinsDictionaryAgain) {
+  REQUIRE_DICTIONARIES();
+  if (!std::filesystem::exists(kvtest::kBuiltDataDir + "/kvinputB.dic")) GTEST_SKIP() << "no table methods built";
+  TempDir dir;
+  HeadlessOptions opt = InstallWithDictionaries(dir);
+  opt.env = {{"KVDIC", kvtest::kBuiltDataDir}};
+  auto r = RunHeadless(dir.path(), "@F2 \"b\" screen=table @F7 \"e\" \"x8\" screen=wan", opt);
+  ASSERT_EQ(r.status, 3) << r.errors;
+  EXPECT_EQ(r.Row(10, "table").rfind("五笔", 0), 0u) << r.Row(10, "table");
+  EXPECT_NE(r.Row(10, "wan").find(" 1 弯 2 湾 "), std::string::npos) << r.Row(10, "wan");
 }
 
 // Every reading pinyin.dic files, spelled as GetCode shows it, types that
