@@ -1,6 +1,7 @@
 #include "platform/printer_destinations.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/lp.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -76,7 +77,14 @@ class DeviceDestination final : public PrinterDestination {
     if (fd_ >= 0) return true;
     // A missing device is not made into a file.
     const bool device = path_.rfind("/dev/", 0) == 0;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | (device ? 0 : O_CREAT | O_APPEND), 0666);
+    // A FIFO without a reader would hold the job up in open(2): opened
+    // without waiting it is refused (ENXIO) until a reader comes. A printer
+    // device is opened as it is, so that its driver may refuse it.
+    struct stat st;
+    const bool fifo = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | (device ? 0 : O_CREAT | O_APPEND) | (fifo ? O_NONBLOCK : 0),
+                 0666);
+    if (fd_ >= 0 && fifo) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     return fd_ >= 0;
   }
   bool Flush() {
@@ -150,9 +158,18 @@ class SpoolerDestination final : public PrinterDestination {
     posix_spawn_file_actions_adddup2(&actions, fd_, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // lp gets the signals' default actions the editor does not keep.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "lp", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, "lp", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) return false;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
