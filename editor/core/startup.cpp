@@ -135,6 +135,15 @@ bool HandleTextKey(Editor& ed, int key) {
   return true;
 }
 
+int MainLoopValue(Editor& ed, int value) {
+  if (ed.ime.StatusOverwritten) {
+    RedrawInputStatus(ed.ime);
+    ed.ime.StatusOverwritten = false;
+  }
+  if (HandleTextKey(ed, value)) return 0;
+  return ExecuteCommand(ed, value);
+}
+
 void Shutdown(Editor& ed) {
   // Autosaves go to the directory current at the time: one written after a
   // change of directory must not be left behind to raise a false alarm.
@@ -211,13 +220,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   int key = 0;
   if (OpenStartFiles(ed, files, ed.start.FileEncoding) != 0) {
     do {
-      key = GetCommand(ed, GetCommandMode::kMainLoop);
-      if (ed.ime.StatusOverwritten) {
-        RedrawInputStatus(ed.ime);
-        ed.ime.StatusOverwritten = false;
-      }
-      if (HandleTextKey(ed, key)) continue;
-      key = ExecuteCommand(ed, key);
+      key = MainLoopValue(ed, GetCommand(ed, GetCommandMode::kMainLoop));
       if (key == cmd::NextFile || key == cmd::PrevFile) SwitchFile(ed, key == cmd::NextFile);
     } while (key != cmd::QuitAll);
   }

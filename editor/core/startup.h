@@ -16,6 +16,10 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args);
 // (through the input method outside ASCII mode). True when consumed.
 bool HandleTextKey(Editor& ed, int key);
 
+// One value of GetCommand in the main loop: a text key into the text, any
+// other value to ExecuteCommand, whose result it returns (0 for text keys).
+int MainLoopValue(Editor& ed, int value);
+
 // The shutdown steps (also used when a front end must end at once).
 void Shutdown(Editor& ed);
 
