@@ -372,7 +372,7 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
     return -1;
   }
   ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), MessageMode::kShow);
-  if (slot && text_save && encoding == slot->Encoding) t.Modified = false;
+  if (slot && text_save && encoding == slot->Encoding) TextSaved(t);
   Delay(ed.keyboard, 10);
   RedrawStatus(ed);
   ReportZwLoss(ed, uncarried);
@@ -385,7 +385,7 @@ int SaveCurrent(Editor& ed) {
   FileRing& r = ed.files;
   if (r.HasName(r.CurrentSlot)) return SaveText(ed, SaveKind::kFileEncoding, r.CurrentSlot->FileName);
   int result = WriteAs(ed, WriteAsKind::kNameAndSave, gb::FileNamePrompt);
-  if (result == 0) ed.text.Modified = false;
+  if (result == 0) TextSaved(ed.text);
   RedrawStatus(ed);
   return result;
 }
@@ -421,6 +421,7 @@ int WriteAs(Editor& ed, WriteAsKind kind, const char* prompt) {
     r.CurrentSlot->Incomplete = false;
     RedrawStatus(ed);
     ed.text.Modified = true;
+    ForgetSavedText(ed.text);
     if (kind == WriteAsKind::kRename) return 0;
   }
   return SaveText(ed, SaveKindOf(kind), typed);
@@ -484,6 +485,7 @@ int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding) {
   t.TextEnd = n;
   t.Text[n] = 0;
   t.Cursor = target ? std::clamp(target->SavedCursor, 0, t.TextEnd) : 0;
+  ResetJournal(t);
   ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawStatus(ed);
   if (t.Cursor == 0) {

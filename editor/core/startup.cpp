@@ -10,6 +10,7 @@
 #include "core/logo.h"
 #include "core/macros.h"
 #include "core/text_entry.h"
+#include "core/undo_commands.h"
 #include "core_texts.h"
 #include "display/fonts.h"
 #include "display/screen.h"
@@ -140,8 +141,15 @@ int MainLoopValue(Editor& ed, int value) {
     RedrawInputStatus(ed.ime);
     ed.ime.StatusOverwritten = false;
   }
-  if (HandleTextKey(ed, value)) return 0;
-  return ExecuteCommand(ed, value);
+  // Each command is one step of the journal; a run of typing is one step.
+  const bool typing = ContinuesTyping(ed, value);
+  if (!typing) CloseStep(ed.text);
+  const int result = HandleTextKey(ed, value) ? 0 : ExecuteCommand(ed, value);
+  if (typing)
+    KeepStepOpen(ed.text);
+  else
+    CloseStep(ed.text);
+  return result;
 }
 
 void Shutdown(Editor& ed) {
