@@ -30,6 +30,9 @@ struct StartupState {
   std::string ProgramDir, FontDir, DicDir;
   std::string StartDir;
   TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz
+  // Where LPT1..LPT4 send their bytes ("" the default), from KAVORI.INI and
+  // the KVLPT1..KVLPT4 variables.
+  std::string PrinterDestinations[4];
   bool LogoFlag = true;
   // The five notices, stored with bit 7 of every byte set until start-up
   // clears it; the start screen, quick help and logo show some of them.
@@ -63,7 +66,7 @@ struct Editor {
   KeyboardState keyboard{machine};  // the keyboard and mouse as PollKey left them
   KeyLoopState loop;
   EditorImeHost ime_host{*this};
-  ImeState ime{screen, config.Options, machine, memory, start.ProgramDir, ime_host};
+  ImeState ime{screen, keyboard, config.Options, machine, memory, start.ProgramDir, ime_host};
   CommandHandlers handlers;
   FileRing files;
   MenuState menu;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/commands.h"
+#include "common/key_names.h"
 #include "core/command_handlers.h"
 #include "core/editor.h"
 #include "core/files.h"
@@ -20,6 +21,7 @@
 #include "input/code_input.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_engine.h"
 #include "input_texts.h"
 #include "platform/safe_write.h"
 
@@ -34,6 +36,24 @@ void ShowLoadFailure(Editor& ed, const char* message, int column, const std::str
   char detail[200];
   std::snprintf(detail, sizeof detail, gb::ImeDictDamaged, LastPathPart(path).c_str(), reason.c_str());
   DrawText(ed.screen, detail, 9, column);
+}
+
+using table::Fault;
+
+const char* FaultReason(Fault f) {
+  switch (f) {
+    case Fault::kShort: return gb::ImeBadShort;
+    case Fault::kRows: return gb::TableBadRows;
+    case Fault::kLength: return gb::TableBadLength;
+    case Fault::kKeys: return gb::TableBadKeys;
+    case Fault::kWeights: return gb::TableBadWeights;
+    case Fault::kIndexOrder: return gb::ImeBadOrder;
+    case Fault::kIndexOutside: return gb::ImeBadIndex;
+    case Fault::kBucketSize: return gb::TableBadBucket;
+    case Fault::kRecordEnd: return gb::TableBadRecord;
+    case Fault::kNone: break;
+  }
+  return "";
 }
 
 int PYinputCommand(Editor& ed) {
@@ -52,10 +72,14 @@ int ASCinputCommand(Editor& ed) {
   SetInputMode(ed.ime, kModeAscii);
   return 0;
 }
-// The table methods and ZhuYin are not part of this editor yet: say so and
-// keep the mode, rather than switching to a method that cannot type.
+// ZhuYin is not part of this editor yet: say so and keep the mode, rather
+// than switching to a method that cannot type.
 int NotAvailableCommand(Editor& ed) {
   if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, MessageMode::kError);
+  return 0;
+}
+int ExInputCommand(Editor& ed) {
+  if (!ed.ime.NoPinYin) SetInputMode(ed.ime, kModeTable);
   return 0;
 }
 int PureChineseCommand(Editor& ed) {
@@ -106,25 +130,74 @@ int GetCodeCommand(Editor& ed) {
 
 }  // namespace
 
-EditorImeHost::EditorImeHost(Editor& ed) : Owner(ed) {}
+EditorImeHost::EditorImeHost(Editor& ed) : ed_(ed) {}
 
-int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCursor(Owner, bytes, count); }
+int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCursor(ed_, bytes, count); }
 
-void EditorImeHost::FailCommand() { kv::FailCommand(Owner); }
+void EditorImeHost::FailCommand() { kv::FailCommand(ed_); }
 
-void EditorImeHost::ShowError(const char* message) { ShowMessage(Owner, message, MessageMode::kError); }
+void EditorImeHost::ShowError(const char* message) { ShowMessage(ed_, message, MessageMode::kError); }
 
-bool EditorImeHost::Recording() { return Owner.loop.Recording; }
+bool EditorImeHost::Recording() { return ed_.loop.Recording; }
+
+int EditorImeHost::ChooseTableMethod() { return kv::ChooseTableMethod(ed_); }
 
 void EditorImeHost::DrawFileStatus() {
-  const int row = Owner.screen.BottomRow;
-  SetColour(Owner.screen, Owner.Settings().BottomLineColor, false, row);
-  if (const FileSlot* slot = Owner.files.CurrentSlot) {
+  const int row = ed_.screen.BottomRow;
+  SetColour(ed_.screen, ed_.Settings().BottomLineColor, false, row);
+  if (const FileSlot* slot = ed_.files.CurrentSlot) {
     std::string name = LastPathPart(slot->FileName);
     if (name.size() > kFileNameWidth) name.resize(kFileNameWidth);
-    DrawText(Owner.screen, name.c_str(), row, kFileNameColumn);
+    DrawText(ed_.screen, name.c_str(), row, kFileNameColumn);
   }
-  ShowSize(Owner);
+  ShowSize(ed_);
+}
+
+int LoadTableMethod(Editor& ed, int letter) {
+  ImeState& ime = ed.ime;
+  char message[160];
+  std::snprintf(message, sizeof message, gb::TableMissing, letter);
+  if (!ime.DictBuffer) {
+    ShowMessage(ed, message, MessageMode::kError);
+    return -1;
+  }
+  const TableLoadResult r =
+      LoadTableFiles(ime.Table, ed.machine, ed.start.DicDir, letter, ime.DictBuffer, kDictBufferSize);
+  if (r.Status != TableLoadStatus::kLoaded) {
+    ShowMessage(ed, message, MessageMode::kError);
+    if (r.Status == TableLoadStatus::kDamaged) {
+      std::snprintf(message, sizeof message, gb::ImeDictDamaged, LastPathPart(r.TablePath).c_str(),
+                    FaultReason(r.TableFault));
+      ShowMessage(ed, message, MessageMode::kAsk);
+    }
+    return -1;
+  }
+  if (r.Phrases == PhraseStatus::kNoMemory) {
+    ShowMessage(ed, gb::TableNoPhraseMemory, MessageMode::kAsk);
+  } else if (r.Phrases == PhraseStatus::kDamaged) {
+    std::snprintf(message, sizeof message, gb::TablePhrasesOff, LastPathPart(r.PhrasePath).c_str(),
+                  FaultReason(r.PhraseFault));
+    ShowMessage(ed, message, MessageMode::kAsk);
+  }
+  return 0;
+}
+
+int ChooseTableMethod(Editor& ed) {
+  bool second_page = false;
+  int key = 0;
+  for (;;) {
+    ShowMessage(ed, second_page ? gb::TableChoosePage2 : gb::TableChoosePage1, MessageMode::kShow);
+    key = WaitKey(ed);
+    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if ((key >= 'A' && key <= 'Z') || key == cmd::Escape || key == key::Esc) break;
+    second_page = !second_page;
+  }
+  // DictBuffer is about to be overwritten.
+  SavePinYin(ed.ime);
+  if (key < 'A' || key > 'Z') return -1;
+  if (LoadTableMethod(ed, key) != 0) return -1;
+  ed.ime.LoadedTable = key;
+  return 0;
 }
 
 void LoadDictionaries(Editor& ed) {
@@ -252,7 +325,7 @@ void InstallInputCommands(CommandHandlers& h) {
   h.At[cmd::GBinput] = GBinputCommand;
   h.At[cmd::QWinput] = QWinputCommand;
   h.At[cmd::ASCinput] = ASCinputCommand;
-  h.At[cmd::EXinput] = NotAvailableCommand;
+  h.At[cmd::EXinput] = ExInputCommand;
   h.At[cmd::ZYinput] = NotAvailableCommand;
   h.At[cmd::PureChinese] = PureChineseCommand;
   h.At[cmd::Escape] = EscapeCommand;

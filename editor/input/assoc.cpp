@@ -137,7 +137,7 @@ int EditAssocUnit(ImeState& ime, int k, const uint8_t* unit, int n, int directio
     break;
   }
   if ((found >= 0) == (direction > 0)) {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   }
   if (direction > 0) {

@@ -251,7 +251,7 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
   while (k < n - 1 && EntryKey(PinYinEntry(ime, k)) < key) ++k;
   const bool exists = k < n - 1 && EntryKey(PinYinEntry(ime, k)) == key;
   if (!exists && direction < 0) {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   }
   if (exists) {
@@ -261,7 +261,7 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
     for (int i = start; i < end && at < 0; ++i)
       if (chars[2 * i] == c1 && chars[2 * i + 1] == c2) at = i;
     if ((at >= 0) == (direction > 0)) {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     if (direction < 0) {
@@ -276,7 +276,7 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
   // DictBuffer has room beyond what a load reads: a dictionary grown into it
   // would be saved and then refused, cut short, at the next start.
   if (ime.DictLen + needed > kPinYinReadLimit) {
-    ime.Host.ShowError(gb::PinYinNoRoom);
+    ime.Editor.ShowError(gb::PinYinNoRoom);
     return 0;
   }
   if (!exists) {
