@@ -200,3 +200,32 @@ TEST(UndoSession, AnotherFileStartsAFreshJournal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copy and CopyBlock give the block to the desktop's clipboard, as UTF-8;
+// the headless front end keeps what it was given in clipboard.txt.
+TEST(ClipboardSession, CopyAndCopyBlockPutTheBlockOnTheDesktopsClipboard) {
+  const struct {
+    const char* name;
+    std::string script;
+    std::string clipboard;  // "" none
+  } cases[] = {
+      {"Copy (^W)", "@B DOWN RIGHT @B ^W", "a \xE4\xB8\xAD\xE6\x96\x87\n" "\xC3\x9F"},
+      {"Copy (grey +) of a line", "DOWN @L GREY+", "\xC3\x9F\xC2\xB0" "b\n"},
+      {"CopyBlock", "@B RIGHT @B END @C", "a"},
+      {"CopyBlock without a block pastes and copies nothing", "@B RIGHT @B ^W END @C ^HOME @U @C", "a"},
+      {"the copy when switching files is not the user's", "@B RIGHT @B F10", ""},
+      {"nor is DelBlock's", "@B RIGHT @B @D", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    // 中文, then the sharp s and the degree sign as the German layout stores them.
+    WriteWholeFile(dir / "a.txt", "a \xD6\xD0\xCE\xC4\n\x9E\x16" "b\n");
+    const HeadlessResult r = RunSession(dir, c.script);
+    EXPECT_EQ(r.status, 3) << c.name << r.errors;
+    EXPECT_EQ(ReadWholeFile(dir / "clipboard.txt"), c.clipboard) << c.name;
+  }
+}
+
+}  // namespace

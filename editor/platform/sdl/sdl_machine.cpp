@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/charset.h"
@@ -322,6 +323,8 @@ void SdlMachine::AudioCallback(void* self, Uint8* stream, int len) {
     samples[i] = static_cast<int16_t>(m->audio_phase_ < 0.5 ? kBeepAmplitude : -kBeepAmplitude);
   }
 }
+
+void SdlMachine::PutOnClipboard(std::string_view utf8) { SDL_SetClipboardText(std::string(utf8).c_str()); }
 
 void SdlMachine::Speaker(int frequency) {
   if (frequency > 0 && !audio_tried_) {

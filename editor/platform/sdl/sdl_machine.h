@@ -29,6 +29,7 @@ class SdlMachine : public HostMachine {
 
   void Idle(IdleReason reason) override;
   void Speaker(int frequency) override;
+  void PutOnClipboard(std::string_view utf8) override;  // SDL's clipboard: the desktop's
 
  protected:
   void EndSession() override { CloseNow(1); }
