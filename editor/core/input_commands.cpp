@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/commands.h"
 #include "common/key_names.h"
@@ -24,6 +25,7 @@
 #include "input/table_engine.h"
 #include "input_texts.h"
 #include "platform/safe_write.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -31,12 +33,64 @@ namespace {
 constexpr int kFileNameColumn = 8;
 constexpr int kFileNameWidth = 34;  // up to the size field at 43
 
+constexpr int kNoticeColumn = 4;
+
+// format with up to two "%s": path and rest.
+std::string Format(const char* format, const std::string& path, const std::string& rest = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, format, path.c_str(), rest.c_str());
+  return text;
+}
+
+// A message naming path in at most width columns: the path loses its
+// beginning ("...") when the whole would not fit.
+std::string PathLine(const char* format, const std::string& path, const std::string& rest, int width) {
+  const std::string whole = Format(format, path, rest);
+  const size_t cut = whole.size() > static_cast<size_t>(width) ? whole.size() - width + 3 : 0;
+  if (cut == 0 || cut >= path.size()) return whole;
+  return Format(format, "..." + path.substr(cut), rest);
+}
+
 void ShowLoadFailure(Editor& ed, const char* message, int column, const std::string& path, const std::string& reason) {
   DrawText(ed.screen, message, 8, column);
-  char detail[200];
-  std::snprintf(detail, sizeof detail, gb::ImeDictDamaged, LastPathPart(path).c_str(), reason.c_str());
-  DrawText(ed.screen, detail, 9, column);
+  DrawText(ed.screen, PathLine(gb::ImeDictDamaged, path, reason, kScreenCells - column).c_str(), 9, column);
 }
+
+void ShowNotice(Editor& ed, const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ClearRows(ed.screen, 7 + static_cast<int>(i), 7 + static_cast<int>(i));
+    DrawText(ed.screen, lines[i].c_str(), 7 + static_cast<int>(i), kNoticeColumn);
+  }
+  WaitKey(ed);
+}
+
+// A user's copy that cannot be used is put aside and the shipped file read
+// instead, with a notice; the result of the load that counts.
+int LoadOrShipped(Editor& ed, const char* name, int (*load_from)(ImeState&, const std::string&, std::string*),
+                  std::string* reason) {
+  const std::string path = DictionaryToRead(ed.data, name);
+  if (load_from(ed.ime, path, reason) == 0) return 0;
+  if (path != UserCopy(ed.data, name)) return -1;
+  std::string why;
+  const std::string aside = PutAside(ed.machine, path, &why);
+  const std::string shipped = ShippedFile(ed.data, name);
+  const int width = kScreenCells - kNoticeColumn;
+  ShowNotice(ed, {PathLine(gb::ImeUserDictRefused, path, *reason, width),
+                  aside.empty() ? Format(gb::ImeUserDictNotAside, why)
+                                : PathLine(gb::ImeUserDictAside, LastPathPart(aside), "", width),
+                  PathLine(gb::ImeUsingShipped, shipped, "", width)});
+  reason->clear();
+  return load_from(ed.ime, shipped, reason);
+}
+
+// The user's copy is kept when a newer dictionary is installed: say so once.
+void TellOfNewerShipped(Editor& ed, const char* name, const std::string& read_from) {
+  if (read_from != UserCopy(ed.data, name) || !ShippedIsNewer(ed.data, name)) return;
+  const int width = kScreenCells - kNoticeColumn;
+  ShowNotice(ed, {PathLine(gb::ImeShippedNewer, ShippedFile(ed.data, name), "", width),
+                  PathLine(gb::ImeKeepingUserDict, read_from, "", width), gb::ImeTakeShipped});
+}
+
 
 using table::Fault;
 
@@ -113,9 +167,7 @@ int SaveDicCommand(Editor& ed) {
   const int assoc = SaveAssoc(ed.ime, &assoc_reason);
   const std::string& reason = pinyin != 0 && !pinyin_reason.empty() ? pinyin_reason : assoc_reason;
   if ((pinyin != 0 && !pinyin_reason.empty()) || (assoc != 0 && !assoc_reason.empty())) {
-    char message[200];
-    std::snprintf(message, sizeof message, gb::ImeDictSaveError, reason.c_str());
-    ShowMessage(ed, message, MessageMode::kError);
+    ShowMessage(ed, PathLine(gb::ImeDictSaveError, reason, "", kScreenCells).c_str(), MessageMode::kError);
   } else if (assoc == 0) {
     ShowMessage(ed, gb::ImeDictSaved, MessageMode::kShow);
   }
@@ -161,13 +213,14 @@ int LoadTableMethod(Editor& ed, int letter) {
     ShowMessage(ed, message, MessageMode::kError);
     return -1;
   }
-  const TableLoadResult r =
-      LoadTableFiles(ime.Table, ed.machine, ed.start.DicDir, letter, ime.DictBuffer, kDictBufferSize);
+  const std::string dir = TableDirectory(ed.data, LastPathPart(TablePath("", letter)));
+  const TableLoadResult r = LoadTableFiles(ime.Table, ed.machine, dir, letter, ime.DictBuffer, kDictBufferSize);
+  // A file of the user's own is named in full.
+  auto shown = [&](const std::string& path) { return dir == ed.start.DicDir ? LastPathPart(path) : path; };
   if (r.Status != TableLoadStatus::kLoaded) {
     ShowMessage(ed, message, MessageMode::kError);
     if (r.Status == TableLoadStatus::kDamaged) {
-      std::snprintf(message, sizeof message, gb::ImeDictDamaged, LastPathPart(r.TablePath).c_str(),
-                    FaultReason(r.TableFault));
+      std::snprintf(message, sizeof message, gb::ImeDictDamaged, shown(r.TablePath).c_str(), FaultReason(r.TableFault));
       ShowMessage(ed, message, MessageMode::kAsk);
     }
     return -1;
@@ -175,7 +228,7 @@ int LoadTableMethod(Editor& ed, int letter) {
   if (r.Phrases == PhraseStatus::kNoMemory) {
     ShowMessage(ed, gb::TableNoPhraseMemory, MessageMode::kAsk);
   } else if (r.Phrases == PhraseStatus::kDamaged) {
-    std::snprintf(message, sizeof message, gb::TablePhrasesOff, LastPathPart(r.PhrasePath).c_str(),
+    std::snprintf(message, sizeof message, gb::TablePhrasesOff, shown(r.PhrasePath).c_str(),
                   FaultReason(r.PhraseFault));
     ShowMessage(ed, message, MessageMode::kAsk);
   }
@@ -203,30 +256,30 @@ int ChooseTableMethod(Editor& ed) {
 void LoadDictionaries(Editor& ed) {
   ImeState& ime = ed.ime;
   std::string reason;
-  for (const std::string& path : {PinYinPath(ime), AssocPath(ime)}) WarnOfLeftOverCopy(ed, path);
+  for (const char* name : {kPinYinFileName, kAssocFileName}) WarnOfLeftOverCopy(ed, DictionaryToSave(ed.data, name));
   ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed.memory, kDictBufferSize / 16));
   if (!ime.DictBuffer) reason = gb::ImeBadMemory;
-  if (!ime.DictBuffer || LoadPinYin(ime, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, PinYinPath(ime), reason);
+  if (!ime.DictBuffer || LoadOrShipped(ed, kPinYinFileName, LoadPinYinFrom, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, ime.DictBuffer ? ime.PinYinFile : PinYinPath(ime), reason);
     ime.NoPinYin = true;
     ime.NoAssociation = true;
     ed.Settings().StartInputMode = kModeAscii;
     WaitKey(ed);
   }
-  if (!ime.NoAssociation && LoadAssoc(ime, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, AssocPath(ime), reason);
+  if (!ime.NoAssociation && LoadOrShipped(ed, kAssocFileName, LoadAssocFrom, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, ime.AssocFile, reason);
     ime.NoAssociation = true;
     WaitKey(ed);
   }
+  if (!ime.NoPinYin) TellOfNewerShipped(ed, kPinYinFileName, ime.PinYinFile);
+  if (!ime.NoAssociation) TellOfNewerShipped(ed, kAssocFileName, ime.AssocFile);
 }
 
 void SaveDictionaries(Editor& ed) {
   std::string reason;
-  if (SaveAssoc(ed.ime, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + AssocPath(ed.ime) + ": " + reason + "\n");
+  if (SaveAssoc(ed.ime, &reason) != 0 && !reason.empty()) ed.machine.ConsoleWrite("Cannot save " + reason + "\n");
   reason.clear();
-  if (SavePinYin(ed.ime, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + PinYinPath(ed.ime) + ": " + reason + "\n");
+  if (SavePinYin(ed.ime, &reason) != 0 && !reason.empty()) ed.machine.ConsoleWrite("Cannot save " + reason + "\n");
 }
 
 int EditPinYinChar(Editor& ed, int direction) {

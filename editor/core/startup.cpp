@@ -16,6 +16,7 @@
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -49,26 +50,23 @@ bool IniValue(const std::string& line, const char* key, std::string* value) {
 }
 
 // KVZK= on the first line, KVDIC= on the second, and after them lines
-// LPT1= to LPT4= naming where each printer port sends its bytes.
+// LPT1= to LPT4= naming where each printer port sends its bytes: of the
+// program's KAVORI.INI and then of the user's, whose lines win.
 void ReadIniFile(Editor& ed) {
-  auto file = ed.machine.Open(ed.start.ProgramDir + "/KAVORI.INI", OpenFor::kRead, FileMode::kText);
-  if (!file) return;
-  std::vector<std::string> lines(1);
-  char c;
-  while (lines.size() <= 64 && file->Read(&c, 1) == 1) {
-    if (c == '\n') lines.emplace_back();
-    else if (lines.back().size() < 255) lines.back() += c;
-  }
   std::string value;
-  if (IniValue(lines[0].substr(0, 80), "KVZK=", &value)) ed.start.FontDir = value;
-  if (lines.size() > 1 && IniValue(lines[1].substr(0, 80), "KVDIC=", &value)) ed.start.DicDir = value;
-  for (size_t i = 2; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.size() < 5 || line.compare(0, 3, "LPT") != 0 || line[3] < '1' || line[3] > '4' || line[4] != '=') continue;
-    // A path may hold blanks: the value is the rest of the line.
-    std::string dest = line.substr(5);
-    while (!dest.empty() && static_cast<unsigned char>(dest.back()) <= 0x20) dest.pop_back();
-    ed.start.PrinterDestinations[line[3] - '1'] = dest;
+  for (const IniFile& ini : KavoriIniFiles(ed.data)) {
+    const std::vector<std::string>& lines = ini.lines;
+    if (lines.size() > 0 && IniValue(lines[0].substr(0, 80), "KVZK=", &value)) ed.start.FontDir = value;
+    if (lines.size() > 1 && IniValue(lines[1].substr(0, 80), "KVDIC=", &value)) ed.start.DicDir = value;
+    for (size_t i = 2; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.size() < 5 || line.compare(0, 3, "LPT") != 0 || line[3] < '1' || line[3] > '4' || line[4] != '=')
+        continue;
+      // A path may hold blanks: the value is the rest of the line.
+      std::string dest = line.substr(5);
+      while (!dest.empty() && static_cast<unsigned char>(dest.back()) <= 0x20) dest.pop_back();
+      ed.start.PrinterDestinations[line[3] - '1'] = dest;
+    }
   }
 }
 
@@ -201,6 +199,7 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // The data directories: beside the program, then KAVORI.INI, then the environment.
   ed.start.ProgramDir = DirectoryOf(m.ProgramPath());
   ed.start.FontDir = ed.start.DicDir = ed.start.ProgramDir;
+  ed.start.UserDir = ChooseUserDirectory(m, ed.start.ProgramDir);
   ReadIniFile(ed);
   if (auto v = m.GetEnv("KVZK")) ed.start.FontDir = *v;
   if (auto v = m.GetEnv("KVDIC")) ed.start.DicDir = *v;

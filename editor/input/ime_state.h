@@ -19,6 +19,7 @@
 #include "keys/keyboard.h"
 #include "platform/host.h"
 #include "platform/memory_blocks.h"
+#include "platform/user_files.h"
 
 namespace kv {
 
@@ -80,32 +81,9 @@ class ImeHost {
   virtual int ChooseTableMethod() = 0;
 };
 
-struct ImeState {
-  ImeState(Screen& display, KeyboardState& keys, OptionsArea& options, Host& files, MemoryBlocks& memory,
-           const std::string& program_dir, ImeHost& host)
-      : Display(display),
-        Keys(keys),
-        Options(options),
-        Files(files),
-        Memory(memory),
-        ProgramDir(program_dir),
-        Editor(host) {}
-  ImeState(const ImeState&) = delete;
-  ImeState& operator=(const ImeState&) = delete;
-
-  // What the methods draw on (the BottomLine), the keyboard whose beep
-  // they sound, the options they read and set (the mode is StartInputMode),
-  // where their dictionaries are read and written (pinyin.dic and
-  // kavorlx.dic in ProgramDir), and the editor they type into.
-  Screen& Display;
-  KeyboardState& Keys;
-  OptionsArea& Options;
-  Host& Files;
-  MemoryBlocks& Memory;
-  const std::string& ProgramDir;
-  ImeHost& Editor;
-  int InputMode() const { return Options.StartInputMode; }
-
+// The input methods' own state: what is typed and shown, the lists, the
+// dictionaries in memory. A fresh one is what a start finds.
+struct ImeData {
   InputStateValue InputState = InputStateValue::Idle;
   char TypedCode[kTypedCodeSize] = {};
   int TypedLen = 0;
@@ -149,6 +127,39 @@ struct ImeState {
   uint8_t AssocHead[kAssocHeadSize] = {};
   uint8_t* AssocData = nullptr;
   int AssocDataLen = 0;
+
+  // The files the two dictionaries were read from: the shipped ones or the
+  // user's copies.
+  std::string PinYinFile, AssocFile;
+};
+
+// The input methods' state with what they work over.
+struct ImeState : ImeData {
+  ImeState(Screen& display, KeyboardState& keys, OptionsArea& options, Host& files, MemoryBlocks& memory,
+           const DataDirs& data, ImeHost& host)
+      : Display(display),
+        Keys(keys),
+        Options(options),
+        Files(files),
+        Memory(memory),
+        Data(data),
+        Editor(host) {}
+  ImeState(const ImeState&) = delete;
+  ImeState& operator=(const ImeState&) = delete;
+
+  // What the methods draw on (the BottomLine), the keyboard whose beep
+  // they sound, the options they read and set (the mode is StartInputMode),
+  // where their dictionaries are read and written (pinyin.dic and
+  // kavorlx.dic, shipped or the user's copies), and the editor they type
+  // into.
+  Screen& Display;
+  KeyboardState& Keys;
+  OptionsArea& Options;
+  Host& Files;
+  MemoryBlocks& Memory;
+  const DataDirs& Data;
+  ImeHost& Editor;
+  int InputMode() const { return Options.StartInputMode; }
 };
 
 
@@ -197,8 +208,5 @@ void DropAssociations(ImeState& ime);
 // Reads a dictionary file into a buffer: the bytes read (at most size), or
 // -1 when the file cannot be read.
 long ReadDictionary(File& file, uint8_t* into, long size);
-// Replaces a dictionary file with n bytes (through a temporary file): 0, or
-// -1 with the reason.
-int WriteDictionary(ImeState& ime, const std::string& path, const uint8_t* data, size_t n, std::string* reason);
 
 }  // namespace kv

@@ -409,11 +409,4 @@ long ReadDictionary(File& file, uint8_t* into, long size) {
   return done;
 }
 
-int WriteDictionary(ImeState& ime, const std::string& path, const uint8_t* data, size_t n, std::string* reason) {
-  const SafeWriteResult r = SafeWriteFile(ime.Files, path, data, n, FileMode::kBinary, false);
-  if (r.ok) return 0;
-  if (reason) *reason = r.error.empty() ? std::string("write error") : r.error;
-  return -1;
-}
-
 }  // namespace kv

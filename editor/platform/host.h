@@ -99,6 +99,9 @@ class Host {
   // owner; an owner may give it to a group of its own); false when refused.
   virtual bool SetOwner(const std::string& path, unsigned uid, unsigned gid) = 0;
   virtual bool Remove(const std::string& path) = 0;  // false when missing or refused (a directory too)
+  // A new directory that only its owner may enter; false when it cannot be
+  // made (also when the name exists).
+  virtual bool MakeDirectory(const std::string& dir) = 0;
   // Makes a rename in dir ("" the current one) last; false on failure.
   virtual bool SyncDirectory(const std::string& dir) = 0;
   virtual bool SetPermissions(const std::string& path, unsigned mode) = 0;  // false when refused

@@ -371,6 +371,12 @@ bool HostMachine::Rename(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool HostMachine::MakeDirectory(const std::string& dir) {
+  if (::mkdir(dir.c_str(), 0700) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
 bool HostMachine::Link(const std::string& existing, const std::string& to) {
   if (::link(existing.c_str(), to.c_str()) == 0) return true;
   last_errno_ = errno;
