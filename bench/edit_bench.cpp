@@ -13,9 +13,10 @@
 // Cases: type (a letter into the middle of a full 64 KB document), typed
 // (the same letter as the main loop takes a value of the key loop: the text
 // key step and all that goes with it), type-end (at its end, end-of-file
-// mark in view), delete, cursor-down (with
-// scrolling), redraw (full window of ASCII), redraw-hanzi (full window of
-// hanzi), plain (the reference loop).
+// mark in view), delete (Del into the text), deleted (the DelChar command as
+// the main loop takes it, each one a step of the undo journal), cursor-down
+// (with scrolling), redraw (full window of ASCII), redraw-hanzi (full window
+// of hanzi), plain (the reference loop).
 
 #include <valgrind/callgrind.h>
 
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "callgrind_totals.h"
+#include "common/commands.h"
 #include "common/key_names.h"
 #include "core/editing.h"
 #include "core/editor.h"
@@ -141,6 +143,12 @@ const Case kCases[] = {
        b.At(40000);
      },
      [](Bench& b, int) { EditAtCursor(b.ed, nullptr, key::Del); }},
+    {"deleted", "Del",
+     [](Bench& b) {
+       b.Document(64000);
+       b.At(40000);
+     },
+     [](Bench& b, int) { MainLoopValue(b.ed, cmd::DelChar); }},
     {"cursor-down", "CursorDown",
      [](Bench& b) {
        b.Document(64000);
