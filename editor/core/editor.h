@@ -29,7 +29,7 @@ namespace kv {
 struct StartupState {
   std::string ProgramDir, FontDir, DicDir;
   std::string StartDir;
-  TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz
+  TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz, -u8, -gbk
   bool LogoFlag = true;
   // The five notices, stored with bit 7 of every byte set until start-up
   // clears it; the start screen, quick help and logo show some of them.

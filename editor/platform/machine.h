@@ -115,6 +115,12 @@ class Machine {
   virtual uint8_t ShiftState() = 0;  // ShiftBits of the key last read
   virtual bool EnhancedKeyboard() { return true; }  // the BIOS data area bit
 
+  // --- text from outside: a paste, the desktop's input method ----------------
+  // UTF-8 text that came in among the keys. It waits until it is read, before
+  // the keys typed after it; KeyWaiting and ReadKey see past it to a key.
+  virtual bool TextWaiting() { return false; }
+  virtual std::string ReadText() { return {}; }  // "" when no text is next
+
   // --- mouse driver --------------------------------------------------------
   virtual int MouseReset() = 0;  // number of buttons, 0 without a mouse
   virtual void MouseShowPointer(bool /*on*/) {}
