@@ -2,6 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/charset.h"
 
 namespace kv {
@@ -240,43 +243,74 @@ void DecodeGb18030(std::string_view file, TextWriter& w) {
   });
 }
 
-// Appends the character c of the text to a file in the character set.
+// Writes the characters of a text as a file in the character set, into room
+// made for the most a text of that size can take: four bytes a byte of text
+// (a PC letter that GB18030 codes in four).
 class FileWriter {
  public:
-  FileWriter(Charset to, bool crlf, std::string& out)
-      : to_(to), crlf_(crlf), out_(out), to_gb18030_("GB18030", "UTF-32LE") {}
+  static constexpr size_t kMostPerTextByte = 4;
+
+  FileWriter(Charset to, bool crlf, size_t text_size, std::string& out)
+      : to_(to), crlf_(crlf), out_(out), start_(out.size()) {
+    out_.resize(start_ + kMostPerTextByte * text_size);
+    w_ = out_.data() + start_;
+  }
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+  ~FileWriter() { out_.resize(static_cast<size_t>(w_ - out_.data())); }
 
   void Byte(uint8_t b) {
-    if (b == kLf && crlf_) out_ += '\r';
-    out_ += static_cast<char>(b);
+    if (b == kLf && crlf_) *w_++ = '\r';
+    *w_++ = static_cast<char>(b);
   }
   void Char(char32_t c) {
     if (c >= kRawByte) {
-      out_ += static_cast<char>(c - kRawByte);
+      *w_++ = static_cast<char>(c - kRawByte);
     } else if (to_ == Charset::kUtf8) {
-      AppendUtf8(out_, c);
-    } else if (std::string gb; to_gb18030_.One(ToUtf32(c).data(), 4, &gb)) {
-      out_ += gb;
+      w_ = WriteUtf8(w_, c);
+    } else {
+      if (!to_gb18030_) to_gb18030_.emplace("GB18030", "UTF-32LE");
+      std::string gb;
+      if (to_gb18030_->One(ToUtf32(c).data(), 4, &gb)) w_ = std::copy(gb.begin(), gb.end(), w_);
     }
   }
   // A two-byte code as GB18030 has it.
   void Pair(uint8_t b1, uint8_t b2) {
-    if (to_ == Charset::kGb18030) {
-      out_ += static_cast<char>(b1);
-      out_ += static_cast<char>(b2);
-    } else if (const char32_t c = Tables().CellChar[GbCellIndex(b1, b2)]) {
-      Char(c);
+    const char32_t c = to_ == Charset::kUtf8 ? Tables().CellChar[GbCellIndex(b1, b2)] : 0;
+    if (c) {
+      w_ = WriteUtf8(w_, c);
     } else {
-      out_ += static_cast<char>(b1);
-      out_ += static_cast<char>(b2);
+      *w_++ = static_cast<char>(b1);
+      *w_++ = static_cast<char>(b2);
     }
   }
 
  private:
+  static char* WriteUtf8(char* w, char32_t c) {
+    if (c < 0x80) {
+      *w++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *w++ = static_cast<char>(0xC0 | c >> 6);
+      *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *w++ = static_cast<char>(0xE0 | c >> 12);
+      *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *w++ = static_cast<char>(0xF0 | c >> 18);
+      *w++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return w;
+  }
+
   Charset to_;
   bool crlf_;
   std::string& out_;
-  Converter to_gb18030_;
+  size_t start_;
+  char* w_;
+  std::optional<Converter> to_gb18030_;
 };
 
 // Walks the text's characters as the TextBuffer pairs its bytes.
@@ -363,20 +397,21 @@ FileDecoding DecodeFileText(Charset from, std::string_view file, std::span<uint8
 
 std::string EncodeFileText(Charset to, std::string_view text, bool bom, bool crlf, const ForeignChars* foreign) {
   std::string out;
-  out.reserve(text.size() + text.size() / 2 + 8);
   if (bom) out += to == Charset::kGb18030 ? kGb18030Bom : kUtf8Bom;
-  FileWriter w(to, crlf, out);
-  ForEachChar(
-      text,
-      [&](uint8_t b, size_t) {
-        if (b < 0x80) w.Byte(b);
-        else w.Char(TextByteChar(b));
-      },
-      [&](uint8_t b1, uint8_t b2, size_t) {
-        const char32_t kept = foreign ? foreign->CharAt(b1, b2) : 0;
-        if (kept) w.Char(kept);
-        else w.Pair(b1, b2);
-      });
+  {
+    FileWriter w(to, crlf, text.size(), out);
+    ForEachChar(
+        text,
+        [&](uint8_t b, size_t) {
+          if (b < 0x80) w.Byte(b);
+          else w.Char(TextByteChar(b));
+        },
+        [&](uint8_t b1, uint8_t b2, size_t) {
+          const char32_t kept = foreign && IsForeignCode(b1, b2) ? foreign->CharAt(b1, b2) : 0;
+          if (kept) w.Char(kept);
+          else w.Pair(b1, b2);
+        });
+  }
   return out;
 }
 

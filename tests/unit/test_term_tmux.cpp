@@ -46,7 +46,8 @@ class Tmux {
   Tmux(const TempDir& dir, int width, int height)
       : dir_(dir), socket_("kvtest-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
     const std::string shell = "cd " + Quote(dir.path()) +
-                              " && exec env -u KVZK -u KVDIC -u DISPLAY -u WAYLAND_DISPLAY NOLOGO=1 PS1='$ ' sh";
+                              " && exec env -u KVZK -u KVDIC -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_CTYPE"
+                              " LANG=C.UTF-8 NOLOGO=1 PS1='$ ' sh";
     Run("-f /dev/null new-session -d -s kv -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
         Quote(shell));
   }
