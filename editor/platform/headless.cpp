@@ -332,7 +332,8 @@ void HeadlessMachine::Idle(IdleReason reason) {
     ++ticks_;
     return;
   }
-  if (!input_.Empty()) return;
+  // Text no one takes yet (a menu reads keys only) waits behind the next key.
+  if (input_.KeyWaiting()) return;
   Step();
 }
 

@@ -266,6 +266,18 @@ TEST(CharsetSession, PastedTextGoesInWholeOrNotAtAll) {
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), full);
   }
   {
+    // Text that comes while the menu reads keys waits for the key loop.
+    TempDir dir;
+    WriteWholeFile(dir / "doc.txt", "one\n");
+    kvtest::HeadlessOptions opt;
+    opt.env = {{"KVZK", KV_DATA_DIR}};
+    opt.args = {"doc.txt"};
+    opt.timeout_seconds = 30;
+    const HeadlessResult r = kvtest::RunHeadless(dir.path(), "@F6 ESC paste=\"" + kZhong + "\" ESC F2 ^F3", opt);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), "\xD6\xD0one\n");
+  }
+  {
     // The EditFile prompt takes a pasted name without its line end.
     TempDir dir;
     WriteWholeFile(dir / "doc.txt", "one\n");

@@ -130,7 +130,7 @@ void SdlMachine::SetVideoMode(int mode) {
 bool SdlMachine::KeyWaiting() {
   // Long operations only ask whether a key waits: keep the window alive,
   // but without a round trip to the display on every call.
-  if (input_.Empty() && NowMs() - last_pump_ms_ >= 10) {
+  if (!input_.KeyWaiting() && NowMs() - last_pump_ms_ >= 10) {
     Present();
     PumpEvents(0);
   }
@@ -151,7 +151,7 @@ std::string SdlMachine::ReadText() { return input_.TakeText(); }
 
 void SdlMachine::Idle(IdleReason) {
   Present();
-  if (input_.Empty()) {
+  if (!input_.KeyWaiting()) {
     // Sleep until the next tick unless an event comes first.
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
                            .count();

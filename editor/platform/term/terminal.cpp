@@ -230,7 +230,7 @@ void TerminalMachine::ReadInput(int timeout_ms) {
 }
 
 bool TerminalMachine::KeyWaiting() {
-  if (input_.Empty()) ReadInput(0);
+  if (!input_.KeyWaiting()) ReadInput(0);
   HandleSignals();
   return input_.KeyWaiting();
 }
