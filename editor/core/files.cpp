@@ -471,8 +471,9 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
   const FileMode mode = binary ? FileMode::kBinary : FileMode::kText;
 
   std::string_view text(reinterpret_cast<const char*>(t.Text), t.Text ? static_cast<size_t>(t.TextEnd) : 0);
-  if (kind == SaveKind::kBlock && t.BlockMarked() && t.BlockBegin < t.BlockEnd)
-    text = text.substr(static_cast<size_t>(t.BlockBegin), static_cast<size_t>(t.BlockEnd - t.BlockBegin));
+  // An empty block is still the block: it writes an empty file.
+  if (kind == SaveKind::kBlock && t.BlockMarked())
+    text = text.substr(static_cast<size_t>(t.BlockBegin), static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0)));
   // Characters kept from a UTF-8 or GB18030 file have no GB2312 code: the
   // file itself is not written without them, a copy has the marker instead.
   std::string marked;

@@ -183,8 +183,8 @@ struct WaitResult {
   std::string Text;  // text from outside
 };
 
-// Step 5 of the key loop: waits for a key with the pointer shown, minding
-// the timers and the mouse.
+// Waits for a key or a mouse event with the pointer shown, minding the idle
+// logo, the autosave, the cursor blink and a held left button.
 WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   const Screen& s = ed.screen;
@@ -264,7 +264,7 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   return result;
 }
 
-// Step 7: appends the value to the recording. Returns the value to deliver.
+// While recording, appends the value to the macro. Returns the value to deliver.
 int Record(Editor& ed, GetCommandMode mode, int value) {
   KeyLoopState& l = ed.loop;
   if (!l.Recording || value == 0 || value == cmd::MacroRec || value == cmd::MacroExec) return value;

@@ -9,6 +9,8 @@
 #include "input/assoc.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_engine.h"
+#include "input/zhuyin_spelling.h"
 
 namespace kv {
 namespace {
@@ -27,7 +29,7 @@ int HexValue(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
 // Enters a GbChar typed as a code and offers what follows it.
 void EnterCharacter(ImeState& ime, uint8_t b1, uint8_t b2) {
   const uint8_t bytes[2] = {b1, b2};
-  ime.Host.EnterText(bytes, 2);
+  ime.Editor.EnterText(bytes, 2);
   ime.InputState = State::Settled;
   ShowAssociation(ime, b1, b2);
 }
@@ -45,7 +47,7 @@ void FillRow(ImeState& ime, int row) {
 int EditCode(ImeState& ime, int key, bool code_key) {
   if (code_key) {
     if (ime.TypedLen >= kMaxCode) {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     AppendCode(ime, static_cast<char>(key));
@@ -101,7 +103,7 @@ int GbKey(ImeState& ime, int key) {
     if (b1 >= 0xA1 && b1 <= 0xFE && b2 >= 0xA1 && b2 <= 0xFE) {
       EnterCharacter(ime, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2));
     } else {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       ResetInput(ime);
     }
   }
@@ -132,7 +134,7 @@ int QuWeiKey(ImeState& ime, int key) {
   const int edited = EditCode(ime, key, IsDigit(key));
   if (edited < 0) {
     if (key != cmd::HardReturn) return key;
-    ime.Host.FailCommand();  // nothing to select
+    ime.Editor.FailCommand();  // nothing to select
     return 0;
   }
   if (edited == 0) return 0;
@@ -144,7 +146,7 @@ int QuWeiKey(ImeState& ime, int key) {
       if (row >= 1 && row <= 94 && position >= 1 && position <= 94) {
         EnterCharacter(ime, static_cast<uint8_t>(row + 0xA0), static_cast<uint8_t>(position + 0xA0));
       } else {
-        ime.Host.FailCommand();
+        ime.Editor.FailCommand();
         ResetInput(ime);
       }
       break;
@@ -188,7 +190,8 @@ std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2) {
       std::snprintf(text, sizeof text, "%02d%02d", row, index + 1);
       code = text;
       break;
-    case kModePinYin: {
+    case kModePinYin:
+    case kModeZhuYin: {
       if (ime.NoPinYin || ime.LoadedTable != 0 || !ime.DictBuffer) return "";
       const uint8_t c1 = b1 & 0x7F, c2 = b2 & 0x7F;
       const uint8_t* chars = PinYinChars(ime);
@@ -199,7 +202,8 @@ std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2) {
           filed = chars[2 * i] == c1 && chars[2 * i + 1] == c2;
         if (!filed) continue;
         const uint8_t* e = PinYinEntry(ime, k);
-        const std::string spelling = SpellPinYin(e[0], e[1]);
+        const std::string spelling =
+            ime.InputMode() == kModeZhuYin ? SpellZhuYin(e[0], e[1]) : SpellPinYin(e[0], e[1]);
         if (code.size() + spelling.size() > kReadingsRoom) break;
         code += spelling;
       }
@@ -207,6 +211,10 @@ std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2) {
       if (!code.empty()) code.pop_back();
       break;
     }
+    case kModeTable:
+      if (!TableCovers(ime.Table, row)) return "";
+      code = TableCodeOf(ime.Table, row, index);
+      break;
     default: return "";
   }
   return code + " --> " + static_cast<char>(b1) + static_cast<char>(b2);

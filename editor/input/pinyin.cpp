@@ -3,12 +3,14 @@
 // or remove a character under a syllable.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "common/key_names.h"
 #include "display/screen.h"
 #include "input/assoc.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/zhuyin_spelling.h"
 #include "input_texts.h"
 
 namespace kv {
@@ -38,12 +40,12 @@ int NumeralKey(ImeState& ime, int key) {
     if (ime.TypedLen == 0) return key;
     RemoveCode(ime);
   } else if (key == '\'') {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   } else if (ime.TypedLen < kMaxNumeralKeys) {
     AppendCode(ime, static_cast<char>(key));
   } else {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   }
   if (ime.TypedLen == 0) {
@@ -65,8 +67,8 @@ int NumeralKey(ImeState& ime, int key) {
   return 0;
 }
 
-// The two-syllable list for what is typed; with keep_if_empty an empty
-// result leaves the screen as it is.
+}  // namespace
+
 void ShowCompound(ImeState& ime, bool keep_if_empty) {
   ByteList second;
   if (ime.SavedList.empty() || ime.TypedLen - ime.SylStart >= kMaxSyllable || !LookupSyllable(ime, 1, &second))
@@ -75,12 +77,27 @@ void ShowCompound(ImeState& ime, bool keep_if_empty) {
   if (n > 0 || !keep_if_empty) ShowList(ime, ime.CompoundList, n, 0);
 }
 
-}  // namespace
+void ShowAfterBackspace(ImeState& ime) {
+  if (ime.InputState != State::Compound) {
+    LookupSyllable(ime, 0, nullptr);
+  } else if (ime.SylStart < ime.TypedLen) {
+    ShowCompound(ime, true);
+  } else {
+    // Back to the first syllable and its list.
+    ime.SylStart = 0;
+    if (ime.TypedLen > 0 && ime.TypedCode[ime.TypedLen - 1] == '\'') RemoveCode(ime);
+    const bool toned = ime.InputMode() == kModeZhuYin
+                           ? EndsInZhuYinTone(std::string_view(ime.TypedCode, static_cast<size_t>(ime.TypedLen)))
+                           : ime.TypedLen > 0 && IsToneDigit(ime.TypedCode[ime.TypedLen - 1]);
+    ime.InputState = toned ? State::Settled : State::Choosing;
+    ShowList(ime, ime.SavedList.Data, ime.SavedList.Length, 0);
+  }
+}
 
 int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
   char syllable[kTypedCodeSize];
   std::snprintf(syllable, sizeof syllable, "%s", ime.TypedCode + (second ? ime.SylStart : 0));
-  const Syllable s = ParsePinYin(syllable);
+  const Syllable s = ime.InputMode() == kModeZhuYin ? ParseZhuYin(syllable) : ParsePinYin(syllable);
   ByteList found;
   if (s.Result == -1 || !FindSyllable(ime, s.Initial, s.FinalIndex, &found)) {
     // A second syllable not (yet) found leaves the words shown as they are.
@@ -101,7 +118,9 @@ int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
     return 1;
   }
   // Symbols and level-1 hanzi first, then (unless only the initial was
-  // typed) level 2; row 15 only with the traditional font.
+  // typed) level 2; row 15 only with the traditional font. A character filed
+  // under several tones of the syllable is shown once, at its first place,
+  // so that it does not push others off the page.
   const bool fanti = ime.Options.StartFanTi != 0;
   int n = 0;
   for (int pass = 0; pass < (s.Result == 1 ? 1 : 2); ++pass) {
@@ -109,6 +128,10 @@ int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
       const uint8_t b = found.Data[i] | 0x80;
       const bool level2 = b >= 0xD8;
       if (level2 != (pass == 1) || (!fanti && b == 0xAF)) continue;
+      bool shown = false;
+      for (int j = 0; j < n && !shown; j += 2)
+        shown = ime.Scratch[j] == found.Data[i] && ime.Scratch[j + 1] == found.Data[i + 1];
+      if (shown) continue;
       ime.Scratch[n++] = found.Data[i];
       ime.Scratch[n++] = found.Data[i + 1];
     }
@@ -203,7 +226,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
 
   if (letter) {
     if (ime.TypedLen >= kMaxTyped) {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     const char prev = ime.TypedLen > 0 ? ime.TypedCode[ime.TypedLen - 1] : 0;
@@ -221,17 +244,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
   if (key == kBackspace) {
     if (ime.TypedLen == 0) return key;
     RemoveCode(ime);
-    if (ime.InputState != State::Compound) {
-      LookupSyllable(ime, 0, nullptr);
-    } else if (ime.SylStart < ime.TypedLen) {
-      ShowCompound(ime, true);
-    } else {
-      // Back to the first syllable and its list.
-      ime.SylStart = 0;
-      if (ime.TypedLen > 0 && ime.TypedCode[ime.TypedLen - 1] == '\'') RemoveCode(ime);
-      ime.InputState = ime.TypedLen > 0 && IsToneDigit(ime.TypedCode[ime.TypedLen - 1]) ? State::Settled : State::Choosing;
-      ShowList(ime, ime.SavedList.Data, ime.SavedList.Length, 0);
-    }
+    ShowAfterBackspace(ime);
     return 0;
   }
 
@@ -242,7 +255,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
     const Syllable s = ParsePinYin(syllable);
     if (s.Result != 0) {
       ResetInput(ime);
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     ByteList slice;
@@ -251,7 +264,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
       ime.InputState = State::Settled;
     } else {
       RemoveCode(ime);
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
     }
     return 0;
   }

@@ -52,10 +52,15 @@ uint8_t* PinYinChars(const ImeState& ime);
 bool FindSyllable(const ImeState& ime, int initial, int final_index, ByteList* slice);
 bool FindToned(const ImeState& ime, int initial, int code, ByteList* slice);
 
-// 0, or -1 with the reason (file missing, damaged).
+// Reads PinYinPath, or the file given: 0, or -1 with the reason (file
+// missing, damaged). The file read becomes PinYinFile.
 int LoadPinYin(ImeState& ime, std::string* reason);
-// 0, -1 refused (no dictionary, a table in DictBuffer) or failed (reason).
+int LoadPinYinFrom(ImeState& ime, const std::string& path, std::string* reason);
+// Saves to the user's copy or the shipped file (platform/user_files.h): 0, -1
+// refused (no dictionary, a table in DictBuffer) or failed (reason).
 int SavePinYin(ImeState& ime, std::string* reason = nullptr);
+inline constexpr const char* kPinYinFileName = "pinyin.dic";
+// The pinyin.dic to read: the user's copy when there is one, else the shipped one.
 std::string PinYinPath(const ImeState& ime);
 
 // Files (direction 1) or removes (-1) the character under (initial, code).
@@ -65,9 +70,17 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
 // --- input ----------------------------------------------------------------------
 // keypad: the key came from the numeric pad.
 int PinYinKey(ImeState& ime, int key, bool keypad);
-// Looks up the syllable typed (from SylStart when second is 1): second 0
-// shows its candidates; second 1 only gives the slice. 1 when found.
+// Looks up the syllable typed (from SylStart when second is 1; read as
+// ZhuYin symbols in ZhuYin mode): second 0 shows its candidates; second 1
+// only gives the slice. 1 when found.
 int LookupSyllable(ImeState& ime, int second, ByteList* slice);
+// What is shown once Backspace has taken the last item typed: the list of
+// what is left, the words of the second syllable, or, when that has gone,
+// the first syllable's list again.
+void ShowAfterBackspace(ImeState& ime);
+// The two-syllable words for what is typed (the second syllable from
+// SylStart); with keep_if_empty an empty result leaves the screen as it is.
+void ShowCompound(ImeState& ime, bool keep_if_empty);
 // The two-character words: every character of first followed by what the
 // association dictionary lists after it that is a character of second.
 // Written into CompoundList; returns the bytes written.

@@ -441,9 +441,9 @@ TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {
 
 
 // Every row of the dispatch table, run through ExecuteCommand on an editor
-// with tiny dictionaries: each command shows the effect of its own Part (a
-// prompt that then waits, a cursor, a text, a returned code), and every code
-// without a row runs FailCommand.
+// with tiny dictionaries: each command shows the effect of its own handler
+// (a prompt that then waits, a cursor, a text, a returned code), and every
+// code without a row runs FailCommand.
 struct Dispatch {
   explicit Dispatch(const std::string& script = "") : f(script) {
     kvtest::EditFixture& e = f;
@@ -491,7 +491,7 @@ void MarkLine0(Dispatch& d) {
   d.f.ed.text.BlockEnd = 8;
 }
 
-TEST(Dispatch, EveryCommandReachesItsOwnPart) {
+TEST(Dispatch, EveryCommandReachesItsHandler) {
   using kvtest::Gb;
   struct Row {
     int code;
@@ -604,6 +604,8 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::WordCount, none, search_prompt("统计：")},
       {cmd::FileStatus, none, [](Dispatch& d) { EXPECT_EQ(d.Bottom().rfind(Gb("文件："), 0), 0u) << d.Bottom(); }},
       {cmd::SaveAs, none, prompt("写为：")},
+      {cmd::Print, none, prompt("九针打印：  N-正常/D-加黑  C-连续/M-手动  P-打印 F-文件 [NC]?")},
+      {cmd::PcxSaveFile, none, prompt("起始页码：1")},
       {cmd::GotoBlock, [](Dispatch& d) { d.f.ed.text.BlockBegin = 40, d.f.ed.text.BlockEnd = 48; }, cursor(40)},
       {cmd::ToggleEOL, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.Settings().ShowSpecialSymbols, 1); }},
       {cmd::GotoLine, none, prompt("行号：")},
@@ -647,6 +649,14 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
                    "w00 xyz\n");
        }},
       {cmd::PYinput, none, mode(kModePinYin)},
+      // The layout is asked for; a key that names none asks again.
+      {cmd::ZYinput, none,
+       [](Dispatch& d) {
+         EXPECT_EQ(d.f.ed.InputMode(), kModeZhuYin);
+         EXPECT_EQ(d.f.ed.ime.ZhuYinLayout, 1);
+         EXPECT_EQ(d.Bottom(), Gb("注音K"));
+       },
+       "\"xk\""},
       {cmd::GBinput, none, mode(kModeGb)},
       {cmd::QWinput, none, mode(kModeQuWei)},
       {cmd::ASCinput, pinyin, mode(kModeAscii)},
@@ -722,6 +732,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
        }},
       {cmd::GetCode, none, [](Dispatch& d) { EXPECT_NE(d.Bottom().find("ASCII:[x]"), std::string::npos); }},
       {cmd::Keyboard, none, prompt("选择键盘： E:英语  F:法语  G:德语 S:瑞典语 ?")},
+      {cmd::EXinput, none, prompt("请选择： A五划 B五笔 C仓颉 D电报 E简拼 F纯拼 G音意 H首尾 I粤语 J简易 K简仓  →")},
   };
   std::set<int> covered;
   for (const Row& r : rows) {
@@ -736,19 +747,8 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       EXPECT_FALSE(d.Beeped());
     }
   }
-  // The table methods and ZhuYin are not built: their commands say so.
-  for (int code : {cmd::EXinput, cmd::ZYinput}) {
-    SCOPED_TRACE(CommandName(code));
-    covered.insert(code);
-    Dispatch d;
-    d.Run(code);
-    EXPECT_EQ(d.Bottom(), Gb("这种输入法尚未提供，输入法不变"));
-    EXPECT_EQ(d.f.ed.InputMode(), kModeAscii);
-    EXPECT_FALSE(d.f.ed.loop.CommandOk);
-  }
   // Every other code fails, among them the macro bytes, RepeatCmd, MetaKey,
-  // OutCode, the 1 of an Alt+digit and, until they are built, Print and
-  // PcxSaveFile.
+  // OutCode and the 1 of an Alt+digit.
   for (int code = 0; code < 256; ++code) {
     if (covered.count(code)) continue;
     SCOPED_TRACE(code);
