@@ -275,10 +275,6 @@ namespace {
 // most two of its bytes per byte of text, and a byte order mark comes first.
 constexpr size_t kMaxUnicodeFile = 2 * static_cast<size_t>(kTextCapacity) + 8;
 
-// Reads a file in UTF-8 or GB18030, or, for a plain one, first looks whether
-// it is one (DetectCharset). The text's length; nullopt when the file is
-// GB2312 after all, or cannot be read so (the caller reads it as GB2312 and
-// says why it cannot).
 // The bytes of the file as far as a text can come from them, read whole
 // (waiting for a save by another editor); whole: to its end.
 enum class RawRead { kDone, kCannotOpen, kFailed };
@@ -307,6 +303,10 @@ TextEncoding EncodingOf(Charset c) {
   }
 }
 
+// Reads a file in UTF-8 or GB18030, or, for a plain one, first looks whether
+// it is one (DetectCharset). The text's length; nullopt when the file is
+// GB2312 after all, or cannot be read so (the caller reads it as GB2312 and
+// says why it cannot).
 std::optional<int> ReadUnicodeFile(Editor& ed, const std::string& path, TextEncoding encoding) {
   Machine& m = ed.machine;
   FileSlot* slot = ed.files.CurrentSlot;
@@ -327,7 +327,8 @@ std::optional<int> ReadUnicodeFile(Editor& ed, const std::string& path, TextEnco
     if (encoding == TextEncoding::kPlain) return std::nullopt;
   }
   const Charset charset = encoding == TextEncoding::kGb18030 ? Charset::kGb18030 : Charset::kUtf8;
-  const FileDecoding d = DecodeFileText(charset, raw, std::span<uint8_t>(ed.text.Text, kTextCapacity), ed.files.Foreign);
+  const FileDecoding d =
+      DecodeFileText(charset, raw, std::span<uint8_t>(ed.text.Text, kTextCapacity), ed.files.Foreign);
   const bool cut = !d.Fits || !whole;
   if (slot) {
     slot->Encoding = encoding;
@@ -472,8 +473,10 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
 
   std::string_view text(reinterpret_cast<const char*>(t.Text), t.Text ? static_cast<size_t>(t.TextEnd) : 0);
   // An empty block is still the block: it writes an empty file.
-  if (kind == SaveKind::kBlock && t.BlockMarked())
-    text = text.substr(static_cast<size_t>(t.BlockBegin), static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0)));
+  if (kind == SaveKind::kBlock && t.BlockMarked()) {
+    text = text.substr(static_cast<size_t>(t.BlockBegin),
+                       static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0)));
+  }
   // Characters kept from a UTF-8 or GB18030 file have no GB2312 code: the
   // file itself is not written without them, a copy has the marker instead.
   std::string marked;

@@ -72,10 +72,14 @@ Utf8Char ReadUtf8(const uint8_t* p, size_t n) {
   size_t len;
   char32_t c;
   if (b < 0x80) return {1, b};
-  if (b >= 0xC2 && b <= 0xDF) len = 2, c = b & 0x1F;
-  else if (b >= 0xE0 && b <= 0xEF) len = 3, c = b & 0x0F;
-  else if (b >= 0xF0 && b <= 0xF4) len = 4, c = b & 0x07;
-  else return raw;
+  if (b >= 0xC2 && b <= 0xDF)
+    len = 2, c = b & 0x1F;
+  else if (b >= 0xE0 && b <= 0xEF)
+    len = 3, c = b & 0x0F;
+  else if (b >= 0xF0 && b <= 0xF4)
+    len = 4, c = b & 0x07;
+  else
+    return raw;
   if (n < len) return raw;
   for (size_t i = 1; i < len; ++i) {
     if ((p[i] & 0xC0) != 0x80) return raw;
@@ -201,10 +205,14 @@ void DecodeBytes(std::string_view file, TextWriter& w, High high) {
   const uint8_t* end = p + file.size();
   while (p < end) {
     size_t used;
-    if (*p == kCr && p + 1 < end && p[1] == kLf) used = w.LineEnd(true) ? 2 : 0;
-    else if (*p == kLf) used = w.LineEnd(false) ? 1 : 0;
-    else if (*p < 0x80) used = w.Byte(*p) ? 1 : 0;
-    else used = high(p, static_cast<size_t>(end - p));
+    if (*p == kCr && p + 1 < end && p[1] == kLf)
+      used = w.LineEnd(true) ? 2 : 0;
+    else if (*p == kLf)
+      used = w.LineEnd(false) ? 1 : 0;
+    else if (*p < 0x80)
+      used = w.Byte(*p) ? 1 : 0;
+    else
+      used = high(p, static_cast<size_t>(end - p));
     if (used == 0) return;
     p += used;
   }
@@ -403,13 +411,17 @@ std::string EncodeFileText(Charset to, std::string_view text, bool bom, bool crl
     ForEachChar(
         text,
         [&](uint8_t b, size_t) {
-          if (b < 0x80) w.Byte(b);
-          else w.Char(TextByteChar(b));
+          if (b < 0x80)
+            w.Byte(b);
+          else
+            w.Char(TextByteChar(b));
         },
         [&](uint8_t b1, uint8_t b2, size_t) {
           const char32_t kept = foreign && IsForeignCode(b1, b2) ? foreign->CharAt(b1, b2) : 0;
-          if (kept) w.Char(kept);
-          else w.Pair(b1, b2);
+          if (kept)
+            w.Char(kept);
+          else
+            w.Pair(b1, b2);
         });
   }
   return out;

@@ -16,8 +16,10 @@ class InputQueue {
   // Text that follows a text still waiting joins it.
   void PushText(std::string utf8) {
     if (utf8.empty()) return;
-    if (!items_.empty() && items_.back().is_text) items_.back().text += utf8;
-    else items_.push_back(Item{true, {}, std::move(utf8)});
+    if (!items_.empty() && items_.back().is_text)
+      items_.back().text += utf8;
+    else
+      items_.push_back(Item{true, {}, std::move(utf8)});
   }
   // A key waits, also behind a text: a loop that reads keys only (a menu, a
   // list) takes it and leaves the text for the key loop.

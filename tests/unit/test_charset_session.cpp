@@ -39,10 +39,10 @@ std::string Repeat(const std::string& s, size_t n) {
   return out;
 }
 
-const std::string kZhong = "\xE4\xB8\xAD";        // 中 in UTF-8
-const std::string kSmile = "\xF0\x9F\x98\x80";    // U+1F600, no GB2312 code
-const std::string kU20000 = "\xF0\xA0\x80\x80";   // 𠀀
-const std::string kDiu = "\xE4\xB8\x9F";          // 丟, GBK only
+const std::string kZhong = "\xE4\xB8\xAD";       // 中 in UTF-8
+const std::string kSmile = "\xF0\x9F\x98\x80";   // U+1F600, no GB2312 code
+const std::string kU20000 = "\xF0\xA0\x80\x80";  // 𠀀
+const std::string kDiu = "\xE4\xB8\x9F";         // 丟, GBK only
 
 struct FileCase {
   const char* what;
@@ -248,9 +248,8 @@ TEST(CharsetSession, PastedTextGoesInWholeOrNotAtAll) {
   {
     TempDir dir;
     WriteWholeFile(dir / "doc.txt", "end\n");
-    const HeadlessResult r =
-        RunAsciiSession(dir.path(), "paste=\"" + paste + "\" paste=\"" + kSmile + "x" + kDiu + "\" screen=pasted F2 ^F3",
-                        {"doc.txt"});
+    const HeadlessResult r = RunAsciiSession(
+        dir.path(), "paste=\"" + paste + "\" paste=\"" + kSmile + "x" + kDiu + "\" screen=pasted F2 ^F3", {"doc.txt"});
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.Row(10, "pasted"), "有 2 个字符 GB2312 没有，没有插入");
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), gb + "xend\n");
@@ -260,8 +259,7 @@ TEST(CharsetSession, PastedTextGoesInWholeOrNotAtAll) {
     TempDir dir;
     const std::string full(65530 - 1000, 'a');
     WriteWholeFile(dir / "doc.txt", full);
-    const HeadlessResult r =
-        RunAsciiSession(dir.path(), "paste=\"" + paste + "\" screen=refused F2 ^F3", {"doc.txt"});
+    const HeadlessResult r = RunAsciiSession(dir.path(), "paste=\"" + paste + "\" screen=refused F2 ^F3", {"doc.txt"});
     EXPECT_EQ(r.Row(10, "refused"), "内存不足 - 不能再插入");
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), full);
   }

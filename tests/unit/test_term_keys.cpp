@@ -111,7 +111,7 @@ TEST(TerminalKeys, TextIsTextAndAPasteComesWhole) {
       std::vector<std::string> got;
       for (const kv::TermEvent& e : events) {
         if (e.kind == kv::TermEvent::kText) got.push_back("text:" + e.text);
-        else if (e.kind == kv::TermEvent::kKey) got.push_back("key:" + std::string(1, static_cast<char>(e.key.word & 0xFF)));
+        if (e.kind == kv::TermEvent::kKey) got.push_back("key:" + std::string(1, static_cast<char>(e.key.word)));
       }
       EXPECT_EQ(got, c.events);
       EXPECT_FALSE(parser.Pending());

@@ -2,14 +2,14 @@
 // conversion checked against iconv's on the same bytes, round trips byte for
 // byte, the characters GB2312 has no code for, how a file's character set is
 // told, and text from outside.
-#include "output/text_charsets.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "output/text_charsets.h"
 
 namespace kv {
 namespace {
@@ -115,7 +115,8 @@ TEST(TextCharsets, FilesComeBackByteForByte) {
     EXPECT_EQ(EncodeFileText(c.charset, d.Text, d.Info.Bom, d.Info.CrLf, &foreign), c.file);
     // Where the file is valid, the text is iconv's conversion with the kept
     // characters in their codes.
-    if (c.charset == Charset::kUtf8 && c.foreign == 0 && !c.bom && !c.crlf && c.file.find('\xC3') == std::string::npos) {
+    if (c.charset == Charset::kUtf8 && c.foreign == 0 && !c.bom && !c.crlf &&
+        c.file.find('\xC3') == std::string::npos) {
       EXPECT_EQ(Iconv("GB18030", "UTF-8", c.file), d.Text);
     }
   }
@@ -168,8 +169,14 @@ TEST(TextCharsets, TheFileSaysWhichCharacterSetItIsIn) {
       {"UTF-8 hanzi", "\xE4\xB8\xAD\xE6\x96\x87\n", true, Charset::kUtf8},
       {"one hanzi among ASCII", "price \xE4\xB8\xAD!", true, Charset::kUtf8},
       {"UTF-8 punctuation", "It\xE2\x80\x99s", true, Charset::kUtf8},
-      {"UTF-8's BOM", "\xEF\xBB\xBF" "abc", true, Charset::kUtf8},
-      {"GB18030's BOM", "\x84\x31\x95\x33" "abc", true, Charset::kGb18030},
+      {"UTF-8's BOM",
+       "\xEF\xBB\xBF"
+       "abc",
+       true, Charset::kUtf8},
+      {"GB18030's BOM",
+       "\x84\x31\x95\x33"
+       "abc",
+       true, Charset::kGb18030},
       {"GB2312", "\xD6\xD0\xCE\xC4 text\n", true, Charset::kGb2312},
       {"ASCII", "plain text\n", true, Charset::kGb2312},
       {"two-byte UTF-8 only (Latin letters)", "caf\xC3\xA9\n", true, Charset::kGb2312},
@@ -188,7 +195,9 @@ TEST(TextCharsets, TheTextStopsWhereTheBlockEndsWithoutHalfACharacter) {
   const std::string zhong = "\xE4\xB8\xAD";
   const Decoded fits = Decode(Charset::kUtf8, zhong + zhong + "a", foreign, 5);
   EXPECT_TRUE(fits.Info.Fits);
-  EXPECT_EQ(fits.Text, "\xD6\xD0\xD6\xD0" "a");
+  EXPECT_EQ(fits.Text,
+            "\xD6\xD0\xD6\xD0"
+            "a");
   const Decoded cut = Decode(Charset::kUtf8, zhong + zhong + zhong, foreign, 5);
   EXPECT_FALSE(cut.Info.Fits);
   EXPECT_EQ(cut.Text, "\xD6\xD0\xD6\xD0");
@@ -205,7 +214,13 @@ TEST(TextCharsets, TextFromOutsideBecomesGb2312) {
       {"hanzi and ASCII", "\xE4\xB8\xAD a", true, "\xD6\xD0 a", 0},
       {"line ends of every kind", "a\r\nb\rc\nd", true, "a\nb\nc\nd", 0},
       {"no line ends in a prompt", "a\r\nb\n", false, "ab", 0},
-      {"a tab stays, other controls go", "a\tb\x1b\x07\x7f" "c", true, "a\tb" "c", 0},
+      {"a tab stays, other controls go",
+       "a\tb\x1b\x07\x7f"
+       "c",
+       true,
+       "a\tb"
+       "c",
+       0},
       {"outside GB2312, and a stray byte", "\xF0\x9F\x98\x80x\xE4\xB8\x9F\xFF", true, "x", 3},
       {"both readings of A1A4 and A1AA", "\xC2\xB7\xE3\x83\xBB\xE2\x80\x94\xE2\x80\x95", true,
        "\xA1\xA4\xA1\xA4\xA1\xAA\xA1\xAA", 0},
