@@ -739,8 +739,10 @@ void ToggleUtf8(Editor& ed) {
     }
     s->SaveEncoding = TextEncoding::kUtf8;
   }
-  // Until it is saved, the file differs from what its save would write.
+  // Until it is saved, the file differs from what its save would write, and
+  // no Undo brings the text back to what the file holds.
   ed.text.Modified = true;
+  ForgetSavedText(ed.text);
   const std::string name = ed.files.HasName(s) ? LastPathPart(s->FileName) : std::string(kUnNamed);
   ShowMessage(ed, FormatText(gb::FileNextSave, EncodingName(*s), name.c_str()).c_str(), MessageMode::kShow);
 }

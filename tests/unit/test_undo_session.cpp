@@ -174,6 +174,9 @@ TEST(UndoSession, BackAtTheSavedTextTheTextIsUnchanged) {
       {"\"ab\" F2 \"c\" @BS @BS", true},
       {"\"ab\" F2 \"c\" @BS @BS ^R", false},
       {"\"ab\" F7 \"b.txt\" ENTER @BS", true},  // renamed: b.txt holds no text yet
+      // ToggleUtf8 (文件管理): the next save writes other bytes.
+      {"\"ab\" ESC HOME DOWN DOWN DOWN DOWN DOWN ENTER @BS", true},
+      {"\"ab\" F2 @BS \"c\" @BS ^R", true},  // the saved text was undone, then replaced
   };
   for (const auto& c : cases) {
     TempDir dir;
