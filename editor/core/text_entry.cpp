@@ -194,8 +194,12 @@ int InsertExternalText(Editor& ed, std::string_view utf8) {
     }
   }
   int r = 0;
+  // A paste, or what the desktop's input method committed, is one step of
+  // the journal of its own.
+  if (!prompt) CloseStep(ed.text);
   if (!in.Gb.empty())
     r = EditAtCursor(ed, reinterpret_cast<const uint8_t*>(in.Gb.data()), -static_cast<int>(in.Gb.size()));
+  if (!prompt) CloseStep(ed.text);
   // A message would cover a prompt on the BottomLine: there the beep says it.
   if (in.Dropped > 0 && prompt) FailCommand(ed);
   if (in.Dropped > 0 && !prompt && r >= 0) {

@@ -23,6 +23,7 @@ struct Result {
   std::vector<int> codes;
   std::vector<bool> keypad, literal;
   int interrupts = 0;
+  int pastes = 0;
 };
 
 Result Type(const std::vector<Press>& presses) {
@@ -37,6 +38,10 @@ Result Type(const std::vector<Press>& presses) {
   for (const auto& e : events) {
     if (e.kind == kv::SdlKeyEvent::kInterrupt) {
       ++r.interrupts;
+      continue;
+    }
+    if (e.kind == kv::SdlKeyEvent::kPaste) {
+      ++r.pastes;
       continue;
     }
     kv::ScriptStep s;
@@ -168,6 +173,20 @@ TEST(SdlKeys, CtrlCIsTheInterruptAndCtrlBreakAlsoAKey) {
                          {SDL_SCANCODE_C, kAlt}, {SDL_SCANCODE_PAUSE, kCtrl}});
   EXPECT_EQ(r.codes, (std::vector<int>{'c', Code("@C"), Code("^BREAK")}));
   EXPECT_EQ(r.interrupts, 3);
+}
+
+// Shift+Insert pastes the desktop's clipboard and is no key; with Ctrl or
+// Alt, and Insert alone, are the keys they always were.
+TEST(SdlKeys, ShiftInsertIsThePasteOfTheDesktopsClipboard) {
+  const Result r = Type({{SDL_SCANCODE_INSERT, kShift}, {SDL_SCANCODE_INSERT, KMOD_RSHIFT}, {SDL_SCANCODE_INSERT, 0},
+                         {SDL_SCANCODE_INSERT, kCtrl | kShift}, {SDL_SCANCODE_INSERT, kAlt | kShift}});
+  EXPECT_EQ(r.pastes, 2);
+  EXPECT_EQ(r.codes, (std::vector<int>{Code("INS"), Code("^INS"), Code("@INS")}));
+
+  kv::SdlKeyTranslator translator;
+  std::vector<kv::SdlKeyEvent> events;
+  translator.KeyDown(SDL_SCANCODE_INSERT, kShift, true, &events);
+  EXPECT_TRUE(events.empty()) << "a held Shift+Insert pastes once";
 }
 
 TEST(SdlKeys, LosingTheKeyboardDropsAHalfTypedAltNumber) {

@@ -107,7 +107,8 @@ std::string Lines(int n) {
 TEST(UndoSession, EveryChangeUndoneAndRedoneStepByStep) {
   const UndoCase cases[] = {
       {"typing ASCII", "one\ntwo\n",
-       {{"", "\"abc\""}, {"DOWN", "\"x y\""}, {"END", "ENTER"}, {"", "TAB"}, {"UP", "\"z\""}}},
+       {{"", "\"abc\""}, {"DOWN", "\"x y\""}, {"END", "ENTER"}, {"", "TAB"}, {"UP", "\"z\""},
+        {"", "paste=\"\xE6\x96\x87 p\nq\""}}},
       {"typing hanzi: GB codes, PinYin candidates and phrases",
        "ab\n",
        {{"", "@F4 \"d6d0\" \"cec4\" @F6"}, {"END", "@F5 \"zhongguo \" \"de\" @1 @F6"}, {"HOME", "@F5 \"zhong \" @F6"}}},
@@ -145,6 +146,7 @@ TEST(UndoSession, StepsOfCommandsRunsAndMacros) {
       {"Enter ends it too", "\"ab\" ENTER \"cd\" @BS @BS", "abx\n"},
       {"a change after Undo ends Redo", "\"abc\" @BS \"y\" ^R", "yx\n"},
       {"Undo with nothing to undo changes nothing", "@BS @BS \"q\"", "qx\n"},
+      {"a paste is a step of its own", "\"ab\" paste=\"cd\" paste=\"ef\" \"g\" @BS @BS", "abcdx\n"},
       {"Redo after Undo, twice", "\"a\" ENTER \"b\" @BS @BS ^R ^R", "a\nbx\n"},
       {"a playing macro's changes undo one command at a time",
        "F11 \"ab\" ENTER \"cd\" F11 F12 @BS @BS", "ab\ncdabx\n"},

@@ -220,8 +220,18 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
   }
   for (const SdlKeyEvent& k : typed) {
     if (k.kind == SdlKeyEvent::kInterrupt) RaiseInterrupt();
+    else if (k.kind == SdlKeyEvent::kPaste) PasteClipboard();
     else input_.PushKey(k.key);
   }
+}
+
+// The desktop's clipboard comes in as text from outside, as a paste in a
+// terminal does.
+void SdlMachine::PasteClipboard() {
+  char* text = SDL_GetClipboardText();
+  if (!text) return;
+  if (*text) input_.PushText(text);
+  SDL_free(text);
 }
 
 void SdlMachine::CloseNow(int status) {

@@ -43,6 +43,7 @@ class SdlMachine : public HostMachine {
   void OpenAudio();
   void PumpEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& e);
+  void PasteClipboard();
   void Present();
   void PlaceTextInput();
   SDL_Rect FrameRect(int out_w, int out_h) const;
