@@ -29,7 +29,7 @@
 #include "common/key_names.h"
 #include "core/editing.h"
 #include "core/editor.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/fonts.h"
 #include "display/screen.h"
@@ -49,9 +49,9 @@ struct Bench {
     ed.Settings().StartInputMode = 0;
     ed.start.FontDir = KV_DATA_DIR;
     // Without the fonts (not built yet) the glyphs are blank; the work is the same.
-    if (machine.Stat(FontPath("ascii.16")).exists) LoadAsciiFont(ed);
-    OpenHanziFont(ed, true);
-    SetVideoMode(ed, 6);
+    if (machine.Stat(FontPath("ascii.16")).exists) LoadAsciiFont(ed.fonts);
+    OpenHanziFont(ed.fonts, ed.memory, true);
+    SetVideoMode(ed.screen, 6);
   }
 
   std::string FontPath(const char* name) const { return ed.start.FontDir + "/" + name; }
@@ -74,13 +74,13 @@ struct Bench {
       text += '\n';
     }
     text.resize(size);
-    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
   }
 
   void Window(const std::string& row) {
     std::string text;
     for (int r = 0; r < 12; ++r) text += row;
-    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     RedrawWindow(ed, -1);
   }
 

@@ -28,7 +28,7 @@
 #include "common/commands.h"
 #include "core/editor.h"
 #include "core/startup.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/fonts.h"
 #include "display/screen.h"
@@ -59,23 +59,25 @@ struct Bench {
     TakeTextBlock(ed);
     TakeDeletedStore(ed);
     ed.start.FontDir = ed.start.ProgramDir = ed.start.DicDir = KV_DATA_DIR;
-    if (machine.Stat(ed.start.FontDir + "/ascii.16").exists) LoadAsciiFont(ed);
-    OpenHanziFont(ed, true);
-    SetVideoMode(ed, 6);
-    ed.ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed, kDictBufferSize / 16));
+    if (machine.Stat(ed.start.FontDir + "/ascii.16").exists) LoadAsciiFont(ed.fonts);
+    OpenHanziFont(ed.fonts, ed.memory, true);
+    SetVideoMode(ed.screen, 6);
+    ed.ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed.memory, kDictBufferSize / 16));
     std::string reason;
-    ok = LoadPinYin(ed, &reason) == 0;
+    ok = LoadPinYin(ed.ime, &reason) == 0;
     ed.ime.NoAssociation = true;
     ed.Settings().DynamicPinYinOrder = 0;
     ed.Settings().StartInputMode = kModePinYin;
-    SetInputMode(ed, -kModePinYin);
+    ed.Settings().StartInputMode = kModePinYin;
+    RedrawInputStatus(ed.ime);
   }
 
   bool UseTable(int letter) {
     if (LoadTableMethod(ed, letter) != 0) return false;
     ed.ime.LoadedTable = letter;
     ed.Settings().StartInputMode = kModeTable;
-    SetInputMode(ed, -kModeTable);
+    ed.Settings().StartInputMode = kModeTable;
+    RedrawInputStatus(ed.ime);
     return true;
   }
 
@@ -95,15 +97,15 @@ struct Bench {
     for (size_t i = 0; i + 1 < gb.size(); i += 2) {
       const auto b1 = static_cast<uint8_t>(gb[i]), b2 = static_cast<uint8_t>(gb[i + 1]);
       if (b1 < 0xB0) continue;
-      std::string code = CodeText(ed, b1, b2);
+      std::string code = CodeText(ed.ime, b1, b2);
       code = code.substr(0, code.find(" --> "));
       code = code.substr(0, code.find(' '));
       for (char c : code) keys.push_back({static_cast<unsigned char>(c), keypad_digits && c >= '0' && c <= '9'});
-      const bool commits = ed.InputMode() == kModeTable && ed.ime.Table.Head.auto_commit &&
-                           static_cast<int>(code.size()) == ed.ime.Table.Head.length;
+      const bool commits = ed.InputMode() == kModeTable && ed.ime.Table.Head.AutoCommit &&
+                           static_cast<int>(code.size()) == ed.ime.Table.Head.Length;
       if (space_always || !commits) keys.push_back({' ', false});
     }
-    ed.handlers.at[cmd::Escape](ed);
+    ed.handlers.At[cmd::Escape](ed);
     return keys;
   }
 };
@@ -158,7 +160,7 @@ double Run(const Case& c, size_t* keys) {
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS;  // one part per key: the largest key is seen
     ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    if (c.escape_every && ++pressed % c.escape_every == 0) b.ed.handlers.at[cmd::Escape](b.ed);
+    if (c.escape_every && ++pressed % c.escape_every == 0) b.ed.handlers.At[cmd::Escape](b.ed);
   }
   return ns / static_cast<double>(list.size());
 }

@@ -31,7 +31,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/startup.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "display/fonts.h"
 #include "display/screen.h"
 #include "input/assoc.h"
@@ -249,14 +249,14 @@ class Typist {
     kv::TakeDeletedStore(ed_);
     ed_.start.FontDir = KV_DATA_DIR;
     ed_.start.ProgramDir = dict_dir.string();
-    if (machine_.Stat(ed_.start.FontDir + "/ascii.16").exists) kv::LoadAsciiFont(ed_);
-    kv::OpenHanziFont(ed_, true);
-    kv::SetVideoMode(ed_, 6);
-    ed_.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed_, kv::kDictBufferSize / 16));
+    if (machine_.Stat(ed_.start.FontDir + "/ascii.16").exists) kv::LoadAsciiFont(ed_.fonts);
+    kv::OpenHanziFont(ed_.fonts, ed_.memory, true);
+    kv::SetVideoMode(ed_.screen, 6);
+    ed_.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed_.memory, kv::kDictBufferSize / 16));
     std::string reason;
-    if (kv::LoadPinYin(ed_, &reason) != 0 || kv::LoadAssoc(ed_, &reason) != 0) Fail(reason);
+    if (kv::LoadPinYin(ed_.ime, &reason) != 0 || kv::LoadAssoc(ed_.ime, &reason) != 0) Fail(reason);
     ed_.Settings().DynamicPinYinOrder = 0;
-    kv::SetInputMode(ed_, kv::kModePinYin);
+    kv::SetInputMode(ed_.ime, kv::kModePinYin);
   }
 
   bool Readable(GbCode c) const { return readings_.count(c) > 0; }
@@ -266,8 +266,8 @@ class Typist {
   // with nothing shown, as after a GB code, is dropped as Escape would).
   void Reset() {
     Escape();
-    kv::DropAssociations(ed_);
-    if (ed_.text.TextEnd > 60000) kv::SetText(ed_, ed_.text.Text, 0);
+    kv::DropAssociations(ed_.ime);
+    if (ed_.text.TextEnd > 60000) kv::SetText(ed_.text, ed_.window, ed_.screen.BottomRow, ed_.text.Text, 0);
   }
 
   // Types text[at] by its syllable (and tone); a candidate that is a longer
@@ -332,10 +332,10 @@ class Typist {
   std::vector<std::pair<int, int>> Units() const {
     std::vector<std::pair<int, int>> units;
     const kv::ByteList& l = ed_.ime.CandidateList;
-    for (int i = 0; i + 1 < l.length;) {
+    for (int i = 0; i + 1 < l.Length;) {
       int end = i + 2;
-      if (l.data[i] >= 0x80)
-        while (end + 1 < l.length && l.data[end] < 0x80) end += 2;
+      if (l.Data[i] >= 0x80)
+        while (end + 1 < l.Length && l.Data[end] < 0x80) end += 2;
       units.push_back({i, end});
       i = end;
     }
@@ -345,20 +345,20 @@ class Typist {
   // The first candidate that enters text[at..] for at least min_chars characters.
   Found Locate(const Run& text, size_t at, size_t min_chars) {
     const kv::ByteList& l = ed_.ime.CandidateList;
-    if (!l.data || l.length < 2) return {};
+    if (!l.Data || l.Length < 2) return {};
     bool first = true;
     for (auto [from, to] : Units()) {
       const size_t n = static_cast<size_t>(to - from) / 2;
       bool match = n >= min_chars && at + n <= text.size();
       for (size_t i = 0; match && i < n; ++i) {
-        const GbCode c = static_cast<GbCode>((l.data[from + 2 * i] | 0x80) << 8 | (l.data[from + 2 * i + 1] | 0x80));
+        const GbCode c = static_cast<GbCode>((l.Data[from + 2 * i] | 0x80) << 8 | (l.Data[from + 2 * i + 1] | 0x80));
         match = c == text[at + i];
       }
       if (match) {
         target_ = from;
         int turns = 0;
         while (target_ >= ed_.ime.PageEnd && turns < kv::kPageStackSize) {
-          kv::TurnPage(ed_, '.');
+          kv::TurnPage(ed_.ime, '.');
           ++turns;
         }
         return Found{turns, first, n};
@@ -371,7 +371,7 @@ class Typist {
   // The page turns already made by Locate, and the key that takes the candidate.
   long Take(const Found& f) {
     int n = 1;
-    const uint8_t* d = ed_.ime.CandidateList.data;
+    const uint8_t* d = ed_.ime.CandidateList.Data;
     for (int i = ed_.ime.PageStart; i < target_;) {
       i += 2;
       if (d[ed_.ime.PageStart] >= 0x80)

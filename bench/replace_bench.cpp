@@ -19,7 +19,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/search.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/screen.h"
 #include "platform/headless.h"
@@ -76,8 +76,8 @@ double TimeReplace(const Text& c, int* replaced) {
   ed.Settings().StartInputMode = 0;
   TakeTextBlock(ed);
   TakeDeletedStore(ed);
-  SetVideoMode(ed, 6);
-  SetText(ed, reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<int>(c.text.size()));
+  SetVideoMode(ed.screen, 6);
+  SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<int>(c.text.size()));
   const size_t before = c.text.size();
   const auto start = Clock::now();
   ExecuteCommand(ed, cmd::Replace);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/search_engine.h"
+#include "text/search_engine.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
 
@@ -188,7 +188,7 @@ void BM_EncodeZw(benchmark::State& st) {
   TimeCodec(st, [] { return kv::EncodeZw(CodecText()); });
 }
 void BM_DecodeZw(benchmark::State& st) {
-  const std::string zw = kv::EncodeZw(CodecText()).text;
+  const std::string zw = kv::EncodeZw(CodecText()).Text;
   if (kv::DecodeZw(zw) != CodecText()) st.SkipWithError("round trip failed");
   TimeCodec(st, [&] { return kv::DecodeZw(zw); });
 }

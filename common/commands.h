@@ -46,8 +46,8 @@ enum : uint8_t {
 }  // namespace cmd
 
 struct CommandInfo {
-  const char* name;
-  uint8_t code;
+  const char* Name;
+  uint8_t Code;
 };
 
 inline constexpr CommandInfo kCommandTable[] = {
@@ -83,7 +83,7 @@ constexpr std::span<const CommandInfo> CommandTable() { return kCommandTable; }
 // The CommandCode named (ASCII case ignored), or -1.
 constexpr int CommandByName(std::string_view name) {
   for (const CommandInfo& c : kCommandTable) {
-    if (EqualsIgnoreAsciiCase(name, c.name)) return c.code;
+    if (EqualsIgnoreAsciiCase(name, c.Name)) return c.Code;
   }
   return -1;
 }
@@ -91,7 +91,7 @@ constexpr int CommandByName(std::string_view name) {
 // The first name of a CommandCode, or nullptr when the code has none.
 constexpr const char* CommandName(int code) {
   for (const CommandInfo& c : kCommandTable) {
-    if (c.code == code) return c.name;
+    if (c.Code == code) return c.Name;
   }
   return nullptr;
 }

@@ -279,8 +279,8 @@ constexpr OptionsArea DefaultOptionsArea() {
 }
 
 struct Binding {
-  const char* key;  // key file name; "Meta+X" binds the MetaMap entry of X or of a ^ key
-  uint8_t value;    // CommandCode, text code or macro number
+  const char* Key;  // key file name; "Meta+X" binds the MetaMap entry of X or of a ^ key
+  uint8_t Value;    // CommandCode, text code or macro number
 };
 
 // The default key bindings, in the key file's own names.
@@ -353,7 +353,7 @@ constexpr KeysArea DefaultKeysArea() {
   SetMarker(k.Marker, "MAP");
   for (int i = 0; i < kKeyMapSize; ++i) k.KeyMap[i] = cmd::Unbound;
   k.KeyMap[KeyMapIndex(0)] = cmd::Nothing;
-  for (const Binding& b : kDefaultBindings) k.KeyMap[BindingIndex(b.key)] = b.value;
+  for (const Binding& b : kDefaultBindings) k.KeyMap[BindingIndex(b.Key)] = b.Value;
   k.KeyMap[KeyMapIndex(key::AltSpace)] = cmd::TextSpace;
 
   uint8_t* buf = k.MacroBuffer;

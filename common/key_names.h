@@ -38,11 +38,16 @@ inline constexpr uint16_t ShiftGreyEnter = 0x140, ShiftGreyPlus = 0x141, ShiftGr
                           ShiftEnter = 0x146, ShiftHome = 0x147, ShiftUp = 0x148, ShiftPgUp = 0x149,
                           ShiftLeft = 0x14A, ShiftKeypad5 = 0x14B, ShiftRight = 0x14C, ShiftEnd = 0x14D,
                           ShiftDown = 0x14E, ShiftPgDn = 0x14F, ShiftIns = 0x150, ShiftDel = 0x151;
+// Two characters of the PC character set are GB2312 first bytes and would
+// start a GbChar in the text: the text keeps them as the bytes the keyboard
+// layouts give them, which the ASCII font draws with their own glyphs.
+inline constexpr uint16_t SharpS = 0xE1, SharpSInText = 0x9E;  // the German sharp s
+inline constexpr uint16_t Degree = 0xF8, DegreeInText = 0x16;
 }  // namespace key
 
 struct KeyNameInfo {
-  const char* name;
-  uint16_t code;
+  const char* Name;
+  uint16_t Code;
 };
 
 // In the order of the key file vocabulary: plain, Shift (#), Alt (@), Ctrl (^).
@@ -97,7 +102,7 @@ constexpr std::span<const KeyNameInfo> KeyNameTable() { return kKeyNameTable; }
 // The KeyCode named (ASCII case ignored), or -1.
 constexpr int KeyCodeByName(std::string_view name) {
   for (const KeyNameInfo& k : kKeyNameTable) {
-    if (EqualsIgnoreAsciiCase(name, k.name)) return k.code;
+    if (EqualsIgnoreAsciiCase(name, k.Name)) return k.Code;
   }
   return -1;
 }
@@ -105,7 +110,7 @@ constexpr int KeyCodeByName(std::string_view name) {
 // The first name of a KeyCode, or nullptr when it has none.
 constexpr const char* KeyName(int code) {
   for (const KeyNameInfo& k : kKeyNameTable) {
-    if (k.code == code) return k.name;
+    if (k.Code == code) return k.Name;
   }
   return nullptr;
 }

@@ -17,32 +17,32 @@ AreaLocation LocateAreas(std::span<const uint8_t> file) {
     const long at = i - 1;
     long* slot = nullptr;
     char second = 0, third = 0;
-    if (b == 'O' && loc.options == 0) {
-      slot = &loc.options, second = 'P', third = 'T';
-    } else if (b == 'M' && loc.keys == 0) {
-      slot = &loc.keys, second = 'A', third = 'P';
-    } else if (b == 'H' && loc.help == 0) {
-      slot = &loc.help, second = 'L', third = 'P';
+    if (b == 'O' && loc.Options == 0) {
+      slot = &loc.Options, second = 'P', third = 'T';
+    } else if (b == 'M' && loc.Keys == 0) {
+      slot = &loc.Keys, second = 'A', third = 'P';
+    } else if (b == 'H' && loc.Help == 0) {
+      slot = &loc.Help, second = 'L', third = 'P';
     } else {
       continue;
     }
     if (next() != second || next() != third) continue;
     *slot = at;
-    if (slot == &loc.options) {
+    if (slot == &loc.Options) {
       next();  // the NUL behind the letters
       int lo = next(), hi = next();
       if (hi < 0) {
-        loc.status = LocateStatus::MissingMarker;
+        loc.Status = LocateStatus::MissingMarker;
         return loc;
       }
-      loc.version = static_cast<uint16_t>(lo | hi << 8);
-      if (loc.version != kSettingsVersion) {
-        loc.status = LocateStatus::VersionMismatch;
+      loc.Version = static_cast<uint16_t>(lo | hi << 8);
+      if (loc.Version != kSettingsVersion) {
+        loc.Status = LocateStatus::VersionMismatch;
         return loc;
       }
     }
   }
-  loc.status = loc.options && loc.keys && loc.help ? LocateStatus::Ok : LocateStatus::MissingMarker;
+  loc.Status = loc.Options && loc.Keys && loc.Help ? LocateStatus::Ok : LocateStatus::MissingMarker;
   return loc;
 }
 
@@ -50,7 +50,7 @@ AreaLocation LocateAreasInFile(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     AreaLocation loc;
-    loc.status = LocateStatus::CannotOpen;
+    loc.Status = LocateStatus::CannotOpen;
     return loc;
   }
   std::vector<uint8_t> bytes;
@@ -61,7 +61,7 @@ AreaLocation LocateAreasInFile(const std::string& path) {
   std::fclose(f);
   if (failed) {
     AreaLocation loc;
-    loc.status = LocateStatus::CannotOpen;
+    loc.Status = LocateStatus::CannotOpen;
     return loc;
   }
   return LocateAreas(bytes);

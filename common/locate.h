@@ -15,11 +15,11 @@ enum class LocateStatus {
 };
 
 struct AreaLocation {
-  LocateStatus status = LocateStatus::MissingMarker;
-  long options = 0;  // file positions of the first marker letters, 0 = not found
-  long keys = 0;
-  long help = 0;
-  uint16_t version = 0;  // the word behind "OPT" and its NUL, once read
+  LocateStatus Status = LocateStatus::MissingMarker;
+  long Options = 0;  // file positions of the first marker letters, 0 = not found
+  long Keys = 0;
+  long Help = 0;
+  uint16_t Version = 0;  // the word behind "OPT" and its NUL, once read
 };
 
 // The locating scan over the whole file's bytes. From byte 75000 on, the first

@@ -16,11 +16,11 @@ bool UpperLetter(int key) { return key >= 'A' && key <= 'Z'; }
 // has a key without value. Upper-case letters go into the text, never into
 // a code.
 int KeyRadix(const Header& h) {
-  if (h.low_key < '0' || h.high_key > 'z' || h.low_key > h.high_key) return 0;
+  if (h.LowKey < '0' || h.HighKey > 'z' || h.LowKey > h.HighKey) return 0;
   int radix = 0;
-  for (int key = h.low_key; key <= h.high_key; ++key) {
+  for (int key = h.LowKey; key <= h.HighKey; ++key) {
     if (UpperLetter(key)) continue;
-    const int v = KeyValue(h.key_type, key);
+    const int v = KeyValue(h.KeyType, key);
     if (v < 0) return 0;
     if (v + 1 > radix) radix = v + 1;
   }
@@ -73,17 +73,17 @@ const char* FaultText(Fault f) {
 
 Header ReadHeader(const uint8_t* b) {
   Header h;
-  h.code_table = b[kCodeTableFlagAt] != 0;
-  std::memcpy(h.name, b + kNameAt, kNameSize);
-  h.name[kNameSize - 1] = 0;
-  h.key_type = b[kKeyTypeAt];
-  h.length = b[kLengthAt];
-  h.auto_commit = b[kAutoCommitAt] != 0;
-  h.low_key = b[kLowKeyAt];
-  h.high_key = b[kHighKeyAt];
-  h.first_row = b[kFirstRowAt];
-  h.last_row = b[kLastRowAt];
-  for (int k = 0; k < kMaxLength; ++k) h.weights[k] = Le32(b + kWeightsAt + 4 * k);
+  h.CodeTable = b[kCodeTableFlagAt] != 0;
+  std::memcpy(h.Name, b + kNameAt, kNameSize);
+  h.Name[kNameSize - 1] = 0;
+  h.KeyType = b[kKeyTypeAt];
+  h.Length = b[kLengthAt];
+  h.AutoCommit = b[kAutoCommitAt] != 0;
+  h.LowKey = b[kLowKeyAt];
+  h.HighKey = b[kHighKeyAt];
+  h.FirstRow = b[kFirstRowAt];
+  h.LastRow = b[kLastRowAt];
+  for (int k = 0; k < kMaxLength; ++k) h.Weights[k] = Le32(b + kWeightsAt + 4 * k);
   return h;
 }
 
@@ -91,18 +91,18 @@ Fault CheckTable(const uint8_t* bytes, size_t size, Header* header) {
   if (size < static_cast<size_t>(kHeaderSize)) return Fault::kShort;
   const Header h = ReadHeader(bytes);
   if (header) *header = h;
-  if (h.length < 1 || h.length > kMaxLength) return Fault::kLength;
-  if (h.key_type > kLettersAndDigits) return Fault::kKeys;
+  if (h.Length < 1 || h.Length > kMaxLength) return Fault::kLength;
+  if (h.KeyType > kLettersAndDigits) return Fault::kKeys;
   const int radix = KeyRadix(h);
   if (radix == 0) return Fault::kKeys;
-  if (!h.code_table) return Fault::kNone;
-  if (h.first_row < 1 || h.last_row > kRowCells || h.first_row > h.last_row) return Fault::kRows;
+  if (!h.CodeTable) return Fault::kNone;
+  if (h.FirstRow < 1 || h.LastRow > kRowCells || h.FirstRow > h.LastRow) return Fault::kRows;
   if (size < kHeaderSize + h.CodeTableBytes()) return Fault::kShort;
   // Each weight must exceed everything the keys behind it can add, and the
   // largest code must still fit 32 bits.
   uint64_t behind = 0;
-  for (int k = h.length - 1; k >= 0; --k) {
-    const uint64_t w = h.weights[k];
+  for (int k = h.Length - 1; k >= 0; --k) {
+    const uint64_t w = h.Weights[k];
     if (w <= behind) return Fault::kWeights;
     behind += w * static_cast<uint64_t>(radix);
     if (behind > UINT32_MAX) return Fault::kWeights;
@@ -112,10 +112,10 @@ Fault CheckTable(const uint8_t* bytes, size_t size, Header* header) {
 
 uint32_t CodeValue(const Header& h, const char* keys, int n) {
   uint32_t value = 0;
-  for (int k = 0; k < n && k < h.length; ++k) {
-    const int v = KeyValue(h.key_type, static_cast<uint8_t>(keys[k]));
+  for (int k = 0; k < n && k < h.Length; ++k) {
+    const int v = KeyValue(h.KeyType, static_cast<uint8_t>(keys[k]));
     if (v < 0) return 0;
-    value += h.weights[k] * static_cast<uint32_t>(v + 1);
+    value += h.Weights[k] * static_cast<uint32_t>(v + 1);
   }
   return value;
 }
@@ -146,26 +146,26 @@ void Put32(uint8_t* p, uint32_t v) {
 void SetStandardWeights(Header& h) {
   const uint32_t radix = static_cast<uint32_t>(KeyRadix(h)) + 1;
   uint32_t w = 1;
-  for (int k = kMaxLength - 1; k >= 0; --k) h.weights[k] = 0;
-  for (int k = h.length - 1; k >= 0; --k) {
-    h.weights[k] = w;
+  for (int k = kMaxLength - 1; k >= 0; --k) h.Weights[k] = 0;
+  for (int k = h.Length - 1; k >= 0; --k) {
+    h.Weights[k] = w;
     w *= radix;
   }
 }
 
 std::vector<uint8_t> WriteTable(const Header& h, const std::vector<uint32_t>& codes) {
   std::vector<uint8_t> out(kHeaderSize + h.CodeTableBytes(), 0);
-  out[kCodeTableFlagAt] = h.code_table ? 1 : 0;
-  std::memcpy(out.data() + kNameAt, h.name, kNameSize);
+  out[kCodeTableFlagAt] = h.CodeTable ? 1 : 0;
+  std::memcpy(out.data() + kNameAt, h.Name, kNameSize);
   out[kNameAt + kNameSize - 1] = 0;
-  out[kKeyTypeAt] = static_cast<uint8_t>(h.key_type);
-  out[kLengthAt] = static_cast<uint8_t>(h.length);
-  out[kAutoCommitAt] = h.auto_commit ? 1 : 0;
-  out[kLowKeyAt] = static_cast<uint8_t>(h.low_key);
-  out[kHighKeyAt] = static_cast<uint8_t>(h.high_key);
-  out[kFirstRowAt] = static_cast<uint8_t>(h.first_row);
-  out[kLastRowAt] = static_cast<uint8_t>(h.last_row);
-  for (int k = 0; k < kMaxLength; ++k) Put32(out.data() + kWeightsAt + 4 * k, h.weights[k]);
+  out[kKeyTypeAt] = static_cast<uint8_t>(h.KeyType);
+  out[kLengthAt] = static_cast<uint8_t>(h.Length);
+  out[kAutoCommitAt] = h.AutoCommit ? 1 : 0;
+  out[kLowKeyAt] = static_cast<uint8_t>(h.LowKey);
+  out[kHighKeyAt] = static_cast<uint8_t>(h.HighKey);
+  out[kFirstRowAt] = static_cast<uint8_t>(h.FirstRow);
+  out[kLastRowAt] = static_cast<uint8_t>(h.LastRow);
+  for (int k = 0; k < kMaxLength; ++k) Put32(out.data() + kWeightsAt + 4 * k, h.Weights[k]);
   const size_t slots = h.CodeTableBytes() / 4;
   for (size_t i = 0; i < slots && i < codes.size(); ++i) Put32(out.data() + kHeaderSize + 4 * i, codes[i]);
   return out;

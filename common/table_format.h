@@ -58,16 +58,16 @@ int PhraseHash(const char* code, int length);
 
 // The header fields, read from the first kHeaderSize bytes.
 struct Header {
-  bool code_table = false;
-  char name[kNameSize] = {};  // always NUL-terminated
-  int key_type = 0;
-  int length = 0;
-  bool auto_commit = false;
-  int low_key = 0, high_key = 0;
-  int first_row = 0, last_row = 0;
-  uint32_t weights[kMaxLength] = {};
-  int Rows() const { return last_row - first_row + 1; }
-  size_t CodeTableBytes() const { return code_table ? static_cast<size_t>(Rows()) * kRowBytes : 0; }
+  bool CodeTable = false;
+  char Name[kNameSize] = {};  // always NUL-terminated
+  int KeyType = 0;
+  int Length = 0;
+  bool AutoCommit = false;
+  int LowKey = 0, HighKey = 0;
+  int FirstRow = 0, LastRow = 0;
+  uint32_t Weights[kMaxLength] = {};
+  int Rows() const { return LastRow - FirstRow + 1; }
+  size_t CodeTableBytes() const { return CodeTable ? static_cast<size_t>(Rows()) * kRowBytes : 0; }
 };
 
 // Why a file is refused.

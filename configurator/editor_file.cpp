@@ -82,9 +82,9 @@ std::string WriteNewCopy(const std::string& target, const std::vector<uint8_t>& 
 
 long Position(const AreaLocation& loc, Area area) {
   switch (area) {
-    case Area::Options: return loc.options;
-    case Area::Keys: return loc.keys;
-    case Area::Help: return loc.help;
+    case Area::Options: return loc.Options;
+    case Area::Keys: return loc.Keys;
+    case Area::Help: return loc.Help;
   }
   return 0;
 }
@@ -132,13 +132,13 @@ int EditorFile::Open(Console& con, const std::string& path) {
     return kExitDone;
   }
   loc_ = LocateAreas(bytes);
-  if (loc_.status == LocateStatus::VersionMismatch) {
+  if (loc_.Status == LocateStatus::VersionMismatch) {
     con.Out("Fatal Error: KVCGACFG.EXE and %s are different version\n", path.c_str());
     con.Out("             KVCGACFG.EXE is V%.2f  %s is V%.2f\n", kSettingsVersion * 0.01, path.c_str(),
-            loc_.version * 0.01);
+            loc_.Version * 0.01);
     return kExitDone;
   }
-  if (loc_.status != LocateStatus::Ok) {
+  if (loc_.Status != LocateStatus::Ok) {
     con.Out("\n\n\a\a\aFatal Error: %s is corrupted! Re-Install it!\n", path.c_str());
     con.Out("             Please do not compress %s\n", path.c_str());
     return kExitCorrupted;
@@ -150,8 +150,18 @@ int EditorFile::Open(Console& con, const std::string& path) {
             copy.c_str(), path.c_str());
   // The new copy is written beside the file and renamed over it, so both the
   // file and its directory must be writable.
-  if (access(path.c_str(), W_OK) != 0 || access(DirectoryOf(path).c_str(), W_OK) != 0) {
+  const std::string dir = DirectoryOf(path);
+  const bool file_writable = access(path.c_str(), W_OK) == 0;
+  if (!file_writable || access(dir.c_str(), W_OK) != 0) {
+    const int why = errno;
     con.Out("Can not open file: %s\n", path.c_str());
+    // An installed editor belongs to the system: say what it takes, and how
+    // to have a copy of one's own.
+    con.Out("%s: %s: changing the editor needs the right to write it and its directory.\n",
+            file_writable ? dir.c_str() : path.c_str(), std::strerror(why));
+    con.Out("To configure a copy of your own, copy its directory and run the KVCGACFG in the copy:\n"
+            "    cp -r %s ~/kvcga && ~/kvcga/KVCGACFG\n",
+            dir.c_str());
     return kExitDone;
   }
   return 0;
@@ -190,8 +200,8 @@ bool EditorFile::Save(Console& con, const KeysArea* keys, const HelpArea* help, 
   // Text inside an area (a macro, a driver name) could spell a later area's
   // marker, and the next run would find the areas in the wrong places.
   AreaLocation again = LocateAreas(bytes);
-  if (again.status != LocateStatus::Ok || again.options != loc_.options || again.keys != loc_.keys ||
-      again.help != loc_.help) {
+  if (again.Status != LocateStatus::Ok || again.Options != loc_.Options || again.Keys != loc_.Keys ||
+      again.Help != loc_.Help) {
     con.Out("Can not save: the new areas would hold the marker letters OPT, MAP or HLP; %s is unchanged.\n",
             path_.c_str());
     return false;

@@ -7,7 +7,7 @@
 #include "core/command_handlers.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
@@ -26,12 +26,12 @@ bool CursorInWindow(const Editor& ed) {
 // (to a block start above it) brings the window along. Returns whether the
 // window moved. Finding the new top says nothing about the command's success.
 bool LayOut(Editor& ed) {
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   if (CursorInWindow(ed)) return false;
   const bool ok = ed.loop.CommandOk;
   ed.window.RowStart[0] = RowStartBefore(ed, ed.text.Cursor, 1);
   ed.loop.CommandOk = ok;
-  LayoutWindow(ed, 0);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
   return true;
 }
 
@@ -55,7 +55,7 @@ void ShowCursorAfterFailedCopy(Editor& ed) {
   if (LayOut(ed))
     RedrawWindow(ed, -1);
   else
-    MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+    MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
 }
 
 void MarkBlock(Editor& ed) {
@@ -129,7 +129,7 @@ void MoveBlock(Editor& ed) {
   // A text at its capacity takes no insertion, not even the block that was
   // just taken out of it: refuse before anything is removed.
   if (t.TextEnd >= kTextCapacity) {
-    ShowMessage(ed, gb::TextMemoryFull, 0);
+    ShowMessage(ed, gb::TextMemoryFull, MessageMode::kError);
     return;
   }
   int f = t.Cursor;
@@ -169,7 +169,7 @@ int CopyToStore(Editor& ed) {
   if (size > 0) {
     auto* bytes = static_cast<uint8_t*>(ed.machine.AllocateMemory(static_cast<size_t>(size)));
     if (!bytes) {
-      ShowMessage(ed, gb::BlockTooBig, 0);
+      ShowMessage(ed, gb::BlockTooBig, MessageMode::kError);
       ShowCursorAfterFailedCopy(ed);
       return -1;
     }
@@ -222,15 +222,15 @@ void BlockCommand(Editor& ed, int code) {
 }
 
 void InstallBlockCommands(CommandHandlers& h) {
-  h.at[cmd::MarkBlock] = CodeHandler<BlockCommand, cmd::MarkBlock>;
-  h.at[cmd::MarkLine] = CodeHandler<BlockCommand, cmd::MarkLine>;
-  h.at[cmd::UnMarkBlock] = CodeHandler<BlockCommand, cmd::UnMarkBlock>;
-  h.at[cmd::Copy] = CodeHandler<BlockCommand, cmd::Copy>;
-  h.at[cmd::DelBlock] = CodeHandler<BlockCommand, cmd::DelBlock>;
-  h.at[cmd::CopyBlock] = CodeHandler<BlockCommand, cmd::CopyBlock>;
-  h.at[cmd::MoveBlock] = CodeHandler<BlockCommand, cmd::MoveBlock>;
-  h.at[cmd::Paste] = CodeHandler<BlockCommand, cmd::Paste>;
-  h.at[cmd::UnDelBlock] = CodeHandler<BlockCommand, cmd::UnDelBlock>;
+  h.At[cmd::MarkBlock] = CodeHandler<BlockCommand, cmd::MarkBlock>;
+  h.At[cmd::MarkLine] = CodeHandler<BlockCommand, cmd::MarkLine>;
+  h.At[cmd::UnMarkBlock] = CodeHandler<BlockCommand, cmd::UnMarkBlock>;
+  h.At[cmd::Copy] = CodeHandler<BlockCommand, cmd::Copy>;
+  h.At[cmd::DelBlock] = CodeHandler<BlockCommand, cmd::DelBlock>;
+  h.At[cmd::CopyBlock] = CodeHandler<BlockCommand, cmd::CopyBlock>;
+  h.At[cmd::MoveBlock] = CodeHandler<BlockCommand, cmd::MoveBlock>;
+  h.At[cmd::Paste] = CodeHandler<BlockCommand, cmd::Paste>;
+  h.At[cmd::UnDelBlock] = CodeHandler<BlockCommand, cmd::UnDelBlock>;
 }
 
 }  // namespace kv

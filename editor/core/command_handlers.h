@@ -13,7 +13,7 @@ struct Editor;
 using CommandHandler = int (*)(Editor& ed);
 
 struct CommandHandlers {
-  CommandHandler at[256] = {};
+  CommandHandler At[256] = {};
 };
 
 // The handler of a command that F(ed) carries out, whose own result the main

@@ -7,10 +7,10 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
 #include "core/prompt_line.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "display/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
@@ -89,29 +89,29 @@ int ListDir(Editor& ed) {
   char answer[kPromptCapacity + 2] = {};
   std::snprintf(answer, kPromptCapacity + 1, "%s", r.ListPattern.c_str());
   if (PromptLine(ed, answer, gb::DirPrompt, bottom, false, 35) < 0) {
-    SetInputMode(ed, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
     return 0;
   }
   r.ListPattern = answer;
-  ShowCursor(ed, false);
+  ShowCursor(ed.screen, false);
   r.DirectoryWindowAllowed = false;
   std::optional<std::string> resolved = ResolvePath(ed, r.ListPattern);
   r.DirectoryWindowAllowed = true;
   if (!resolved) {
     RestoreDirectory(ed);
-    ShowCursor(ed, true);
+    ShowCursor(ed.screen, true);
     return 0;
   }
   std::string path = *resolved;
   if (path.empty() || path.back() == '/') path += "*";
 
-  ClearRows(ed, 0, bottom - 1);
-  DrawText(ed, gb::DirPrompt, 0, 0);
-  DrawText(ed, Fit(path, 72, true).c_str(), 0, 7);
+  ClearRows(ed.screen, 0, bottom - 1);
+  DrawText(ed.screen, gb::DirPrompt, 0, 0);
+  DrawText(ed.screen, Fit(path, 72, true).c_str(), 0, 7);
   std::vector<DirEntry> found = m.FindFiles(path, kAttrReadOnly | kAttrHidden | kAttrDirectory);
-  SetColour(ed, ed.Settings().MessageColor, false);
+  SetColour(ed.screen, ed.Settings().MessageColor, false);
   if (found.empty()) {
-    DrawText(ed, gb::DirNoFiles, 0, 40);
+    DrawText(ed.screen, gb::DirNoFiles, 0, 40);
   } else {
     int count = 0;
     long total = 0;
@@ -127,28 +127,28 @@ int ListDir(Editor& ed) {
         std::snprintf(cell, sizeof cell, "%-12s%4dk", Fit(e.name, 14, false).c_str(),
                       static_cast<int>((e.size + 999) / 1000));
       }
-      DrawText(ed, cell, row, col);
+      DrawText(ed.screen, cell, row, col);
       col += 20;
       if (col >= 80) {
         col = 0;
         if (++row >= bottom) {
           WaitKey(ed);
-          ClearRows(ed, 1, bottom - 1);
+          ClearRows(ed.screen, 1, bottom - 1);
           row = 2;
         }
       }
     }
     char totals[80];
     std::snprintf(totals, sizeof totals, gb::DirTotals, count, total);
-    SetColour(ed, ed.Settings().BottomLineColor, false);
-    DrawText(ed, totals, 0, 30);
+    SetColour(ed.screen, ed.Settings().BottomLineColor, false);
+    DrawText(ed.screen, totals, 0, 30);
   }
   RestoreDirectory(ed);
   const std::string dir = path.substr(0, path.rfind('/') + 1);
   char free_text[80];
-  std::snprintf(free_text, sizeof free_text, gb::DirFree, static_cast<long>(DiskFreeKB(ed, dir)));
+  std::snprintf(free_text, sizeof free_text, gb::DirFree, static_cast<long>(DiskFreeKB(ed.machine, dir)));
   // Today's disks have more thousands than the line has room for at 57.
-  DrawText(ed, free_text, 0, std::min(57, 80 - static_cast<int>(std::strlen(free_text))));
+  DrawText(ed.screen, free_text, 0, std::min(57, 80 - static_cast<int>(std::strlen(free_text))));
   WaitKey(ed);
   RestoreEditWindow(ed);
   return 0;

@@ -10,7 +10,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
@@ -39,23 +39,23 @@ int StepOver(const uint8_t* text, int p, int end) {
 }
 
 struct Motion {
-  bool redrawn = false;
-  bool force = false;
+  bool Redrawn = false;
+  bool Force = false;
 };
 
 void Redraw(Editor& ed, int k, Motion& m) {
-  LayoutWindow(ed, k);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, k);
   RedrawWindow(ed, -1);
-  m.redrawn = true;
+  m.Redrawn = true;
 }
 
 void SetTop(Editor& ed, int top) { ed.window.RowStart[0] = top; }
 
 // MotionTail: the position shown belongs to the layout of the new cursor.
 void MotionTail(Editor& ed, const Motion& m) {
-  if (!m.redrawn) LayoutWindow(ed, 0);
-  ShowPosition(ed, m.force);
-  MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+  if (!m.Redrawn) LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+  ShowPosition(ed, m.Force);
+  MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
 }
 
 void DoCursorDown(Editor& ed, Motion& m) {
@@ -67,7 +67,7 @@ void DoCursorDown(Editor& ed, Motion& m) {
     return;
   }
   ++w.CursorWinRow;
-  t.Cursor = ColumnInRow(ed, w.RowStart[w.CursorWinRow], w.CursorWinCol);
+  t.Cursor = ColumnInRow(ed.text, w.RowStart[w.CursorWinRow], w.CursorWinCol);
   if (t.Cursor >= w.RowStart[bottom] || (t.Cursor >= t.TextEnd && w.CursorWinRow == bottom - 1)) Redraw(ed, 1, m);
 }
 
@@ -76,7 +76,7 @@ void DoCursorUp(Editor& ed, Motion& m) {
   WindowState& w = ed.window;
   if (w.CursorWinRow > 0) {
     --w.CursorWinRow;
-    t.Cursor = ColumnInRow(ed, w.RowStart[w.CursorWinRow], w.CursorWinCol);
+    t.Cursor = ColumnInRow(ed.text, w.RowStart[w.CursorWinRow], w.CursorWinCol);
     return;
   }
   if (w.WindowTop() == 0) {
@@ -84,7 +84,7 @@ void DoCursorUp(Editor& ed, Motion& m) {
     return;
   }
   SetTop(ed, RowStartBefore(ed, w.WindowTop(), 1));
-  t.Cursor = ColumnInRow(ed, w.WindowTop(), w.CursorWinCol);
+  t.Cursor = ColumnInRow(ed.text, w.WindowTop(), w.CursorWinCol);
   Redraw(ed, 0, m);
 }
 
@@ -166,7 +166,7 @@ void DoMotion(Editor& ed, int code, Motion& m) {
       }
       const int above = w.CursorWinRow > 0 ? w.RowStart[w.CursorWinRow - 1] : -1;
       SetTop(ed, RowStartBefore(ed, w.WindowTop(), 1));
-      t.Cursor = ColumnInRow(ed, above >= 0 ? above : w.WindowTop(), w.CursorWinCol);
+      t.Cursor = ColumnInRow(ed.text, above >= 0 ? above : w.WindowTop(), w.CursorWinCol);
       Redraw(ed, 0, m);
       break;
     }
@@ -175,20 +175,20 @@ void DoMotion(Editor& ed, int code, Motion& m) {
         ed.loop.CommandOk = false;
         break;
       }
-      t.Cursor = ColumnInRow(ed, w.RowStart[w.CursorWinRow + 1], w.CursorWinCol);
+      t.Cursor = ColumnInRow(ed.text, w.RowStart[w.CursorWinRow + 1], w.CursorWinCol);
       Redraw(ed, 1, m);
       break;
     case cmd::BegFile:
       t.Cursor = 0;
       Redraw(ed, -1, m);
-      m.force = true;
+      m.Force = true;
       break;
     case cmd::EndFile:
       t.Cursor = t.TextEnd;
       SetTop(ed, t.TextEnd);
       if (t.TextEnd > 0) SetTop(ed, RowStartBefore(ed, t.TextEnd, bottom - 2));
       Redraw(ed, 0, m);
-      m.force = true;
+      m.Force = true;
       break;
     case cmd::WordLeft:
       t.Cursor = PrevWordStart(ed);
@@ -205,7 +205,7 @@ void DoMotion(Editor& ed, int code, Motion& m) {
       }
       break;
     case cmd::GotoBlock:
-      m.force = true;
+      m.Force = true;
       if (!t.BlockMarked()) {
         ed.loop.CommandOk = false;
         break;
@@ -221,7 +221,7 @@ void DoMotion(Editor& ed, int code, Motion& m) {
 // The deletion that ends a line command: keep the bytes, remove them, redraw
 // from the row above the cursor.
 void DeleteRun(Editor& ed, int count) {
-  KeepDeleted(ed, ed.text.Cursor, count);
+  KeepDeleted(ed.deleted, ed.text, ed.text.Cursor, count);
   DeleteAtCursor(ed, count, false);
   RefreshWindow(ed, -1);
 }
@@ -234,8 +234,8 @@ void InsertUnchanged(Editor& ed, const uint8_t* bytes, int count) {
 void ShowLineAt(Editor& ed, int position) {
   ed.text.Cursor = position;
   SetTop(ed, RowStartBefore(ed, position, ed.screen.BottomRow / 2));
-  LayoutWindow(ed, 0);
-  SetInputMode(ed, -ed.InputMode());
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+  RedrawInputStatus(ed.ime);
   RedrawWindow(ed, -1);
 }
 
@@ -387,7 +387,7 @@ void DelToBegLine(Editor& ed) {
   TextBuffer& t = ed.text;
   const int row_start = ed.window.RowStart[ed.window.CursorWinRow];
   const int n = t.Cursor - row_start;
-  KeepDeleted(ed, t.Cursor, -n);
+  KeepDeleted(ed.deleted, ed.text, t.Cursor, -n);
   t.Cursor = row_start;
   DeleteAtCursor(ed, n, false);
   RefreshWindow(ed, -1);
@@ -416,7 +416,7 @@ void UnDelLine(Editor& ed) {
 
 void TimeDate(Editor& ed) {
   char buffer[96];
-  const int length = FormatDateTime(ed, buffer, sizeof buffer);
+  const int length = FormatDateTime(ed.machine, buffer, sizeof buffer);
   InsertUnchanged(ed, reinterpret_cast<const uint8_t*>(buffer), std::clamp(length, 0, int{sizeof buffer} - 1));
 }
 
@@ -428,7 +428,7 @@ void ToggleEOL(Editor& ed) {
 int GotoLine(Editor& ed) {
   char answer[82] = {};
   if (PromptLine(ed, answer, gb::EditLinePrompt, ed.screen.BottomRow, false, 20) != 0) {
-    SetInputMode(ed, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
     return -1;
   }
   const char* a = answer;
@@ -466,44 +466,44 @@ void PlaceCursorAt(Editor& ed, int row, int column) {
   }
   if (left < 0 && p >= 2 && High(text[p - 2])) p -= 2;
   t.Cursor = p;
-  LayoutWindow(ed, 0);
-  MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+  MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
   ShowPosition(ed, true);
 }
 
 void InstallEditingCommands(CommandHandlers& h) {
-  h.at[cmd::CursorLeft] = CodeHandler<CursorMotion, cmd::CursorLeft>;
-  h.at[cmd::CursorRight] = CodeHandler<CursorMotion, cmd::CursorRight>;
-  h.at[cmd::CursorUp] = CodeHandler<CursorMotion, cmd::CursorUp>;
-  h.at[cmd::CursorDown] = CodeHandler<CursorMotion, cmd::CursorDown>;
-  h.at[cmd::BegLine] = CodeHandler<CursorMotion, cmd::BegLine>;
-  h.at[cmd::EndLine] = CodeHandler<CursorMotion, cmd::EndLine>;
-  h.at[cmd::BegScreen] = CodeHandler<CursorMotion, cmd::BegScreen>;
-  h.at[cmd::EndScreen] = CodeHandler<CursorMotion, cmd::EndScreen>;
-  h.at[cmd::PageUp] = CodeHandler<CursorMotion, cmd::PageUp>;
-  h.at[cmd::PageDown] = CodeHandler<CursorMotion, cmd::PageDown>;
-  h.at[cmd::ScrollUp] = CodeHandler<CursorMotion, cmd::ScrollUp>;
-  h.at[cmd::ScrollDown] = CodeHandler<CursorMotion, cmd::ScrollDown>;
-  h.at[cmd::BegFile] = CodeHandler<CursorMotion, cmd::BegFile>;
-  h.at[cmd::EndFile] = CodeHandler<CursorMotion, cmd::EndFile>;
-  h.at[cmd::WordLeft] = CodeHandler<CursorMotion, cmd::WordLeft>;
-  h.at[cmd::WordRight] = CodeHandler<CursorMotion, cmd::WordRight>;
-  h.at[cmd::GotoBlock] = CodeHandler<CursorMotion, cmd::GotoBlock>;
+  h.At[cmd::CursorLeft] = CodeHandler<CursorMotion, cmd::CursorLeft>;
+  h.At[cmd::CursorRight] = CodeHandler<CursorMotion, cmd::CursorRight>;
+  h.At[cmd::CursorUp] = CodeHandler<CursorMotion, cmd::CursorUp>;
+  h.At[cmd::CursorDown] = CodeHandler<CursorMotion, cmd::CursorDown>;
+  h.At[cmd::BegLine] = CodeHandler<CursorMotion, cmd::BegLine>;
+  h.At[cmd::EndLine] = CodeHandler<CursorMotion, cmd::EndLine>;
+  h.At[cmd::BegScreen] = CodeHandler<CursorMotion, cmd::BegScreen>;
+  h.At[cmd::EndScreen] = CodeHandler<CursorMotion, cmd::EndScreen>;
+  h.At[cmd::PageUp] = CodeHandler<CursorMotion, cmd::PageUp>;
+  h.At[cmd::PageDown] = CodeHandler<CursorMotion, cmd::PageDown>;
+  h.At[cmd::ScrollUp] = CodeHandler<CursorMotion, cmd::ScrollUp>;
+  h.At[cmd::ScrollDown] = CodeHandler<CursorMotion, cmd::ScrollDown>;
+  h.At[cmd::BegFile] = CodeHandler<CursorMotion, cmd::BegFile>;
+  h.At[cmd::EndFile] = CodeHandler<CursorMotion, cmd::EndFile>;
+  h.At[cmd::WordLeft] = CodeHandler<CursorMotion, cmd::WordLeft>;
+  h.At[cmd::WordRight] = CodeHandler<CursorMotion, cmd::WordRight>;
+  h.At[cmd::GotoBlock] = CodeHandler<CursorMotion, cmd::GotoBlock>;
 
-  h.at[cmd::TextBackspace] = Handler<BackSpace>;
-  h.at[cmd::BackSpace] = Handler<BackSpace>;
-  h.at[cmd::Enter] = Handler<Enter>;
-  h.at[cmd::HardReturn] = Handler<Enter>;
-  h.at[cmd::TabRight] = Handler<TabRight>;
-  h.at[cmd::DelChar] = Handler<DelChar>;
-  h.at[cmd::DelLine] = Handler<DelLine>;
-  h.at[cmd::DelToEndLine] = Handler<DelToEndLine>;
-  h.at[cmd::DelToBegLine] = Handler<DelToBegLine>;
-  h.at[cmd::DupLine] = Handler<DupLine>;
-  h.at[cmd::UnDelLine] = Handler<UnDelLine>;
-  h.at[cmd::TimeDate] = Handler<TimeDate>;
-  h.at[cmd::ToggleEOL] = Handler<ToggleEOL>;
-  h.at[cmd::GotoLine] = Handler<static_cast<int (*)(Editor&)>(GotoLine)>;  // the prompting one
+  h.At[cmd::TextBackspace] = Handler<BackSpace>;
+  h.At[cmd::BackSpace] = Handler<BackSpace>;
+  h.At[cmd::Enter] = Handler<Enter>;
+  h.At[cmd::HardReturn] = Handler<Enter>;
+  h.At[cmd::TabRight] = Handler<TabRight>;
+  h.At[cmd::DelChar] = Handler<DelChar>;
+  h.At[cmd::DelLine] = Handler<DelLine>;
+  h.At[cmd::DelToEndLine] = Handler<DelToEndLine>;
+  h.At[cmd::DelToBegLine] = Handler<DelToBegLine>;
+  h.At[cmd::DupLine] = Handler<DupLine>;
+  h.At[cmd::UnDelLine] = Handler<UnDelLine>;
+  h.At[cmd::TimeDate] = Handler<TimeDate>;
+  h.At[cmd::ToggleEOL] = Handler<ToggleEOL>;
+  h.At[cmd::GotoLine] = Handler<static_cast<int (*)(Editor&)>(GotoLine)>;  // the prompting one
 }
 
 }  // namespace kv

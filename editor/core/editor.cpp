@@ -18,7 +18,7 @@ constexpr const char* kNoticeTexts[5] = {
 
 Editor::Editor(Machine& m) : Editor(m, LoadEmbeddedConfigAreas()) {}
 
-Editor::Editor(Machine& m, const ConfigAreas& areas) : machine(m), config(areas) {
+Editor::Editor(Machine& m, const ConfigAreas& areas) : machine(m), memory(m), config(areas) {
   InstallAllCommandHandlers(handlers);
   for (int i = 0; i < 5; ++i)
     for (int j = 0; kNoticeTexts[i][j] && j < 47; ++j) start.Notices[i][j] = static_cast<char>(kNoticeTexts[i][j] | 0x80);
@@ -26,16 +26,10 @@ Editor::Editor(Machine& m, const ConfigAreas& areas) : machine(m), config(areas)
 
 const char* Notice(const Editor& ed, int index) { return ed.start.Notices[index]; }
 
-Editor::~Editor() { FreeBlocksAfter(*this, 0); }
-
-void* AllocParagraphs(Editor& ed, int paragraphs) {
-  void* block = ed.machine.AllocateMemory(static_cast<size_t>(paragraphs) * 16);
-  if (block) ed.start.TakenBlocks.push_back(block);
-  return block;
-}
+Editor::~Editor() { FreeBlocksAfter(memory, 0); }
 
 bool TakeTextBlock(Editor& ed) {
-  auto* block = static_cast<uint8_t*>(AllocParagraphs(ed, 0x1000));
+  auto* block = static_cast<uint8_t*>(AllocParagraphs(ed.memory, 0x1000));
   if (!block) return false;
   ed.text.Text = block;
   ed.text.Text[0] = 0;
@@ -47,12 +41,6 @@ void TakeDeletedStore(Editor& ed) {
   ed.deleted_storage.assign(kDeletedStoreSize, 0);
   ed.deleted.Bytes = ed.deleted_storage.data();
   ed.deleted.DeletedLength = 0;
-}
-
-void FreeBlocksAfter(Editor& ed, size_t keep) {
-  auto& blocks = ed.start.TakenBlocks;
-  for (size_t i = keep; i < blocks.size(); ++i) ed.machine.FreeMemory(blocks[i]);
-  if (blocks.size() > keep) blocks.resize(keep);
 }
 
 }  // namespace kv

@@ -10,28 +10,34 @@
 #include "core/blocks.h"
 #include "core/command_handlers.h"
 #include "core/files.h"
+#include "core/input_commands.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
+#include "core/menu.h"
 #include "core/search.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/fonts.h"
-#include "display/list_window.h"
-#include "display/menu.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
+#include "keys/keyboard.h"
 #include "platform/machine.h"
+#include "platform/memory_blocks.h"
+#include "platform/user_files.h"
 
 namespace kv {
 
 struct StartupState {
   std::string ProgramDir, FontDir, DicDir;
+  // The user's own data directory while the user may not write ProgramDir,
+  // else "" (platform/user_files.h).
+  std::string UserDir;
   std::string StartDir;
-  int FileEncoding = 0;  // 0 plain, 1 zW, 2 HZ
+  TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz
   // Where LPT1..LPT4 send their bytes ("" the default), from KAVORI.INI and
   // the KVLPT1..KVLPT4 variables.
   std::string PrinterDestinations[4];
   bool LogoFlag = true;
-  std::vector<void*> TakenBlocks;  // memory from AllocParagraphs, in order taken
   // The five notices, stored with bit 7 of every byte set until start-up
   // clears it; the start screen, quick help and logo show some of them.
   char Notices[5][48] = {};
@@ -45,7 +51,8 @@ struct Editor {
   Editor& operator=(const Editor&) = delete;
 
   Machine& machine;
-  ConfigAreas config;  // the live copy of the configuration areas
+  MemoryBlocks memory;  // the blocks taken from the machine (AllocParagraphs)
+  ConfigAreas config;   // the live copy of the configuration areas
   OptionsArea& Settings() { return config.Options; }
   const OptionsArea& Settings() const { return config.Options; }
   KeysArea& Keys() { return config.Keys; }
@@ -53,15 +60,18 @@ struct Editor {
   int InputMode() const { return config.Options.StartInputMode; }
 
   StartupState start;
+  DataDirs data{machine, start.ProgramDir, start.UserDir, start.DicDir};  // the data files' directories
   TextBuffer text;
   DeletedStore deleted;
   BlockStore blocks;
   PromptEdit prompt;
-  Screen screen;
-  Fonts fonts;
+  Fonts fonts{machine, config.Options, start.FontDir};
+  Screen screen{machine, fonts, config.Options};
   WindowState window;
+  KeyboardState keyboard{machine};  // the keyboard and mouse as PollKey left them
   KeyLoopState loop;
-  ImeState ime;
+  EditorImeHost ime_host{*this};
+  ImeState ime{screen, keyboard, config.Options, machine, memory, data, ime_host};
   CommandHandlers handlers;
   FileRing files;
   MenuState menu;
@@ -77,11 +87,5 @@ void TakeDeletedStore(Editor& ed);
 
 // Notice 0..4 (as stored: readable once start-up has cleared bit 7).
 const char* Notice(const Editor& ed, int index);
-
-// Takes paragraphs (16-byte units) from the machine and records the block;
-// nullptr when refused.
-void* AllocParagraphs(Editor& ed, int paragraphs);
-// Gives back every block after the first keep blocks of the table.
-void FreeBlocksAfter(Editor& ed, size_t keep);
 
 }  // namespace kv

@@ -9,7 +9,7 @@
 #include "core/files.h"
 #include "core/key_loop.h"
 #include "core_texts.h"
-#include "display/list_window.h"
+#include "core/list_window.h"
 
 namespace kv {
 namespace {
@@ -21,23 +21,23 @@ void LeaveWithBlock(Editor& ed) {
     s->SavedCursor = ed.text.Cursor;
     s->SavedTop = ed.window.WindowTop();
   }
-  CommandHandler copy = ed.handlers.at[cmd::Copy];
+  CommandHandler copy = ed.handlers.At[cmd::Copy];
   if (copy && ed.text.BlockMarked()) copy(ed);
 }
 
 int EditFileCommand(Editor& ed) {
   LeaveWithBlock(ed);
-  OpenFile(ed, nullptr, 0);
+  OpenFile(ed, nullptr, TextEncoding::kPlain);
   return 0;
 }
 
 int ZwEditFileCommand(Editor& ed) {
-  OpenFile(ed, nullptr, 1);
+  OpenFile(ed, nullptr, TextEncoding::kZw);
   return 0;
 }
 
 int HzEditFileCommand(Editor& ed) {
-  OpenFile(ed, nullptr, 2);
+  OpenFile(ed, nullptr, TextEncoding::kHz);
   return 0;
 }
 
@@ -75,7 +75,7 @@ int FileListCommand(Editor& ed) {
     if (static_cast<int>(name.size()) > kMaxWidth) name = "..." + name.substr(name.size() - (kMaxWidth - 3));
     width = std::max(width, static_cast<int>(name.size()));
     names.push_back(std::move(name));
-    s = s->next;
+    s = s->Next;
   } while (s != r.CurrentSlot && static_cast<int>(slots.size()) < kMaxFileListEntries);
   std::vector<const char*> pointers;
   for (const std::string& n : names) pointers.push_back(n.c_str());
@@ -105,27 +105,27 @@ int FileCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitFileCommand(e
 int SaveAllCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitAllCommand(ed); }
 
 int SaveAsCommand(Editor& ed) {
-  WriteAs(ed, 1, gb::FileSaveAsPrompt);
+  WriteAs(ed, WriteAsKind::kSavePlain, gb::FileSaveAsPrompt);
   return 0;
 }
 
 int RenameFileCommand(Editor& ed) {
-  WriteAs(ed, 0, gb::FileRenamePrompt);
+  WriteAs(ed, WriteAsKind::kRename, gb::FileRenamePrompt);
   return 0;
 }
 
 int ZwSaveFileCommand(Editor& ed) {
-  WriteAs(ed, 2, gb::FileZwSavePrompt);
+  WriteAs(ed, WriteAsKind::kSaveZw, gb::FileZwSavePrompt);
   return 0;
 }
 
 int HzSaveFileCommand(Editor& ed) {
-  WriteAs(ed, 3, gb::FileHzSavePrompt);
+  WriteAs(ed, WriteAsKind::kSaveHz, gb::FileHzSavePrompt);
   return 0;
 }
 
 int SaveBlockCommand(Editor& ed) {
-  WriteAs(ed, 10, gb::FileBlockSavePrompt);
+  WriteAs(ed, WriteAsKind::kSaveBlock, gb::FileBlockSavePrompt);
   return 0;
 }
 
@@ -134,24 +134,24 @@ int ListDirCommand(Editor& ed) { return ListDir(ed); }
 }  // namespace
 
 void InstallFileCommands(CommandHandlers& h) {
-  h.at[cmd::EditFile] = EditFileCommand;
-  h.at[cmd::ZwEditFile] = ZwEditFileCommand;
-  h.at[cmd::HzEditFile] = HzEditFileCommand;
-  h.at[cmd::NextFile] = NextFileCommand;
-  h.at[cmd::PrevFile] = PrevFileCommand;
-  h.at[cmd::FileList] = FileListCommand;
-  h.at[cmd::SaveFile] = Handler<SaveCurrent>;
-  h.at[cmd::File] = FileCommand;
-  h.at[cmd::SaveAll] = SaveAllCommand;
-  h.at[cmd::QuitFile] = QuitFileCommand;
-  h.at[cmd::QuitAll] = QuitAllCommand;
-  h.at[cmd::SaveAs] = SaveAsCommand;
-  h.at[cmd::RenameFile] = RenameFileCommand;
-  h.at[cmd::ZwSaveFile] = ZwSaveFileCommand;
-  h.at[cmd::HzSaveFile] = HzSaveFileCommand;
-  h.at[cmd::SaveBlock] = SaveBlockCommand;
-  h.at[cmd::FileStatus] = Handler<FileStatus>;
-  h.at[cmd::ListDir] = ListDirCommand;
+  h.At[cmd::EditFile] = EditFileCommand;
+  h.At[cmd::ZwEditFile] = ZwEditFileCommand;
+  h.At[cmd::HzEditFile] = HzEditFileCommand;
+  h.At[cmd::NextFile] = NextFileCommand;
+  h.At[cmd::PrevFile] = PrevFileCommand;
+  h.At[cmd::FileList] = FileListCommand;
+  h.At[cmd::SaveFile] = Handler<SaveCurrent>;
+  h.At[cmd::File] = FileCommand;
+  h.At[cmd::SaveAll] = SaveAllCommand;
+  h.At[cmd::QuitFile] = QuitFileCommand;
+  h.At[cmd::QuitAll] = QuitAllCommand;
+  h.At[cmd::SaveAs] = SaveAsCommand;
+  h.At[cmd::RenameFile] = RenameFileCommand;
+  h.At[cmd::ZwSaveFile] = ZwSaveFileCommand;
+  h.At[cmd::HzSaveFile] = HzSaveFileCommand;
+  h.At[cmd::SaveBlock] = SaveBlockCommand;
+  h.At[cmd::FileStatus] = Handler<FileStatus>;
+  h.At[cmd::ListDir] = ListDirCommand;
 }
 
 }  // namespace kv

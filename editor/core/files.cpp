@@ -7,18 +7,18 @@
 #include <cstring>
 #include <utility>
 
+#include "core/conversions.h"
 #include "core/directory.h"
 #include "core/editing.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
 #include "core/prompt_line.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "display/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "output/conversions.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
 
@@ -26,9 +26,9 @@ namespace kv {
 
 FileRing::~FileRing() {
   if (!Head) return;
-  FileSlot* s = Head->next;
+  FileSlot* s = Head->Next;
   while (s != Head) {
-    FileSlot* next = s->next;
+    FileSlot* next = s->Next;
     delete s;
     s = next;
   }
@@ -38,7 +38,7 @@ FileRing::~FileRing() {
 int FileRing::Count() const {
   if (!Head) return 0;
   int n = 1;
-  for (const FileSlot* s = Head->next; s != Head; s = s->next) ++n;
+  for (const FileSlot* s = Head->Next; s != Head; s = s->Next) ++n;
   return n;
 }
 
@@ -54,7 +54,7 @@ std::string FormatText(const char* format, ...) {
 namespace {
 
 void CannotOpen(Editor& ed, const std::string& name) {
-  ShowMessage(ed, FormatText(gb::FileCannotOpen, name.c_str()).c_str(), 0);
+  ShowMessage(ed, FormatText(gb::FileCannotOpen, name.c_str()).c_str(), MessageMode::kError);
 }
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
@@ -81,19 +81,19 @@ bool DataAfterEof(Machine& m, const std::string& path) {
   }
 }
 
-// Encoding 1 zW, 2 HZ; *uncarried counts the characters zW cannot carry.
-std::string EncodeForSave(int encoding, std::string_view text, size_t* uncarried) {
-  if (encoding == 2) return EncodeHz(text);
+// zW or HZ; *uncarried counts the characters zW cannot carry.
+std::string EncodeForSave(TextEncoding encoding, std::string_view text, size_t* uncarried) {
+  if (encoding == TextEncoding::kHz) return EncodeHz(text);
   ZwEncoded zw = EncodeZw(text);
-  *uncarried = zw.uncarried;
-  return std::move(zw.text);
+  *uncarried = zw.Uncarried;
+  return std::move(zw.Text);
 }
 
 // What the encoded form of a full text block can take: HZ and zW spend at
 // most five bytes (CR LF counted) on one text byte.
 constexpr size_t kMaxEncodedFile = 8 * static_cast<size_t>(kTextCapacity);
 
-void RedrawStatus(Editor& ed) { SetInputMode(ed, -ed.InputMode()); }
+void RedrawStatus(Editor& ed) { RedrawInputStatus(ed.ime); }
 
 // The name a prompt offers for a slot: relative to the current directory
 // when the file lies below it, so that it fits the prompt's columns.
@@ -105,6 +105,16 @@ std::string OfferedName(Editor& ed, const FileSlot* slot) {
   return name.compare(0, cwd.size(), cwd) == 0 ? name.substr(cwd.size()) : name;
 }
 
+// What WriteAs saves for its kind.
+SaveKind SaveKindOf(WriteAsKind kind) {
+  switch (kind) {
+    case WriteAsKind::kSaveZw: return SaveKind::kZw;
+    case WriteAsKind::kSaveHz: return SaveKind::kHz;
+    case WriteAsKind::kSaveBlock: return SaveKind::kBlock;
+    default: return SaveKind::kPlain;
+  }
+}
+
 bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
 bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
 
@@ -112,7 +122,7 @@ bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == 
 
 // --- the ring --------------------------------------------------------------------
 
-int AddSlot(Editor& ed, const std::string& name, int encoding) {
+int AddSlot(Editor& ed, const std::string& name, TextEncoding encoding) {
   FileRing& r = ed.files;
   if (r.Head) {
     FileSlot* s = r.Head;
@@ -121,7 +131,7 @@ int AddSlot(Editor& ed, const std::string& name, int encoding) {
         r.CurrentSlot = s;
         return 0;
       }
-      s = s->next;
+      s = s->Next;
     } while (s != r.Head);
   }
   FileSlot* slot = r.RefuseSlots ? nullptr : new (std::nothrow) FileSlot;
@@ -132,10 +142,10 @@ int AddSlot(Editor& ed, const std::string& name, int encoding) {
     r.Head = slot;
   } else {
     FileSlot* after = r.CurrentSlot ? r.CurrentSlot : r.Head;
-    slot->previous = after;
-    slot->next = after->next;
-    after->next->previous = slot;
-    after->next = slot;
+    slot->Previous = after;
+    slot->Next = after->Next;
+    after->Next->Previous = slot;
+    after->Next = slot;
   }
   r.CurrentSlot = slot;
   return 0;
@@ -144,11 +154,11 @@ int AddSlot(Editor& ed, const std::string& name, int encoding) {
 int RemoveCurrentSlot(Editor& ed) {
   FileRing& r = ed.files;
   FileSlot* s = r.CurrentSlot;
-  if (!s || s->next == s) return -1;
-  s->previous->next = s->next;
-  s->next->previous = s->previous;
-  r.CurrentSlot = s->next;
-  if (r.Head == s) r.Head = s->next;
+  if (!s || s->Next == s) return -1;
+  s->Previous->Next = s->Next;
+  s->Next->Previous = s->Previous;
+  r.CurrentSlot = s->Next;
+  if (r.Head == s) r.Head = s->Next;
   if (r.LeavingSlot == s) r.LeavingSlot = nullptr;
   delete s;
   return 0;
@@ -186,7 +196,7 @@ std::optional<std::string> ResolvePath(Editor& ed, const std::string& typed) {
   return cwd + file;
 }
 
-FileSlot* AddFileArgumentSlot(Editor& ed, const std::string& word, int encoding) {
+FileSlot* AddFileArgumentSlot(Editor& ed, const std::string& word, TextEncoding encoding) {
   FileRing& r = ed.files;
   Machine& m = ed.machine;
   if (r.CurrentSlot && !word.empty() && word[0] == '+') {
@@ -220,7 +230,7 @@ FileSlot* AddFileArgumentSlot(Editor& ed, const std::string& word, int encoding)
   return first;
 }
 
-int AddFileArgument(Editor& ed, const std::string& arg, int encoding) {
+int AddFileArgument(Editor& ed, const std::string& arg, TextEncoding encoding) {
   return AddFileArgumentSlot(ed, arg, encoding) ? 1 : 0;
 }
 
@@ -228,25 +238,25 @@ int AddFileArgument(Editor& ed, const std::string& arg, int encoding) {
 
 namespace {
 
-int ReadFileText(Editor& ed, const std::string& path, int encoding) {
+int ReadFileText(Editor& ed, const std::string& path, TextEncoding encoding) {
   Machine& m = ed.machine;
   FileSlot* slot = ed.files.CurrentSlot;
   if (slot) slot->Incomplete = false;
   auto incomplete = [&] {
     if (slot) slot->Incomplete = true;
   };
-  ShowMessage(ed, FormatText(gb::FileReading, path.c_str()).c_str(), -1);
+  ShowMessage(ed, FormatText(gb::FileReading, path.c_str()).c_str(), MessageMode::kShow);
   auto f = m.OpenLocked(path, FileMode::kText, false);
   if (!f) {
     std::string why = m.LastError();
     FileInfo info = m.Stat(path);
     if (!info.exists) {
-      ShowMessage(ed, gb::FileNew, -1);
-      Delay(ed, 15);
+      ShowMessage(ed, gb::FileNew, MessageMode::kShow);
+      Delay(ed.keyboard, 15);
       return 0;
     }
     if (info.is_directory) why = "Is a directory";
-    ShowMessage(ed, FormatText(gb::FileCannotRead, (path + ": " + why).c_str()).c_str(), 0);
+    ShowMessage(ed, FormatText(gb::FileCannotRead, (path + ": " + why).c_str()).c_str(), MessageMode::kError);
     incomplete();
     return 0;
   }
@@ -255,7 +265,7 @@ int ReadFileText(Editor& ed, const std::string& path, int encoding) {
   bool failed = false;
   bool cut = false;  // the encoded file holds more than the block takes
   long read = 0;     // bytes read from the file
-  if (encoding == 1 || encoding == 2) {
+  if (encoding != TextEncoding::kPlain) {
     std::string raw;
     char chunk[16384];
     while (raw.size() < kMaxEncodedFile) {
@@ -267,9 +277,9 @@ int ReadFileText(Editor& ed, const std::string& path, int encoding) {
     uint8_t extra;
     if (!failed && raw.size() == kMaxEncodedFile && f->Read(&extra, 1) > 0) cut = true;
     const std::span<uint8_t> block(text, static_cast<size_t>(kTextCapacity));
-    const DecodeResult d = encoding == 2 ? DecodeHzInto(raw, block) : DecodeZwInto(raw, block);
-    n = static_cast<int>(d.length);
-    cut = cut || !d.fits;
+    const DecodeResult d = encoding == TextEncoding::kHz ? DecodeHzInto(raw, block) : DecodeZwInto(raw, block);
+    n = static_cast<int>(d.Length);
+    cut = cut || !d.Fits;
     read = static_cast<long>(raw.size());
   } else {
     while (n < kTextCapacity) {
@@ -290,15 +300,15 @@ int ReadFileText(Editor& ed, const std::string& path, int encoding) {
   const std::string why = failed ? m.LastError() : std::string();
   f.reset();
   if (failed) {
-    ShowMessage(ed, FormatText(gb::FileReadError, (path + ": " + why).c_str()).c_str(), 0);
+    ShowMessage(ed, FormatText(gb::FileReadError, (path + ": " + why).c_str()).c_str(), MessageMode::kError);
     incomplete();
   } else if (n == kTextCapacity || cut) {
     if (cut) incomplete();
-    ShowMessage(ed, gb::FileTooLong, 0);
-    Delay(ed, 30);
+    ShowMessage(ed, gb::FileTooLong, MessageMode::kError);
+    Delay(ed.keyboard, 30);
   } else if (size > read && DataAfterEof(m, path)) {
-    ShowMessage(ed, gb::FileCutAtEof, 0);
-    Delay(ed, 30);
+    ShowMessage(ed, gb::FileCutAtEof, MessageMode::kError);
+    Delay(ed.keyboard, 30);
     incomplete();
   }
   return n;
@@ -306,7 +316,7 @@ int ReadFileText(Editor& ed, const std::string& path, int encoding) {
 
 }  // namespace
 
-int LoadFile(Editor& ed, const std::string& path, int encoding) {
+int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding) {
   const int n = ReadFileText(ed, path, encoding);
   WarnOfLeftOverCopy(ed, path);
   return n;
@@ -315,48 +325,56 @@ int LoadFile(Editor& ed, const std::string& path, int encoding) {
 void WarnOfLeftOverCopy(Editor& ed, const std::string& path) {
   const std::string copy = LeftOverSafetyCopy(ed.machine, path);
   if (copy.empty()) return;
-  ShowMessage(ed, FormatText(gb::FileLeftOver, NameBeside(copy, path).c_str(), LastPathPart(path).c_str()).c_str(), 1);
+  ShowMessage(ed, FormatText(gb::FileLeftOver, NameBeside(copy, path).c_str(), LastPathPart(path).c_str()).c_str(), MessageMode::kAsk);
 }
 
 // --- saving ---------------------------------------------------------------------------
 
 bool DriveReady(Editor&, const std::string&) { return true; }
 
-int SaveText(Editor& ed, int kind, const std::string& path) {
+int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
   Machine& m = ed.machine;
   TextBuffer& t = ed.text;
   FileSlot* slot = ed.files.CurrentSlot;
   ed.loop.LastSaveTicks = m.Ticks();
   if (!DriveReady(ed, path)) return -1;
-  ShowMessage(ed, FormatText(gb::FileSaving, path.c_str()).c_str(), -1);
+  ShowMessage(ed, FormatText(gb::FileSaving, path.c_str()).c_str(), MessageMode::kShow);
   if (slot && slot->Incomplete && SameFile(m, path, slot->FileName)) {
-    ShowMessage(ed, FormatText(gb::FileIncomplete, path.c_str()).c_str(), 0);
+    ShowMessage(ed, FormatText(gb::FileIncomplete, path.c_str()).c_str(), MessageMode::kError);
     return -1;
   }
-  const bool backup = kind <= 2 && t.Modified && ed.Settings().MakeBackup;
-  if (kind == -1) kind = slot ? slot->Encoding : 0;
-  const FileMode mode = ed.Settings().SaveBinary && kind == 0 ? FileMode::kBinary : FileMode::kText;
+  // A save of the text in an encoding, which keeps a backup and may leave
+  // the text unmodified; an autosave and a block are written as they are.
+  const bool text_save = kind != SaveKind::kAutoSave && kind != SaveKind::kBlock;
+  TextEncoding encoding = TextEncoding::kPlain;
+  if (kind == SaveKind::kFileEncoding && slot) encoding = slot->Encoding;
+  if (kind == SaveKind::kZw) encoding = TextEncoding::kZw;
+  if (kind == SaveKind::kHz) encoding = TextEncoding::kHz;
+  const bool backup = text_save && t.Modified && ed.Settings().MakeBackup;
+  const bool binary = text_save && encoding == TextEncoding::kPlain && ed.Settings().SaveBinary;
+  const FileMode mode = binary ? FileMode::kBinary : FileMode::kText;
 
   const uint8_t* data = t.Text;
   size_t n = t.Text ? static_cast<size_t>(t.TextEnd) : 0;
   std::string encoded;
   size_t uncarried = 0;
-  if (kind == 1 || kind == 2) {
-    encoded = EncodeForSave(kind, std::string_view(reinterpret_cast<const char*>(data), n), &uncarried);
+  if (encoding != TextEncoding::kPlain) {
+    encoded = EncodeForSave(encoding, std::string_view(reinterpret_cast<const char*>(data), n), &uncarried);
     data = reinterpret_cast<const uint8_t*>(encoded.data());
     n = encoded.size();
-  } else if (kind == 9 && t.BlockMarked() && t.BlockBegin < t.BlockEnd) {
+  } else if (kind == SaveKind::kBlock && t.BlockMarked()) {
+    // An empty block is still the block: it writes an empty file.
     data = t.Text + t.BlockBegin;
-    n = static_cast<size_t>(t.BlockEnd - t.BlockBegin);
+    n = static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0));
   }
   SafeWriteResult r = SafeWriteFile(m, path, data, n, mode, backup);
   if (!r.ok) {
-    ShowMessage(ed, FormatText(gb::FileSaveError, (path + ": " + r.error).c_str()).c_str(), 0);
+    ShowMessage(ed, FormatText(gb::FileSaveError, (path + ": " + r.error).c_str()).c_str(), MessageMode::kError);
     return -1;
   }
-  ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), -1);
-  if (slot && kind == slot->Encoding) t.Modified = false;
-  Delay(ed, 10);
+  ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), MessageMode::kShow);
+  if (slot && text_save && encoding == slot->Encoding) t.Modified = false;
+  Delay(ed.keyboard, 10);
   RedrawStatus(ed);
   ReportZwLoss(ed, uncarried);
   return 0;
@@ -366,8 +384,8 @@ int SaveText(Editor& ed, int kind, const std::string& path) {
 // message standing until the next key.
 int SaveCurrent(Editor& ed) {
   FileRing& r = ed.files;
-  if (r.HasName(r.CurrentSlot)) return SaveText(ed, -1, r.CurrentSlot->FileName);
-  int result = WriteAs(ed, -1, gb::FileNamePrompt);
+  if (r.HasName(r.CurrentSlot)) return SaveText(ed, SaveKind::kFileEncoding, r.CurrentSlot->FileName);
+  int result = WriteAs(ed, WriteAsKind::kNameAndSave, gb::FileNamePrompt);
   if (result == 0) ed.text.Modified = false;
   RedrawStatus(ed);
   return result;
@@ -376,14 +394,14 @@ int SaveCurrent(Editor& ed) {
 int AskKeepChanges(Editor& ed) {
   if (!ed.text.Modified) return 0;
   for (;;) {
-    int key = ShowMessage(ed, gb::FileKeepChanges, 1);
+    int key = ShowMessage(ed, gb::FileKeepChanges, MessageMode::kAsk);
     if (IsEscape(key) || key == 'C') return -1;
     if (IsEnter(key) || key == 'Y') return SaveCurrent(ed) < 0 ? -1 : 0;
     if (key == 'N') return 1;
   }
 }
 
-int WriteAs(Editor& ed, int kind, const char* prompt) {
+int WriteAs(Editor& ed, WriteAsKind kind, const char* prompt) {
   FileRing& r = ed.files;
   Machine& m = ed.machine;
   char answer[kPromptCapacity + 2] = {};
@@ -394,9 +412,9 @@ int WriteAs(Editor& ed, int kind, const char* prompt) {
   }
   const std::string typed = answer;
   if (m.LinkStat(typed).exists) {
-    if (ShowMessage(ed, gb::FileExists, 1) != 'O') return -1;
+    if (ShowMessage(ed, gb::FileExists, MessageMode::kAsk) != 'O') return -1;
   }
-  if (kind <= 0) {
+  if (kind == WriteAsKind::kRename || kind == WriteAsKind::kNameAndSave) {
     std::optional<std::string> path = ResolvePath(ed, typed);
     RestoreDirectory(ed);
     if (!path || path->empty() || !r.CurrentSlot) return -1;
@@ -404,25 +422,24 @@ int WriteAs(Editor& ed, int kind, const char* prompt) {
     r.CurrentSlot->Incomplete = false;
     RedrawStatus(ed);
     ed.text.Modified = true;
-    if (kind == 0) return 0;
-    kind = 1;
+    if (kind == WriteAsKind::kRename) return 0;
   }
-  return SaveText(ed, kind - 1, typed);
+  return SaveText(ed, SaveKindOf(kind), typed);
 }
 
 // --- opening --------------------------------------------------------------------------
 
-int OpenFile(Editor& ed, const std::string* name, int encoding) {
+int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding) {
   FileRing& r = ed.files;
   TextBuffer& t = ed.text;
-  InvalidateLineCache(ed);
+  InvalidateLineCache(ed.window);
   ed.loop.LastSaveTicks = ed.machine.Ticks();
   FileSlot* target = r.CurrentSlot;
   if (!name) {
     r.LeavingSlot = r.CurrentSlot;
     std::string prompt = gb::FileEditPrompt;
-    if (encoding == 1) prompt += gb::FileZwTag;
-    if (encoding == 2) prompt += gb::FileHzTag;
+    if (encoding == TextEncoding::kZw) prompt += gb::FileZwTag;
+    if (encoding == TextEncoding::kHz) prompt += gb::FileHzTag;
     prompt += gb::FileDirHint;
     char answer[kPromptCapacity + 2] = {};
     // Start-up offers its first file argument once, as it was typed.
@@ -468,20 +485,20 @@ int OpenFile(Editor& ed, const std::string* name, int encoding) {
   t.TextEnd = n;
   t.Text[n] = 0;
   t.Cursor = target ? std::clamp(target->SavedCursor, 0, t.TextEnd) : 0;
-  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawStatus(ed);
   if (t.Cursor == 0) {
     GotoLine(ed, target ? target->StartLine : 1);
   } else {
     ed.window.RowStart[0] = std::clamp(target->SavedTop, 0, t.Cursor);
-    LayoutWindow(ed, 0);
+    LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
     RedrawWindow(ed, -1);
   }
   ed.loop.CommandOk = true;
   return 1;
 }
 
-int OpenStartFiles(Editor& ed, const std::vector<std::string>& args, int encoding) {
+int OpenStartFiles(Editor& ed, const std::vector<std::string>& args, TextEncoding encoding) {
   FileRing& r = ed.files;
   if (args.empty()) {
     AddSlot(ed, kUnNamed, encoding);
@@ -524,7 +541,7 @@ void FileStatus(Editor& ed) {
               FormatText(gb::FileStatusLine, name.c_str(), static_cast<unsigned>(t.TextEnd), hanzi, lines,
                          cursor_line, t.Cursor - line_start + 1)
                   .c_str(),
-              -1);
+              MessageMode::kShow);
 }
 
 }  // namespace kv

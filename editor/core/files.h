@@ -11,11 +11,34 @@
 #include <string>
 #include <vector>
 
-#include "core/safe_write.h"
+#include "platform/safe_write.h"
 
 namespace kv {
 
 struct Editor;
+
+// How a file's text is encoded on disk.
+enum class TextEncoding : uint8_t { kPlain = 0, kZw = 1, kHz = 2 };
+
+// What SaveText writes.
+enum class SaveKind {
+  kFileEncoding = -1,  // the text, in the current file's encoding
+  kPlain = 0,          // the text as it is (GB2312)
+  kZw = 1,             // the text, zW encoded
+  kHz = 2,             // the text, HZ encoded
+  kAutoSave = 3,       // the text as it is, for recovery: no backup, the text stays modified
+  kBlock = 9,          // the marked block as it is (the whole text without one)
+};
+
+// What WriteAs does with the name it asks for.
+enum class WriteAsKind {
+  kRename,       // the current file takes the name; nothing is written
+  kNameAndSave,  // the current file takes the name and is saved, plain
+  kSavePlain,    // a copy of the text goes under the name, as SaveKind says
+  kSaveZw,
+  kSaveHz,
+  kSaveBlock,
+};
 
 inline constexpr const char* kUnNamed = "(UnNamed)";
 inline constexpr const char* kAutoSaveName = "autosave.kvx";
@@ -26,13 +49,13 @@ struct FileSlot {
   std::string FileName;  // full path, or a name beginning with '(' for none
   int SavedCursor = 0;
   int SavedTop = 0;
-  int Encoding = 0;      // 0 plain GB2312, 1 zW, 2 HZ
+  TextEncoding Encoding = TextEncoding::kPlain;
   int StartLine = 1;
   // The last load stopped short of the file's end (too long, unreadable):
   // saving the text back under this name would destroy the rest.
   bool Incomplete = false;
-  FileSlot* next = this;
-  FileSlot* previous = this;
+  FileSlot* Next = this;
+  FileSlot* Previous = this;
 };
 
 // Owns its slots; empty at start.
@@ -63,13 +86,13 @@ struct FileRing {
 
 // --- the ring ----------------------------------------------------------------
 // 0, or -1 when memory is short. An existing slot of that name just becomes current.
-int AddSlot(Editor& ed, const std::string& name, int encoding);
+int AddSlot(Editor& ed, const std::string& name, TextEncoding encoding);
 int RemoveCurrentSlot(Editor& ed);
 // One command-line argument or one word typed at the EditFile prompt:
 // 1 when it gave a slot (which is then current), 0 when none.
-int AddFileArgument(Editor& ed, const std::string& arg, int encoding);
+int AddFileArgument(Editor& ed, const std::string& arg, TextEncoding encoding);
 // The same, giving the first slot the word added (nullptr for none).
-FileSlot* AddFileArgumentSlot(Editor& ed, const std::string& arg, int encoding);
+FileSlot* AddFileArgumentSlot(Editor& ed, const std::string& arg, TextEncoding encoding);
 
 // A typed name made a full path. "" for an empty name, nullopt when its
 // directory cannot be entered or the directory window was escaped. The
@@ -80,29 +103,30 @@ void RestoreDirectory(Editor& ed);
 // --- loading and saving ------------------------------------------------------
 // Reads the file into the TextBuffer from position 0; the number of bytes
 // loaded (0 for a new file). A save of the file by another editor finishes
-// first. Sets CurrentSlot->Incomplete. An encoding of 1
-// (zW) or 2 (HZ) decodes the file as it is read, so that a text filling the
-// block comes back although its encoded form is longer.
-int LoadFile(Editor& ed, const std::string& path, int encoding = 0);
+// first. Sets CurrentSlot->Incomplete. A zW or HZ file is decoded as it is
+// read, so that a text filling the block comes back although its encoded form
+// is longer.
+int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding = TextEncoding::kPlain);
 // When an interrupted save left a copy of the old text beside path, says so
 // (naming both) and waits for a key.
 void WarnOfLeftOverCopy(Editor& ed, const std::string& path);
-// kind: -1 the current slot's encoding, 0 plain, 1 zW, 2 HZ, 3 autosave,
-// 9 the marked block. 0, or -1 on failure (the old file stays intact).
-int SaveText(Editor& ed, int kind, const std::string& path);
+// 0, or -1 on failure (the old file stays intact).
+int SaveText(Editor& ed, SaveKind kind, const std::string& path);
 int SaveCurrent(Editor& ed);
 // -1 cancel, 0 kept (or nothing to keep), 1 discard.
 int AskKeepChanges(Editor& ed);
-// kind 0 rename, -1 name an unnamed file and save, k >= 1 SaveText(k - 1).
-int WriteAs(Editor& ed, int kind, const char* prompt);
+// Asks for a name (the current one offered) and whether an existing file
+// there is to be overwritten, then does what kind says. 0 done, -1 escaped,
+// refused or failed.
+int WriteAs(Editor& ed, WriteAsKind kind, const char* prompt);
 bool DriveReady(Editor& ed, const std::string& path);
 // name nullptr: ask for one. 0 the prompt was escaped, 1 done, -1 cancelled
 // at the keep-changes question.
-int OpenFile(Editor& ed, const std::string* name, int encoding);
+int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding);
 void FileStatus(Editor& ed);
 
 // Start-up with the file arguments (none: one "(UnNamed)" slot): fills the
 // ring and opens the current file. Returns OpenFile's result (0: escaped).
-int OpenStartFiles(Editor& ed, const std::vector<std::string>& args, int encoding);
+int OpenStartFiles(Editor& ed, const std::vector<std::string>& args, TextEncoding encoding);
 
 }  // namespace kv

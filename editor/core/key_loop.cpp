@@ -9,18 +9,19 @@
 #include "core/editing.h"
 #include "core/editor.h"
 #include "core/files.h"
+#include "core/list_window.h"
+#include "core/logo.h"
+#include "core/macros.h"
+#include "core/menu.h"
 #include "core/prompt_line.h"
-#include "core/text_buffer.h"
+#include "core/quick_help.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
-#include "display/list_window.h"
-#include "display/logo.h"
-#include "display/menu.h"
-#include "display/quick_help.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "keys/macros.h"
+#include "keys_texts.h"
 
 namespace kv {
 
@@ -57,7 +58,7 @@ bool TakeOperand(Editor& ed, int* operand) {
 // Plays macro bytes until one is to be delivered (returned, with the literal
 // flag and DirectSelect set as it asks), or the macro ends or, in a prompt,
 // reaches a Pause (-1).
-int PlayMacro(Editor& ed, int mode) {
+int PlayMacro(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   for (;;) {
     if (l.PlayPointer < 0 || l.PlayPointer >= kMacroSize) StopPlayback(ed);
@@ -67,7 +68,7 @@ int PlayMacro(Editor& ed, int mode) {
       l.LiteralCount = 0;
       return -1;
     }
-    if (mode == 0 && b == cmd::Pause && l.LiteralCount == 0) return -1;
+    if (mode == GetCommandMode::kPrompt && b == cmd::Pause && l.LiteralCount == 0) return -1;
     if (CheckBreak(ed)) continue;
     ++l.PlayPointer;
     if (l.LiteralCount > 0) {
@@ -90,7 +91,7 @@ int PlayMacro(Editor& ed, int mode) {
         ed.ime.DirectSelect = true;
         break;
       case macro::Delay:
-        if (TakeOperand(ed, &operand)) Delay(ed, operand);
+        if (TakeOperand(ed, &operand)) Delay(ed.keyboard, operand);
         break;
       case cmd::JTrue:
       case cmd::JFalse:
@@ -125,14 +126,14 @@ int BottomLineClick(Editor& ed, int c) {
   if (c > 73) return cmd::PureChinese;
   if (c >= 70) return cmd::MacroRec;
   if (c < 6) {
-    if (!ime.NoPinYin) SetInputMode(ed, ed.InputMode() == kModeAscii ? kModePinYin : kModeAscii);
+    if (!ime.NoPinYin) SetInputMode(ed.ime, ed.InputMode() == kModeAscii ? kModePinYin : kModeAscii);
     return 0;
   }
   if (c <= 11 && ed.InputMode() != kModeAscii) return cmd::LianXiang;
   if (c >= 8 && c <= 49 && ime.TypedLen == 0 && ime.InputState == InputStateValue::Idle) return cmd::FileList;
   if (ime.InputState != InputStateValue::Idle) {
     if (ime.InputState == InputStateValue::Choosing) ed.ime.DirectSelect = true;
-    return MouseToKey(ed, c);
+    return MouseToKey(ed.ime, c);
   }
   return -1;
 }
@@ -145,14 +146,14 @@ int KeyMapValue(Editor& ed, int key) {
 // MetaKey: the binding of the next key in the MetaMap.
 int ReadMetaKey(Editor& ed) {
   const int bottom = ed.screen.BottomRow;
-  ClearRows(ed, bottom, bottom);
-  SetColour(ed, ed.Settings().MessageColor, false);
-  DrawText(ed, gb::LoopMetaPrompt, bottom, 0);
-  MouseShow(ed, true);
+  ClearRows(ed.screen, bottom, bottom);
+  SetColour(ed.screen, ed.Settings().MessageColor, false);
+  DrawText(ed.screen, gb::LoopMetaPrompt, bottom, 0);
+  MouseShow(ed.keyboard, true);
   int c;
-  while ((c = PollKey(ed)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
-  MouseShow(ed, false);
-  SetInputMode(ed, -ed.InputMode());
+  while ((c = PollKey(ed.keyboard)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
+  MouseShow(ed.keyboard, false);
+  RedrawInputStatus(ed.ime);
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
   return c >= 0 && c < kMetaMapSize ? ed.Keys().KeyMap[MetaMapIndex(c)] : 0;
 }
@@ -173,32 +174,32 @@ void AskRepeatCount(Editor& ed) {
   char answer[kPromptCapacity + 2] = "1";
   const int r = PromptLine(ed, answer, gb::LoopRepeatPrompt, ed.screen.BottomRow, true, kRepeatLimit);
   ed.loop.RepeatCount = r < 0 ? 0 : ParseRepeatCount(answer);
-  SetInputMode(ed, -ed.InputMode());
+  RedrawInputStatus(ed.ime);
 }
 
 struct WaitResult {
-  int key = 0;       // a raw key, or
-  int value = -1;    // a value made by holding the left button (scrolling)
+  int Key = 0;     // a raw key, or
+  int Value = -1;  // a value made by holding the left button (scrolling)
 };
 
-// Step 5 of the key loop: waits for a key with the pointer shown, minding
-// the timers and the mouse.
-WaitResult WaitForKey(Editor& ed, int mode) {
+// Waits for a key or a mouse event with the pointer shown, minding the idle
+// logo, the autosave, the cursor blink and a held left button.
+WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   const Screen& s = ed.screen;
   WaitResult result;
-  l.LastKeyTicks = ReadTicks(ed);
-  MouseShow(ed, true);
+  l.LastKeyTicks = ReadTicks(ed.machine);
+  MouseShow(ed.keyboard, true);
   for (;;) {
-    const MouseKey mk = MouseReadKey(ed);
-    const int row = mk.y / s.RowHeight, col = mk.x / 8;
-    int key = mk.key;
+    const MouseKey mk = MouseReadKey(ed.keyboard);
+    const int row = mk.Y / s.RowHeight, col = mk.X / 8;
+    int key = mk.Key;
     if (key != 0 && IsMouseEvent(key)) {
-      if (mode == 2 && row < s.BottomRow) {
-        MouseShow(ed, false);
+      if (mode == GetCommandMode::kMainLoop && row < s.BottomRow) {
+        MouseShow(ed.keyboard, false);
         PlaceCursorAt(ed, row, col);
-        MouseShow(ed, true);
-      } else if (mode == 2 && key != key::MouseLeft && key != key::MouseLR) {
+        MouseShow(ed.keyboard, true);
+      } else if (mode == GetCommandMode::kMainLoop && key != key::MouseLeft && key != key::MouseLR) {
         key = 0;
       }
       if (key != 0) {
@@ -207,41 +208,41 @@ WaitResult WaitForKey(Editor& ed, int mode) {
       }
     }
     if (key != 0) {
-      result.key = key;
+      result.Key = key;
       break;
     }
 
-    const uint32_t now = ReadTicks(ed);
-    if (mode == 2) {
+    const uint32_t now = ReadTicks(ed.machine);
+    if (mode == GetCommandMode::kMainLoop) {
       if (now - l.LastKeyTicks > kIdleLogoTicks) {
-        MouseShow(ed, false);
+        MouseShow(ed.keyboard, false);
         IdleLogo(ed);
-        l.LastKeyTicks = ReadTicks(ed);
-        MouseShow(ed, true);
+        l.LastKeyTicks = ReadTicks(ed.machine);
+        MouseShow(ed.keyboard, true);
       }
       const uint32_t minutes = ed.Settings().AutoSaveMinutes;
       if (minutes != 0 && now - l.LastSaveTicks > minutes * kTicksPerMinute) {
         const uint32_t before = l.LastSaveTicks;
-        MouseShow(ed, false);
-        SaveText(ed, 3, kAutoSaveName);
-        MouseShow(ed, true);
+        MouseShow(ed.keyboard, false);
+        SaveText(ed, SaveKind::kAutoSave, kAutoSaveName);
+        MouseShow(ed.keyboard, true);
         // A failed save must not be retried on every pass.
         if (l.LastSaveTicks == before) l.LastSaveTicks = now;
       }
-      const MousePress press = MousePressInfo(ed, 0);
-      if (press.buttons & 1) {
-        const int pressed_row = press.y / s.RowHeight;
+      const MousePress press = MousePressInfo(ed.keyboard, 0);
+      if (press.Buttons & 1) {
+        const int pressed_row = press.Y / s.RowHeight;
         if (row == 0 && pressed_row == 0) {
-          result.key = key::MouseRow0;
+          result.Key = key::MouseRow0;
           break;
         }
         if (row != pressed_row && row < s.BottomRow) {
           if (pressed_row <= row) {
-            result.value = cmd::ScrollDown;
+            result.Value = cmd::ScrollDown;
           } else if (ed.window.WindowTop() != 0) {
-            result.value = cmd::ScrollUp;
+            result.Value = cmd::ScrollUp;
           }
-          if (result.value >= 0) {
+          if (result.Value >= 0) {
             // One scroll per pass: the pointer moves on meanwhile.
             ed.machine.Idle(IdleReason::kKeyLoop);
             break;
@@ -250,23 +251,23 @@ WaitResult WaitForKey(Editor& ed, int mode) {
       }
     }
     if (ed.Settings().BlinkingCursor && now - l.LastBlinkTicks > kBlinkTicks) {
-      BlinkCursor(ed);
+      BlinkCursor(ed.screen);
       l.LastBlinkTicks = now;
     }
     ed.machine.Idle(IdleReason::kKeyLoop);
   }
-  MouseShow(ed, false);
+  MouseShow(ed.keyboard, false);
   return result;
 }
 
-// Step 7: appends the value to the recording. Returns the value to deliver.
-int Record(Editor& ed, int mode, int value) {
+// While recording, appends the value to the macro. Returns the value to deliver.
+int Record(Editor& ed, GetCommandMode mode, int value) {
   KeyLoopState& l = ed.loop;
   if (!l.Recording || value == 0 || value == cmd::MacroRec || value == cmd::MacroExec) return value;
   const int marker = l.LiteralFlag || ed.ime.DirectSelect ? 1 : 0;
   // The marker, the value and the terminating 0 must all stay inside.
   if (l.RecordPointer + marker + 2 > kMacroSize - 1 || l.RecordPointer >= kMacroSize - 1) {
-    if (mode == 2) return cmd::MacroRec;
+    if (mode == GetCommandMode::kMainLoop) return cmd::MacroRec;
     // A prompt or a key wait would not carry the command out, and every
     // later key would turn into it: end the recording here instead.
     MacroRec(ed);
@@ -287,6 +288,114 @@ bool KeepsDeletedRun(int value) {
          value == cmd::DelToBegLine || value == cmd::DelToEndLine;
 }
 
+// What a raw key from the keyboard or a repetition gives.
+struct KeyValue {
+  enum Kinds {
+    kValue,    // Value (FromKeyMap: the KeyMap's entry for the key)
+    kDropped,  // a literal byte above 0xA0, which would start a GbChar: the next key is read
+    kAtOnce,   // Alt+digit with no list to choose from: GetCommand returns 1
+  };
+  Kinds Kind = kValue;
+  int Value = 0;
+  bool FromKeyMap = false;
+};
+
+// A raw key's value: the BottomLine's mouse clicks, Alt+digit choosing a
+// candidate, literal bytes, printable characters and a press held on row 0
+// have their own; every other key has its KeyMap entry.
+KeyValue RawKeyValue(Editor& ed, int raw) {
+  KeyLoopState& l = ed.loop;
+  const bool on_bottom = IsMouseEvent(raw) && l.MouseRow >= ed.screen.BottomRow;
+  int value = -1;
+  if (raw == key::MouseLR && on_bottom) {
+    value = cmd::Escape;
+  } else if (raw == key::MouseLeft && on_bottom) {
+    value = BottomLineClick(ed, l.MouseCol);
+  } else if (raw >= key::AltDigitFirst && raw <= key::AltDigitLast && !l.LiteralFlag) {
+    if (ed.ime.InputState == InputStateValue::Idle) return {KeyValue::kAtOnce};
+    ed.ime.DirectSelect = true;
+    value = raw == key::AltDigitLast ? '0' : '1' + (raw - key::AltDigitFirst);
+  } else if (l.LiteralFlag) {
+    if (raw > 0xA0 && raw != key::SharpS) return {KeyValue::kDropped};
+    value = raw == key::SharpS ? key::SharpSInText : raw;
+  } else if (raw >= 0x20 && raw <= 0x7E) {
+    value = raw;
+  } else if (raw == key::MouseRow0) {
+    value = cmd::Menu;
+  }
+  if (value >= 0) return {KeyValue::kValue, value};
+  return {KeyValue::kValue, KeyMapValue(ed, raw), true};
+}
+
+// The next key when no macro plays.
+struct RawKey {
+  enum Kinds {
+    kKey,     // Key, read or (Repetition) the key RepeatCmd repeats
+    kBreak,   // a Ctrl-Break ended the repetitions: the loop starts again
+    kScroll,  // Key is the value of the left button held on the text (scrolling)
+  };
+  Kinds Kind = kKey;
+  int Key = 0;
+  bool Repetition = false;
+};
+
+// RepeatCmd's key once more as it was typed, or a key or mouse event from the
+// keyboard with the flags it came with.
+RawKey NextRawKey(Editor& ed, GetCommandMode mode) {
+  KeyLoopState& l = ed.loop;
+  if (l.ScreenOffFlag) {
+    l.ScreenOffFlag = false;
+    RedrawWindow(ed, -1);
+  }
+  if (l.RepeatCount > 0) {
+    if (CheckBreak(ed)) return {RawKey::kBreak};
+    --l.RepeatCount;
+    l.LiteralFlag = l.RepeatLiteral;
+    l.KeypadKey = false;
+    return {RawKey::kKey, l.RepeatKey, true};
+  }
+  const WaitResult w = WaitForKey(ed, mode);
+  l.CommandOk = true;
+  if (w.Value >= 0) return {RawKey::kScroll, w.Value};
+  l.LastRawKey = w.Key;
+  l.LiteralFlag = ed.keyboard.Literal;
+  l.KeypadKey = ed.keyboard.KeypadKey;
+  l.FromKeyboard = true;
+  return {RawKey::kKey, w.Key};
+}
+
+// The commands the key loop carries out itself: MetaKey takes the next key's
+// MetaMap entry; RepeatCmd (except in a prompt) asks for its count. False
+// when the value is spent and the next one is to be read.
+bool TakeCommand(Editor& ed, GetCommandMode mode, int* value) {
+  if (*value == cmd::MetaKey) *value = ReadMetaKey(ed);
+  if (mode != GetCommandMode::kPrompt && *value == cmd::RepeatCmd) {
+    AskRepeatCount(ed);
+    return false;
+  }
+  return true;
+}
+
+// A key bound to macro n starts it playing; unless it is a repetition, RepeatCmd
+// repeats it from now on.
+void StartMacroKey(KeyLoopState& l, int n, int raw, bool repetition) {
+  l.PlayPointer = 3 * n;
+  l.BreakFlag = 0;
+  l.CommandOk = true;
+  if (!repetition) {
+    l.RepeatKey = raw;
+    l.RepeatLiteral = false;
+  }
+}
+
+// The value leaves GetCommand: into the recording, and a deletion run ends
+// unless the value deletes too.
+int Deliver(Editor& ed, GetCommandMode mode, int value) {
+  value = Record(ed, mode, value);
+  if (!KeepsDeletedRun(value)) EndDeletedRun(ed.deleted);
+  return value;
+}
+
 int BackspaceCommand(Editor& ed) {
   EditAtCursor(ed, nullptr, key::Backspace);
   return 0;
@@ -298,103 +407,37 @@ int KeyboardCommand(Editor& ed) { return ChooseKeyboard(ed); }
 
 }  // namespace
 
-int GetCommand(Editor& ed, int mode) {
+int GetCommand(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   ed.ime.DirectSelect = false;
   for (;;) {
     l.FromKeyboard = false;
     int value = PlayMacro(ed, mode);
     l.FromMacro = value >= 0;
-    bool from_map = false;
-    if (value < 0) {
-      // The keyboard.
-      if (l.ScreenOffFlag) {
-        l.ScreenOffFlag = false;
-        RedrawWindow(ed, -1);
-      }
-      int raw;
-      bool repetition = false;
-      if (l.RepeatCount > 0) {
-        if (CheckBreak(ed)) continue;
-        --l.RepeatCount;
-        raw = l.RepeatKey;
-        l.LiteralFlag = l.RepeatLiteral;
-        l.KeypadKey = false;
-        repetition = true;
-      } else {
-        const WaitResult w = WaitForKey(ed, mode);
-        l.CommandOk = true;
-        if (w.value >= 0) {
-          l.LiteralFlag = false;
-          value = Record(ed, mode, w.value);
-          EndDeletedRun(ed);
-          return value;
-        }
-        raw = w.key;
-        l.LastRawKey = raw;
-        l.LiteralFlag = l.keys.Literal;
-        l.KeypadKey = l.keys.KeypadKey;
-        l.FromKeyboard = true;
-      }
-
-      // The raw key to a value.
-      const bool on_bottom = IsMouseEvent(raw) && l.MouseRow >= ed.screen.BottomRow;
-      value = -1;
-      if (raw == key::MouseLR && on_bottom) {
-        value = cmd::Escape;
-      } else if (raw == key::MouseLeft && on_bottom) {
-        value = BottomLineClick(ed, l.MouseCol);
-      } else if (raw >= key::AltDigitFirst && raw <= key::AltDigitLast && !l.LiteralFlag) {
-        if (ed.ime.InputState == InputStateValue::Idle) return 1;
-        ed.ime.DirectSelect = true;
-        value = raw == key::AltDigitLast ? '0' : raw - 0xC7;
-      } else if (l.LiteralFlag) {
-        if (raw == 0xE1) {
-          value = 0x9E;
-        } else if (raw <= 0xA0) {
-          value = raw;
-        } else {
-          continue;
-        }
-      } else if (raw >= 0x20 && raw <= 0x7E) {
-        value = raw;
-      } else if (raw == key::MouseRow0) {
-        value = cmd::Menu;
-      }
-      if (value < 0) {
-        value = KeyMapValue(ed, raw);
-        from_map = true;
-      }
-      if (value == cmd::MetaKey) value = ReadMetaKey(ed);
-      if (mode != 0 && value == cmd::RepeatCmd) {
-        AskRepeatCount(ed);
-        continue;
-      }
-      if (mode != 0 && from_map && value >= 1 && value <= 0x7E) {
-        l.PlayPointer = 3 * value;
-        l.BreakFlag = 0;
-        l.CommandOk = true;
-        if (!repetition) {
-          l.RepeatKey = raw;
-          l.RepeatLiteral = false;
-        }
-        continue;
-      }
-      if (mode != 0 && !repetition) {
-        l.RepeatKey = raw;
-        l.RepeatLiteral = l.LiteralFlag;
-      }
-    } else if (!l.LiteralFlag) {
-      if (value == cmd::MetaKey) value = ReadMetaKey(ed);
-      if (mode != 0 && value == cmd::RepeatCmd) {
-        AskRepeatCount(ed);
-        continue;
-      }
+    if (value >= 0) {
+      if (!l.LiteralFlag && !TakeCommand(ed, mode, &value)) continue;
+      return Deliver(ed, mode, value);
     }
-
-    value = Record(ed, mode, value);
-    if (!KeepsDeletedRun(value)) EndDeletedRun(ed);
-    return value;
+    const RawKey raw = NextRawKey(ed, mode);
+    if (raw.Kind == RawKey::kBreak) continue;
+    if (raw.Kind == RawKey::kScroll) {
+      l.LiteralFlag = false;
+      return Deliver(ed, mode, raw.Key);
+    }
+    const KeyValue k = RawKeyValue(ed, raw.Key);
+    if (k.Kind == KeyValue::kAtOnce) return 1;
+    if (k.Kind == KeyValue::kDropped) continue;
+    value = k.Value;
+    if (!TakeCommand(ed, mode, &value)) continue;
+    if (mode != GetCommandMode::kPrompt && k.FromKeyMap && value >= 1 && value <= 0x7E) {
+      StartMacroKey(l, value, raw.Key, raw.Repetition);
+      continue;
+    }
+    if (mode != GetCommandMode::kPrompt && !raw.Repetition) {
+      l.RepeatKey = raw.Key;
+      l.RepeatLiteral = l.LiteralFlag;
+    }
+    return Deliver(ed, mode, value);
   }
 }
 
@@ -407,9 +450,9 @@ int ExecuteCommand(Editor& ed, int code) {
     // nothing had been chosen.
     code = cmd::Nothing;
   } else if (code == cmd::Menu || menu_escape) {
-    ShowCursor(ed, false);
+    ShowCursor(ed.screen, false);
     code = RunMenu(ed);
-    ShowCursor(ed, true);
+    ShowCursor(ed.screen, true);
     if (l.Recording && l.RecordPointer >= 0 && l.RecordPointer < kMacroSize && code != cmd::Nothing &&
         code != cmd::MacroRec && code != cmd::MacroExec) {
       Macros(ed)[l.RecordPointer] = static_cast<uint8_t>(code);
@@ -417,7 +460,7 @@ int ExecuteCommand(Editor& ed, int code) {
   }
   l.LastCommand = code;
   if (code == cmd::Nothing) return 0;
-  const CommandHandler handler = code >= 0 && code <= cmd::Keyboard ? ed.handlers.at[code] : nullptr;
+  const CommandHandler handler = code >= 0 && code <= cmd::Keyboard ? ed.handlers.At[code] : nullptr;
   if (!handler) {
     FailCommand(ed);
     return 0;
@@ -425,7 +468,7 @@ int ExecuteCommand(Editor& ed, int code) {
   return handler(ed);
 }
 
-int WaitKey(Editor& ed) { return GetCommand(ed, 1); }
+int WaitKey(Editor& ed) { return GetCommand(ed, GetCommandMode::kAnyKey); }
 
 int CheckBreak(Editor& ed) {
   ed.machine.CheckInterrupt();
@@ -434,40 +477,53 @@ int CheckBreak(Editor& ed) {
   StopPlayback(ed);
   l.BreakFlag = 0;
   l.RepeatCount = 0;
-  LayoutWindow(ed, 0);
-  ClearRows(ed, 0, ed.screen.BottomRow - 1);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+  ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawWindow(ed, -1);
   return 1;
 }
 
 void FailCommand(Editor& ed) {
-  if (ed.Settings().ErrorBeep) Beep(ed, ed.Settings().BeepFrequency, 2);
+  if (ed.Settings().ErrorBeep) Beep(ed.keyboard, ed.Settings().BeepFrequency, 2);
   ed.loop.CommandOk = false;
 }
 
-int ShowMessage(Editor& ed, const char* text, int mode) {
+int ShowMessage(Editor& ed, const char* text, MessageMode mode) {
   const int bottom = ed.screen.BottomRow;
-  ClearRows(ed, bottom, bottom);
-  SetColour(ed, ed.Settings().MessageColor, false);
-  DrawText(ed, FitText(text, kWindowColumns).c_str(), bottom, 0);
-  if (mode == 1) {
+  ClearRows(ed.screen, bottom, bottom);
+  SetColour(ed.screen, ed.Settings().MessageColor, false);
+  DrawText(ed.screen, FitText(text, kWindowColumns).c_str(), bottom, 0);
+  if (mode == MessageMode::kAsk) {
     const int key = WaitKey(ed);
-    SetInputMode(ed, -ed.InputMode());
+    RedrawInputStatus(ed.ime);
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
   }
   ed.ime.StatusOverwritten = true;
-  if (mode == 0) {
+  if (mode == MessageMode::kError) {
     FailCommand(ed);
-    Delay(ed, 20);
+    Delay(ed.keyboard, 20);
     return 0;
   }
   return -1;
 }
 
+int ChooseKeyboard(Editor& ed) {
+  for (;;) {
+    switch (ShowMessage(ed, gb::KeysChooseKeyboard, MessageMode::kAsk)) {
+      case 'E': ed.Settings().KeyboardLayout = 0; return 0;
+      case 'F': ed.Settings().KeyboardLayout = 1; return 0;
+      case 'G': ed.Settings().KeyboardLayout = 2; return 0;
+      case 'S': ed.Settings().KeyboardLayout = 3; return 0;
+      case cmd::Escape: return 0;
+      default: break;
+    }
+  }
+}
+
 void InstallKeyLoopCommands(CommandHandlers& h) {
-  h.at[cmd::TextBackspace] = BackspaceCommand;
-  h.at[cmd::QuickHelp] = QuickHelpCommand;
-  h.at[cmd::Keyboard] = KeyboardCommand;
+  h.At[cmd::TextBackspace] = BackspaceCommand;
+  h.At[cmd::QuickHelp] = QuickHelpCommand;
+  h.At[cmd::Keyboard] = KeyboardCommand;
 }
 
 }  // namespace kv

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "keys/keyboard.h"
-
 namespace kv {
 
 struct Editor;
@@ -41,13 +39,17 @@ struct KeyLoopState {
   uint32_t LastSaveTicks = 0;
   int MouseRow = 0, MouseCol = 0;  // where the last mouse event happened
   volatile uint8_t BreakFlag = 0;
-  KeyboardState keys;  // the keyboard and mouse as PollKey left them
 };
 
-// mode 0: prompt input (a macro Pause hands over to the keyboard; macro keys
-// and RepeatCmd come back unprocessed); 1: "press any key"; 2: the main loop
-// (idle logo, autosave, mouse in the text).
-int GetCommand(Editor& ed, int mode);
+// Who asks GetCommand for the next value.
+enum class GetCommandMode {
+  // Prompt input: a macro's Pause hands over to the keyboard; macro keys and
+  // RepeatCmd come back unprocessed.
+  kPrompt = 0,
+  kAnyKey = 1,    // "press any key"
+  kMainLoop = 2,  // the main loop: the idle logo, autosave, the mouse in the text
+};
+int GetCommand(Editor& ed, GetCommandMode mode);
 // 0, or QuitAll / NextFile / PrevFile for the main loop.
 int ExecuteCommand(Editor& ed, int code);
 int WaitKey(Editor& ed);
@@ -55,8 +57,14 @@ int WaitKey(Editor& ed);
 // redraws the window and returns 1.
 int CheckBreak(Editor& ed);
 void FailCommand(Editor& ed);
-// mode 1: wait for a key and return it upper-cased; 0: error (beep, pause);
-// -1: only show.
-int ShowMessage(Editor& ed, const char* text, int mode);
+// What ShowMessage does once the text is on the BottomLine.
+enum class MessageMode {
+  kAsk = 1,    // waits for a key and returns it upper-cased
+  kError = 0,  // the error beep, the command fails, a pause of 20 ticks; returns 0
+  kShow = -1,  // nothing more; returns -1
+};
+int ShowMessage(Editor& ed, const char* text, MessageMode mode);
+// The Keyboard command: asks for E, F, G or S and sets KeyboardLayout.
+int ChooseKeyboard(Editor& ed);
 
 }  // namespace kv

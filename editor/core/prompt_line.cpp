@@ -9,10 +9,10 @@
 #include "core/directory.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
 #include "core/startup.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
-#include "display/list_window.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 
@@ -20,11 +20,11 @@ namespace kv {
 namespace {
 
 struct Prompt {
-  int row;
-  int h;  // prompt width = column of the answer
-  bool bottom;
-  int saved_mode;
-  uint8_t saved_pure;
+  int Row;
+  int AnswerColumn;  // the prompt's width
+  bool OnBottomLine;
+  int SavedMode;
+  uint8_t SavedPure;
 };
 
 void ClearAnswer(PromptEdit& p) {
@@ -34,17 +34,17 @@ void ClearAnswer(PromptEdit& p) {
 
 void DrawAnswer(Editor& ed, const Prompt& pr, int colour) {
   const PromptEdit& p = ed.prompt;
-  ClearCells(ed, pr.row, pr.h, kWindowColumns - 1);
-  SetColour(ed, colour, false);
-  DrawText(ed, FitText(reinterpret_cast<const char*>(p.PromptBuffer), kWindowColumns - pr.h).c_str(), pr.row, pr.h);
-  MoveCursor(ed, pr.row, std::min(pr.h + p.Position, kWindowColumns - 1));
+  ClearCells(ed.screen, pr.Row, pr.AnswerColumn, kWindowColumns - 1);
+  SetColour(ed.screen, colour, false);
+  DrawText(ed.screen, FitText(reinterpret_cast<const char*>(p.PromptBuffer), kWindowColumns - pr.AnswerColumn).c_str(), pr.Row, pr.AnswerColumn);
+  MoveCursor(ed.screen, pr.Row, std::min(pr.AnswerColumn + p.Position, kWindowColumns - 1));
 }
 
 // Puts the input mode and pure-Chinese state found on entry back; the mode
 // only redraws, so a table method is not asked for again.
 void RestoreInput(Editor& ed, const Prompt& pr) {
-  ed.Settings().StartInputMode = static_cast<uint8_t>(pr.saved_mode);
-  SetInputMode(ed, -pr.saved_mode);
+  ed.Settings().StartInputMode = static_cast<uint8_t>(pr.SavedMode);
+  RedrawInputStatus(ed.ime);
 }
 
 void CopyBack(const Editor& ed, char* buffer) {
@@ -68,25 +68,26 @@ void StepRight(PromptEdit& p) {
 
 // An input-mode command typed in a prompt on a text row; false for others.
 bool SwitchInputMode(Editor& ed, int key, Prompt& pr) {
+  // The methods that need pinyin.dic's buffer are refused without it.
   const bool pinyin = !ed.ime.NoPinYin;
-  int mode = -1;
+  InputModeValue mode;
   switch (key) {
-    case cmd::PYinput: mode = pinyin ? kModePinYin : -2; break;
+    case cmd::PYinput: mode = kModePinYin; break;
     case cmd::GBinput: mode = kModeGb; break;
     case cmd::QWinput: mode = kModeQuWei; break;
     case cmd::ASCinput: mode = kModeAscii; break;
-    case cmd::EXinput: mode = pinyin ? kModeTable : -2; break;
+    case cmd::EXinput: mode = kModeTable; break;
     case cmd::PureChinese:
       ed.Settings().StartPureChinese = !ed.Settings().StartPureChinese;
-      SetInputMode(ed, -ed.InputMode());
-      pr.saved_pure = ed.Settings().StartPureChinese;
+      RedrawInputStatus(ed.ime);
+      pr.SavedPure = ed.Settings().StartPureChinese;
       return true;
     default: return false;
   }
-  if (mode == -2) {
+  if (!pinyin && (mode == kModePinYin || mode == kModeTable)) {
     FailCommand(ed);
   } else {
-    SetInputMode(ed, mode);
+    SetInputMode(ed.ime, mode);
   }
   return true;
 }
@@ -98,8 +99,8 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
   KeyLoopState& l = ed.loop;
   Prompt pr{row, std::min<int>(static_cast<int>(std::strlen(prompt)), kWindowColumns - 1),
             row >= ed.screen.BottomRow, ed.InputMode(), ed.Settings().StartPureChinese};
-  if (pr.bottom) {
-    SetInputMode(ed, kModeAscii);
+  if (pr.OnBottomLine) {
+    SetInputMode(ed.ime, kModeAscii);
     ed.Settings().StartPureChinese = 0;
   }
 
@@ -109,15 +110,15 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
   p.End = p.Position = static_cast<int>(length);
   p.PromptActive = true;
 
-  ClearRows(ed, row, row);
-  SetColour(ed, ed.Settings().MessageColor, false);
-  DrawText(ed, FitText(prompt, pr.h).c_str(), row, 0);
+  ClearRows(ed.screen, row, row);
+  SetColour(ed.screen, ed.Settings().MessageColor, false);
+  DrawText(ed.screen, FitText(prompt, pr.AnswerColumn).c_str(), row, 0);
   DrawAnswer(ed, pr, ed.Settings().MessageColor);
 
   bool first = true;
   int key;
   for (;;) {
-    key = GetCommand(ed, 0);
+    key = GetCommand(ed, GetCommandMode::kPrompt);
     const bool literal = l.LiteralFlag;
     const bool shift_enter = l.FromKeyboard && l.LastRawKey == key::ShiftEnter;
     if (first) {
@@ -125,7 +126,7 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
       // Typing replaces the offered answer; moving and Enter keep it.
       if ((key >= 0x20 && key < 0x7F) || literal || key == cmd::TabRight || shift_enter) ClearAnswer(p);
     }
-    const bool room = p.End + pr.h < limit;
+    const bool room = p.End + pr.AnswerColumn < limit;
 
     if (literal || key == key::AltSpace || key == key::AltComma || key == key::AltPeriod) {
       if (room) {
@@ -139,14 +140,14 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
     if (key == 0 || key == cmd::Escape || key == cmd::Enter || key == l.LastCommand) break;
 
     const bool directory_key = l.FromKeyboard && (l.LastRawKey == key::F1 || l.LastRawKey == key::MouseRight);
-    if (pr.bottom && (directory_key || key == cmd::ListDir)) {
-      ClearCells(ed, row, pr.h, kWindowColumns - 1);
-      MoveCursor(ed, row, pr.h);
+    if (pr.OnBottomLine && (directory_key || key == cmd::ListDir)) {
+      ClearCells(ed.screen, row, pr.AnswerColumn, kWindowColumns - 1);
+      MoveCursor(ed.screen, row, pr.AnswerColumn);
       const std::optional<std::string> path = DirectoryWindow(ed);
       RestoreInput(ed, pr);
       p.PromptActive = false;
-      ed.Settings().StartPureChinese = pr.saved_pure;
-      MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+      ed.Settings().StartPureChinese = pr.SavedPure;
+      MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
       // A path the caller's buffer cannot hold whole would name another file.
       if (!path || path->size() > static_cast<size_t>(kPromptCapacity)) {
         if (path) FailCommand(ed);
@@ -156,7 +157,7 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
       return 0;
     }
 
-    if (room && (key == cmd::HardReturn || shift_enter) && !pr.bottom) {
+    if (room && (key == cmd::HardReturn || shift_enter) && !pr.OnBottomLine) {
       EditAtCursor(ed, nullptr, '\n');
     } else if ((room || key == key::Backspace) && HandleTextKey(ed, key)) {
     } else if (key == cmd::DelLine) {
@@ -173,7 +174,7 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
       p.Position = p.End;
     } else if (key == cmd::TabRight && room) {
       EditAtCursor(ed, nullptr, '\t');
-    } else if (!pr.bottom && SwitchInputMode(ed, key, pr)) {
+    } else if (!pr.OnBottomLine && SwitchInputMode(ed, key, pr)) {
       continue;
     } else {
       FailCommand(ed);
@@ -182,15 +183,15 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
     DrawAnswer(ed, pr, ed.Settings().BottomLineColor);
   }
 
-  ClearRows(ed, row, row);
-  if (pr.bottom) {
+  ClearRows(ed.screen, row, row);
+  if (pr.OnBottomLine) {
     RestoreInput(ed, pr);
-    MoveCursor(ed, ed.window.CursorWinRow, ed.window.CursorWinCol);
+    MoveCursor(ed.screen, ed.window.CursorWinRow, ed.window.CursorWinCol);
   } else {
     RedrawWindow(ed, 0);
   }
   p.PromptActive = false;
-  ed.Settings().StartPureChinese = pr.saved_pure;
+  ed.Settings().StartPureChinese = pr.SavedPure;
   // The macro's Pause that handed this prompt to the user is done with.
   if (l.PlayPointer >= 0 && l.PlayPointer < static_cast<int>(macro::kBufferSize) &&
       ed.Keys().MacroBuffer[l.PlayPointer] == cmd::Pause) {

@@ -11,7 +11,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
@@ -35,7 +35,7 @@ void ShowFormatted(Editor& ed, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  ShowMessage(ed, line, -1);
+  ShowMessage(ed, line, MessageMode::kShow);
 }
 
 // The prompt buffer starts from what the user typed last.
@@ -54,7 +54,7 @@ bool ReplaceMatch(Editor& ed, int n) {
   const int length = static_cast<int>(r.size());
   // The test EditAtCursor makes, for the text after the deletion.
   if (t.TextEnd - n >= kTextCapacity - length) {
-    ShowMessage(ed, gb::TextMemoryFull, 0);
+    ShowMessage(ed, gb::TextMemoryFull, MessageMode::kError);
     return false;
   }
   DeleteAtCursor(ed, n, false);
@@ -80,8 +80,8 @@ void PlaceTextCursor(Editor& ed) {
     ShowMatchRow(ed);
     return;
   }
-  LayoutWindow(ed, 0);
-  MoveCursor(ed, w.CursorWinRow, w.CursorWinCol);
+  LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+  MoveCursor(ed.screen, w.CursorWinRow, w.CursorWinCol);
 }
 
 int SearchCommand(Editor& ed) {
@@ -146,13 +146,13 @@ void HighlightMatch(Editor& ed) {
   const std::string& p = ed.search.SearchPattern;
   const int bottom = ed.screen.BottomRow;
   int row = ed.window.CursorWinRow, col = ed.window.CursorWinCol;
-  SetColour(ed, ed.Settings().TextColor, true);
+  SetColour(ed.screen, ed.Settings().TextColor, true);
   // Wrapped as the window wraps the text under it, and only as far as the
   // window reaches; each row's piece is drawn on its own.
   std::string piece;
   int piece_row = row, piece_col = col;
   auto flush = [&] {
-    if (!piece.empty()) DrawTextLines(ed, piece.c_str(), piece_row, piece_col);
+    if (!piece.empty()) DrawTextLines(ed.screen, piece.c_str(), piece_row, piece_col);
     piece.clear();
   };
   for (size_t i = 0; i < p.size() && row < bottom;) {
@@ -170,7 +170,7 @@ void HighlightMatch(Editor& ed) {
     } else if (b > 0xA0) {
       // A lone first byte is one cell in the window; drawn alone, it stays so.
       flush();
-      DrawAscii(ed, b, row, col);
+      DrawAscii(ed.screen, b, row, col);
       ++col, ++i;
       piece_row = row, piece_col = col;
     } else {
@@ -186,7 +186,7 @@ void HighlightMatch(Editor& ed) {
     }
   }
   flush();
-  SetColour(ed, ed.Settings().TextColor, false);
+  SetColour(ed.screen, ed.Settings().TextColor, false);
 }
 
 void SearchAgain(Editor& ed, int direction, bool ask) {
@@ -220,16 +220,16 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
     if (PromptLine(ed, answer, gb::SearchReplaceWithPrompt, SearchRow(ed), true, kReplacePromptLimit) < 0) return;
     s.ReplaceText = answer;
   }
-  const int n = static_cast<int>(s.Tables.length);
-  ResetInput(ed);
+  const int n = static_cast<int>(s.Tables.Length);
+  ResetInput(ed.ime);
   if (count_mode) {
-    ShowMessage(ed, gb::SearchCounting, -1);
+    ShowMessage(ed, gb::SearchCounting, MessageMode::kShow);
     start_cursor = t.Cursor;
   }
 
   bool block = false;
   if (t.BlockMarked() && !automatic) {
-    const int key = ShowMessage(ed, gb::SearchRangeQuestion, 1);
+    const int key = ShowMessage(ed, gb::SearchRangeQuestion, MessageMode::kAsk);
     if (IsEscape(key)) return;
     if (key == 'M') {
       block = true;
@@ -254,14 +254,14 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
       ShowMatchRow(ed);
       HighlightMatch(ed);
       for (;;) {
-        key = ShowMessage(ed, gb::SearchConfirm, 1);
+        key = ShowMessage(ed, gb::SearchConfirm, MessageMode::kAsk);
         if (IsEscape(key) || key == 'Y' || key == 'N' || key == 'G' || key == 'O' || key == 'Q') break;
         FailCommand(ed);
       }
       if (key == 'G') confirm = false;
     }
     if (!confirm && !announced) {
-      ShowMessage(ed, gb::SearchAutomatic, -1);
+      ShowMessage(ed, gb::SearchAutomatic, MessageMode::kShow);
       announced = true;
     }
     if (IsEscape(key) || key == 'Q') break;
@@ -296,12 +296,12 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
 }
 
 void InstallSearchCommands(CommandHandlers& h) {
-  h.at[cmd::Search] = SearchCommand;
-  h.at[cmd::SearchForward] = SearchForwardCommand;
-  h.at[cmd::SearchBackward] = SearchBackwardCommand;
-  h.at[cmd::SearchReplace] = SearchReplaceCommand;
-  h.at[cmd::Replace] = ReplaceCommand;
-  h.at[cmd::WordCount] = WordCountCommand;
+  h.At[cmd::Search] = SearchCommand;
+  h.At[cmd::SearchForward] = SearchForwardCommand;
+  h.At[cmd::SearchBackward] = SearchBackwardCommand;
+  h.At[cmd::SearchReplace] = SearchReplaceCommand;
+  h.At[cmd::Replace] = ReplaceCommand;
+  h.At[cmd::WordCount] = WordCountCommand;
 }
 
 }  // namespace kv

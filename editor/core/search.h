@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/search_engine.h"
+#include "text/search_engine.h"
 
 namespace kv {
 

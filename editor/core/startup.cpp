@@ -7,14 +7,15 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/logo.h"
+#include "core/macros.h"
+#include "core/text_entry.h"
 #include "core_texts.h"
 #include "display/fonts.h"
-#include "display/logo.h"
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
-#include "keys/macros.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kBuildDate = "Jun 10 1992";
 // the flag that long operations poll.
 void OnInterrupt(void* context) {
   auto& ed = *static_cast<Editor*>(context);
-  if (ed.machine.Video().mode == kGraphicsMode) DrawSeparator(ed);
+  if (ed.machine.Video().mode == kGraphicsMode) DrawSeparator(ed.screen);
   ed.loop.BreakFlag = 1;
 }
 
@@ -48,26 +49,23 @@ bool IniValue(const std::string& line, const char* key, std::string* value) {
 }
 
 // KVZK= on the first line, KVDIC= on the second, and after them lines
-// LPT1= to LPT4= naming where each printer port sends its bytes.
+// LPT1= to LPT4= naming where each printer port sends its bytes: of the
+// program's KAVORI.INI and then of the user's, whose lines win.
 void ReadIniFile(Editor& ed) {
-  auto file = ed.machine.Open(ed.start.ProgramDir + "/KAVORI.INI", OpenFor::kRead, FileMode::kText);
-  if (!file) return;
-  std::vector<std::string> lines(1);
-  char c;
-  while (lines.size() <= 64 && file->Read(&c, 1) == 1) {
-    if (c == '\n') lines.emplace_back();
-    else if (lines.back().size() < 255) lines.back() += c;
-  }
   std::string value;
-  if (IniValue(lines[0].substr(0, 80), "KVZK=", &value)) ed.start.FontDir = value;
-  if (lines.size() > 1 && IniValue(lines[1].substr(0, 80), "KVDIC=", &value)) ed.start.DicDir = value;
-  for (size_t i = 2; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.size() < 5 || line.compare(0, 3, "LPT") != 0 || line[3] < '1' || line[3] > '4' || line[4] != '=') continue;
-    // A path may hold blanks: the value is the rest of the line.
-    std::string dest = line.substr(5);
-    while (!dest.empty() && static_cast<unsigned char>(dest.back()) <= 0x20) dest.pop_back();
-    ed.start.PrinterDestinations[line[3] - '1'] = dest;
+  for (const IniFile& ini : KavoriIniFiles(ed.data)) {
+    const std::vector<std::string>& lines = ini.lines;
+    if (lines.size() > 0 && IniValue(lines[0].substr(0, 80), "KVZK=", &value)) ed.start.FontDir = value;
+    if (lines.size() > 1 && IniValue(lines[1].substr(0, 80), "KVDIC=", &value)) ed.start.DicDir = value;
+    for (size_t i = 2; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.size() < 5 || line.compare(0, 3, "LPT") != 0 || line[3] < '1' || line[3] > '4' || line[4] != '=')
+        continue;
+      // A path may hold blanks: the value is the rest of the line.
+      std::string dest = line.substr(5);
+      while (!dest.empty() && static_cast<unsigned char>(dest.back()) <= 0x20) dest.pop_back();
+      ed.start.PrinterDestinations[line[3] - '1'] = dest;
+    }
   }
 }
 
@@ -85,11 +83,11 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
     switch (letter) {
       case '?': ed.loop.PlayPointer = 0; break;
       case 'h':
-        if (arg == "-hz") ed.start.FileEncoding = 2;
+        if (arg == "-hz") ed.start.FileEncoding = TextEncoding::kHz;
         else ed.loop.PlayPointer = 0;
         break;
       case 'z':
-        if (arg == "-zw") ed.start.FileEncoding = 1;
+        if (arg == "-zw") ed.start.FileEncoding = TextEncoding::kZw;
         break;
       case 'd': ed.loop.PlayPointer = 3; break;
       case 'c': ed.Settings().Vga25Lines = 1; break;
@@ -105,22 +103,22 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
 }
 
 void DrawStartScreen(Editor& ed) {
-  DrawSeparator(ed);
-  DrawPicture(ed, StartPicture(0), 2, 2);
-  DrawPicture(ed, StartPicture(ed.Settings().StartFanTi ? 3 : 1), 2, 10);
-  DrawPicture(ed, StartPicture(2), 2, 18);
-  DrawText(ed, Notice(ed, 0), 2, 27);
-  DrawText(ed, kBuildDate, 2, 67);
-  DrawText(ed, Notice(ed, 2), 3, 27);
+  DrawSeparator(ed.screen);
+  DrawPicture(ed.screen, StartPicture(0), 2, 2);
+  DrawPicture(ed.screen, StartPicture(ed.Settings().StartFanTi ? 3 : 1), 2, 10);
+  DrawPicture(ed.screen, StartPicture(2), 2, 18);
+  DrawText(ed.screen, Notice(ed, 0), 2, 27);
+  DrawText(ed.screen, kBuildDate, 2, 67);
+  DrawText(ed.screen, Notice(ed, 2), 3, 27);
   DrawTitleGlyphs(ed, 3, 41);
 }
 
-// Main loop step 5: NextFile / PrevFile go round the ring.
+// NextFile / PrevFile go round the ring of open files and load the file reached.
 void SwitchFile(Editor& ed, bool next) {
   FileRing& ring = ed.files;
-  if (!ring.CurrentSlot || ring.CurrentSlot->next == ring.CurrentSlot) return;
+  if (!ring.CurrentSlot || ring.CurrentSlot->Next == ring.CurrentSlot) return;
   ring.LeavingSlot = ring.CurrentSlot;
-  ring.CurrentSlot = next ? ring.CurrentSlot->next : ring.CurrentSlot->previous;
+  ring.CurrentSlot = next ? ring.CurrentSlot->Next : ring.CurrentSlot->Previous;
   const std::string name = ring.CurrentSlot->FileName;
   OpenFile(ed, &name, ring.CurrentSlot->Encoding);
 }
@@ -136,9 +134,21 @@ bool HandleTextKey(Editor& ed, int key) {
                         (key == cmd::HardReturn && ed.InputMode() > kModeGb);
   if (!text_key) return false;
   int result = key;
-  if (ed.InputMode() != kModeAscii) result = InputMethodKey(ed, key);
+  if (ed.InputMode() != kModeAscii) result = InputMethodKey(ed.ime, key, ed.loop.KeypadKey);
   if (result != 0) EditAtCursor(ed, nullptr, result);
   return true;
+}
+
+int MainLoopPass(Editor& ed) {
+  const int key = GetCommand(ed, GetCommandMode::kMainLoop);
+  if (ed.ime.StatusOverwritten) {
+    RedrawInputStatus(ed.ime);
+    ed.ime.StatusOverwritten = false;
+  }
+  if (HandleTextKey(ed, key)) return 0;
+  const int result = ExecuteCommand(ed, key);
+  if (result == cmd::NextFile || result == cmd::PrevFile) SwitchFile(ed, result == cmd::NextFile);
+  return result;
 }
 
 void Shutdown(Editor& ed) {
@@ -147,33 +157,38 @@ void Shutdown(Editor& ed) {
   ed.machine.Remove(kAutoSaveName);
   if (ed.Settings().RestoreStartDir && !ed.start.StartDir.empty()) ed.machine.ChangeDirectory(ed.start.StartDir);
   if (ed.Settings().AutoSaveDictionaries) SaveDictionaries(ed);
-  FreeBlocksAfter(ed, 0);
+  FreeBlocksAfter(ed.memory, 0);
   ed.text.Text = nullptr;
-  SetVideoMode(ed, 3);
+  SetVideoMode(ed.screen, 3);
   ed.machine.Remove(kAutoSaveName);
 }
 
 int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   Machine& m = ed.machine;
-  // 1. An autosave file left behind means the last run ended abnormally.
+  // An autosave file left behind means the last run ended abnormally.
   if (m.Open(kAutoSaveName, OpenFor::kRead, FileMode::kBinary)) {
-    Beep(ed, 1000, 10);
+    Beep(ed.keyboard, 1000, 10);
     m.ConsoleWrite("WARNING: KAVORI was stopped abnormally when last time it was used. \n");
     m.ConsoleWrite("\t Please rename autosave.kvx to another name for possible recovery.\n");
+    std::string dir = m.CurrentDirectory();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    m.ConsoleWrite("\t The text that run had not saved is in " + dir + kAutoSaveName +
+                   ": rename it (e.g. mv autosave.kvx recovered.txt) and open the new name to get it back.\n");
     return 0;
   }
-  // 2-4.
+  // The keyboard, the Ctrl-C handler, the start directory.
   if (ed.Settings().EnhancedKeyboard && !m.EnhancedKeyboard()) ed.Settings().EnhancedKeyboard = 0;
   m.SetInterruptHandler(OnInterrupt, &ed);
   ed.start.StartDir = m.CurrentDirectory();
-  // 5.
+  // The TextBuffer's block.
   if (!TakeTextBlock(ed)) {
     m.ConsoleWrite("Not enough memory\n");
     return 1;
   }
-  // 6-8.
+  // The data directories: beside the program, then KAVORI.INI, then the environment.
   ed.start.ProgramDir = DirectoryOf(m.ProgramPath());
   ed.start.FontDir = ed.start.DicDir = ed.start.ProgramDir;
+  ed.start.UserDir = ChooseUserDirectory(m, ed.start.ProgramDir);
   ReadIniFile(ed);
   if (auto v = m.GetEnv("KVZK")) ed.start.FontDir = *v;
   if (auto v = m.GetEnv("KVDIC")) ed.start.DicDir = *v;
@@ -186,50 +201,44 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   // window may change the current one later.
   for (std::string* dir : {&ed.start.FontDir, &ed.start.DicDir})
     if (!dir->empty() && (*dir)[0] != '/') *dir = ed.start.StartDir + "/" + *dir;
-  // 9.
+  // The options; the first argument that is not one begins the file names.
   const size_t first_file = ReadOptions(ed, args);
-  // 10-12.
-  if (!LoadAsciiFont(ed)) return 0;
-  SetVideoMode(ed, kGraphicsMode);
-  MouseReset(ed);
-  // 13-14.
+  // The ASCII font, the graphics screen and the mouse.
+  std::string font_problem;
+  const bool ascii_font = LoadAsciiFont(ed.fonts, &font_problem);
+  if (!font_problem.empty()) m.ConsoleWrite(font_problem);
+  if (!ascii_font) return 0;
+  SetVideoMode(ed.screen, kGraphicsMode);
+  MouseReset(ed.keyboard);
+  // The notices become readable; the start screen.
   for (auto& notice : ed.start.Notices)
     for (char& c : notice) c = static_cast<char>(c & 0x7F);
   DrawStartScreen(ed);
-  // 15-16.
+  // The DeletedStore and the Chinese font.
   TakeDeletedStore(ed);
-  if (OpenHanziFont(ed, true) != 0) {
-    DrawText(ed, "Font file not found, Press any key to Exit", 6, 20);
+  if (OpenHanziFont(ed.fonts, ed.memory, true) != 0) {
+    DrawText(ed.screen, "Font file not found, Press any key to Exit", 6, 20);
     WaitKey(ed);
-    SetVideoMode(ed, 3);
-    FreeBlocksAfter(ed, 0);
+    SetVideoMode(ed.screen, 3);
+    FreeBlocksAfter(ed.memory, 0);
     return 1;
   }
-  DrawText(ed, gb::StartTitle, 2, 40);
+  DrawText(ed.screen, gb::StartTitle, 2, 40);
   if (ed.fonts.HanziFileSize < kHanziFontSize) {
     char message[160];
     std::snprintf(message, sizeof message, gb::StartFontShort, Fonts::kFontNames[ed.Settings().StartFanTi ? 1 : 0]);
-    DrawText(ed, message, 7, 10);
+    DrawText(ed.screen, message, 7, 10);
   }
-  // 17.
-  Delay(ed, 30);
-  // 18-19.
+  // The start screen stays a moment; a key ends the pause.
+  Delay(ed.keyboard, 30);
+  // The PinYin and association dictionaries.
   LoadDictionaries(ed);
-  // 20-22.
+  // The files of the command line, the first of them loaded; then the main loop.
   std::vector<std::string> files(args.begin() + static_cast<long>(first_file), args.end());
-  ClearRows(ed, 0, ed.screen.BottomRow - 1);
-  int key = 0;
+  ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   if (OpenStartFiles(ed, files, ed.start.FileEncoding) != 0) {
-    do {
-      key = GetCommand(ed, 2);
-      if (ed.ime.StatusOverwritten) {
-        SetInputMode(ed, -ed.InputMode());
-        ed.ime.StatusOverwritten = false;
-      }
-      if (HandleTextKey(ed, key)) continue;
-      key = ExecuteCommand(ed, key);
-      if (key == cmd::NextFile || key == cmd::PrevFile) SwitchFile(ed, key == cmd::NextFile);
-    } while (key != cmd::QuitAll);
+    while (MainLoopPass(ed) != cmd::QuitAll) {
+    }
   }
   Shutdown(ed);
   return 0;

@@ -3,18 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/editor.h"
-#include "core/key_loop.h"
-#include "core/window.h"
-#include "display_texts.h"
-#include "input/ime_state.h"
+#include "common/key_names.h"
 
 namespace kv {
 namespace {
 
 struct RamRange {
-  int first_glyph, last_glyph;
-  int ram_offset;  // where the range starts in the 128 KB copy
+  int FirstGlyph, LastGlyph;
+  int RamOffset;  // where the range starts in the 128 KB copy
 };
 
 // The parts of the font that the RAM copy holds (symbols, full-width ASCII,
@@ -26,8 +22,8 @@ constexpr RamRange kRamRanges[] = {
     {940, 4695, 10880},
 };
 
-std::string FontPath(const Editor& ed, const char* name) {
-  std::string dir = ed.start.FontDir;
+std::string FontPath(const Fonts& f, const char* name) {
+  std::string dir = f.Dir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir + name;
 }
@@ -54,43 +50,42 @@ int HanziIndex(uint8_t b1, uint8_t b2) {
   return (b1 - 0xA1) * 94 + (b2 - 0xA1);
 }
 
-bool LoadAsciiFont(Editor& ed) {
-  const std::string path = FontPath(ed, "ascii.16");
-  auto file = ed.machine.Open(path, OpenFor::kRead, FileMode::kBinary);
+bool LoadAsciiFont(Fonts& f, std::string* problem) {
+  const std::string path = FontPath(f, "ascii.16");
+  auto file = f.Files.Open(path, OpenFor::kRead, FileMode::kBinary);
   if (!file) {
-    ed.machine.ConsoleWrite("Ascii font file not exist: " + path + "\n");
+    if (problem) *problem = "Ascii font file not exist: " + path + "\n";
     return false;
   }
-  std::memset(ed.fonts.AsciiFont, 0, sizeof ed.fonts.AsciiFont);
+  std::memset(f.AsciiFont, 0, sizeof f.AsciiFont);
   uint8_t header[64];
   long got = file->Read(header, sizeof header);
-  long glyphs = got == 64 ? file->Read(ed.fonts.AsciiFont, sizeof ed.fonts.AsciiFont) : 0;
-  if (glyphs < static_cast<long>(sizeof ed.fonts.AsciiFont))
-    ed.machine.ConsoleWrite("Ascii font file too short: " + path + "\n");
+  long glyphs = got == 64 ? file->Read(f.AsciiFont, sizeof f.AsciiFont) : 0;
+  if (glyphs < static_cast<long>(sizeof f.AsciiFont) && problem)
+    *problem = "Ascii font file too short: " + path + "\n";
   return true;
 }
 
-const uint8_t* AsciiGlyph(const Editor& ed, uint8_t code) {
-  if (code == 0x9E) code = 0xE1;
-  else if (code == 0x16) code = 0xF8;
-  return ed.fonts.AsciiFont + code * 16;
+const uint8_t* AsciiGlyph(const Fonts& f, uint8_t code) {
+  if (code == key::SharpSInText) code = key::SharpS;
+  else if (code == key::DegreeInText) code = key::Degree;
+  return f.AsciiFont + code * 16;
 }
 
-int OpenHanziFont(Editor& ed, bool first) {
-  Fonts& f = ed.fonts;
-  const char* name = Fonts::kFontNames[ed.Settings().StartFanTi ? 1 : 0];
-  auto file = ed.machine.Open(FontPath(ed, (std::string(name) + ".16").c_str()), OpenFor::kRead, FileMode::kBinary);
+int OpenHanziFont(Fonts& f, MemoryBlocks& memory, bool first) {
+  const char* name = Fonts::kFontNames[f.Options.StartFanTi ? 1 : 0];
+  auto file = f.Files.Open(FontPath(f, (std::string(name) + ".16").c_str()), OpenFor::kRead, FileMode::kBinary);
   if (!file) return -1;
-  if (ed.Settings().FontInRam && first) {
-    f.RamCopy[0] = static_cast<uint8_t*>(AllocParagraphs(ed, 0x1000));
-    f.RamCopy[1] = f.RamCopy[0] ? static_cast<uint8_t*>(AllocParagraphs(ed, 0x1000)) : nullptr;
+  if (f.Options.FontInRam && first) {
+    f.RamCopy[0] = static_cast<uint8_t*>(AllocParagraphs(memory, 0x1000));
+    f.RamCopy[1] = f.RamCopy[0] ? static_cast<uint8_t*>(AllocParagraphs(memory, 0x1000)) : nullptr;
     if (!f.RamCopy[0] || !f.RamCopy[1]) {
-      ed.Settings().FontInRam = 0;
-      FreeBlocksAfter(ed, 1);
+      f.Options.FontInRam = 0;
+      FreeBlocksAfter(memory, 1);
       f.RamCopy[0] = f.RamCopy[1] = nullptr;
     }
   }
-  if (ed.Settings().FontInRam && f.RamCopy[0]) {
+  if (f.Options.FontInRam && f.RamCopy[0]) {
     ReadAt(*file, 0, f.RamCopy[0], 3008);
     ReadAt(*file, 6016, f.RamCopy[0] + 3008, 3008);
     ReadAt(*file, 22208, f.RamCopy[0] + 6016, 4864);
@@ -104,19 +99,18 @@ int OpenHanziFont(Editor& ed, bool first) {
   return 0;
 }
 
-const uint8_t* HanziGlyph(Editor& ed, uint8_t b1, uint8_t b2) {
-  Fonts& f = ed.fonts;
+const uint8_t* HanziGlyph(Fonts& f, uint8_t b1, uint8_t b2) {
   const int h = HanziIndex(b1, b2);
   if (h < 0 || h >= kHanziGlyphs) {
     std::memset(f.ReadBuffer, 0, sizeof f.ReadBuffer);
     return f.ReadBuffer;
   }
-  if (ed.Settings().FontInRam && f.RamCopy[0]) {
+  if (f.Options.FontInRam && f.RamCopy[0]) {
     // The first-level hanzi, the most common case, are looked at first.
     for (int i = 3; i >= 0; --i) {
       const RamRange& r = kRamRanges[i];
-      if (h < r.first_glyph || h > r.last_glyph) continue;
-      const int ram = r.ram_offset + (h - r.first_glyph) * 32;
+      if (h < r.FirstGlyph || h > r.LastGlyph) continue;
+      const int ram = r.RamOffset + (h - r.FirstGlyph) * 32;
       return f.RamCopy[ram >> 16] + (ram & 0xFFFF);
     }
   }
@@ -127,25 +121,5 @@ const uint8_t* HanziGlyph(Editor& ed, uint8_t b1, uint8_t b2) {
   ReadAt(*f.HanziFile, static_cast<int64_t>(h) * 32, f.ReadBuffer, 32);
   return f.ReadBuffer;
 }
-
-void SwitchCCLIB(Editor& ed) {
-  auto& fanti = ed.Settings().StartFanTi;
-  fanti = !fanti;
-  auto old = std::move(ed.fonts.HanziFile);
-  if (OpenHanziFont(ed, false) != 0) {
-    char message[80];
-    std::snprintf(message, sizeof message, gb::FontMissing, Fonts::kFontNames[fanti ? 1 : 0]);
-    fanti = !fanti;
-    ed.fonts.HanziFile = std::move(old);
-    // The RAM copy was not touched by the failed open.
-    ShowMessage(ed, message, 0);
-    return;
-  }
-  old.reset();
-  RedrawWindow(ed, -1);
-  SetInputMode(ed, -ed.InputMode());
-}
-
-void InstallDisplayCommands(CommandHandlers& handlers) { handlers.at[cmd::SwitchCCLIB] = Handler<SwitchCCLIB>; }
 
 }  // namespace kv

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/editor.h"
 #include "display/fonts.h"
 
 namespace kv {
@@ -13,40 +12,46 @@ constexpr int kBankSize = 0x2000;
 constexpr int kLineBytes = 80;
 
 // Sets a cell of the record; cells outside the grid are not recorded.
-void SetCell(Editor& ed, int row, int col, Cell cell) {
-  if (row >= 0 && row < kCellRows && col >= 0 && col < kCellColumns) ed.machine.Video().cells.at[row][col] = cell;
+void SetCell(Screen& s, int row, int col, Cell cell) {
+  if (row >= 0 && row < kCellRows && col >= 0 && col < kCellColumns) s.Device.Video().cells.at[row][col] = cell;
 }
 
 // The bytes of scan line y from byte column col, or nullptr when that run of
 // bytes does not lie inside the line.
-uint8_t* LineAt(Editor& ed, int y, int col, int bytes) {
+uint8_t* LineAt(Screen& s, int y, int col, int bytes) {
   if (y < 0 || y >= kScreenHeight || col < 0 || bytes < 0 || col + bytes > kLineBytes) return nullptr;
-  return ed.machine.Video().memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
+  return s.Device.Video().memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
+}
+
+// The text row whose glyph lines hold scan line y, or -1 for a cursor or
+// gap line, or the separator and gap above the BottomLine (whose band is
+// shifted down by two lines).
+int GlyphRowOfLine(const Screen& s, int y) {
+  const int rh = s.RowHeight, bottom_line = rh * s.BottomRow;
+  if (y >= bottom_line) return y - bottom_line >= 2 && y - bottom_line < 18 ? s.BottomRow : -1;
+  return y % rh < 16 ? y / rh : -1;
 }
 
 // The rows a run of scan lines touches, for the cell record.
-void MarkLines(Editor& ed, int first_line, int lines, int col, int width, CellKind kind) {
-  const int rh = ed.screen.RowHeight;
+void MarkLines(Screen& s, int first_line, int lines, int col, int width, CellKind kind) {
   for (int y = first_line; y < first_line + lines; y += 1) {
-    int row = y / rh;
-    if (row == ed.screen.BottomRow + 1) row = ed.screen.BottomRow;  // the shifted BottomLine
-    if ((y % rh) >= 16 && row != ed.screen.BottomRow) continue;     // cursor and gap lines
-    for (int c = col; c < col + width; ++c) SetCell(ed, row, c, Cell{kind, 0, 0, false});
+    const int row = GlyphRowOfLine(s, y);
+    if (row < 0) continue;
+    for (int c = col; c < col + width; ++c) SetCell(s, row, c, Cell{kind, 0, 0, false});
   }
 }
 
-uint8_t* Memory(Editor& ed) { return ed.machine.Video().memory; }
+uint8_t* Memory(Screen& s) { return s.Device.Video().memory; }
 
 }  // namespace
 
-int RowOffset(const Editor& ed, int row) {
-  const Screen& s = ed.screen;
+int RowOffset(const Screen& s, int row) {
   int line = s.RowHeight * row + (row == s.BottomRow ? 2 : 0) + s.VerticalOffset;
   return line * 40;
 }
 
-void Blit(Editor& ed, int offset, const uint8_t* source, int width, int lines) {
-  uint8_t* mem = Memory(ed);
+void Blit(Screen& s, int offset, const uint8_t* source, int width, int lines) {
+  uint8_t* mem = Memory(s);
   for (int i = 0; i < lines; ++i) {
     int base = (i & 1) ? offset + kBankSize : offset;
     int in_bank = offset + (i / 2) * kLineBytes;
@@ -55,8 +60,8 @@ void Blit(Editor& ed, int offset, const uint8_t* source, int width, int lines) {
   }
 }
 
-void Fill(Editor& ed, int offset, uint8_t byte, int width, int lines) {
-  uint8_t* mem = Memory(ed);
+void Fill(Screen& s, int offset, uint8_t byte, int width, int lines) {
+  uint8_t* mem = Memory(s);
   for (int i = 0; i < lines; ++i) {
     int base = (i & 1) ? offset + kBankSize : offset;
     int in_bank = offset + (i / 2) * kLineBytes;
@@ -64,9 +69,8 @@ void Fill(Editor& ed, int offset, uint8_t byte, int width, int lines) {
   }
 }
 
-void SetVideoMode(Editor& ed, int mode) {
-  ed.machine.SetVideoMode(mode);
-  Screen& s = ed.screen;
+void SetVideoMode(Screen& s, int mode) {
+  s.Device.SetVideoMode(mode);
   s.RowHeight = 18;
   s.BottomRow = mode == 7 ? 19 : 10;
   s.VerticalOffset = 0;
@@ -76,45 +80,45 @@ void SetVideoMode(Editor& ed, int mode) {
   s.BlinkPhase = 0;
 }
 
-void DrawSeparator(Editor& ed) {
-  if (uint8_t* line = LineAt(ed, ed.screen.RowHeight * ed.screen.BottomRow, 0, kLineBytes))
+void DrawSeparator(Screen& s) {
+  if (uint8_t* line = LineAt(s, s.RowHeight * s.BottomRow, 0, kLineBytes))
     std::memset(line, 0xFF, kLineBytes);
 }
 
-void ClearRows(Editor& ed, int first_row, int last_row) {
+void ClearRows(Screen& s, int first_row, int last_row) {
   if (last_row < first_row) return;
-  ed.machine.MouseShowPointer(false);
+  s.Device.MouseShowPointer(false);
   const int rows = last_row - first_row + 1;
   // Whole 18-line bands from the row's first line (the BottomLine's band is
   // shifted by its two lines, so the separator above it stays).
-  Fill(ed, RowOffset(ed, first_row), 0, kLineBytes, ed.screen.RowHeight * rows);
+  Fill(s, RowOffset(s, first_row), 0, kLineBytes, s.RowHeight * rows);
   for (int r = first_row; r <= last_row; ++r)
-    for (int c = 0; c < kCellColumns; ++c) SetCell(ed, r, c, Cell{});
-  ed.machine.MouseShowPointer(true);
+    for (int c = 0; c < kCellColumns; ++c) SetCell(s, r, c, Cell{});
+  s.Device.MouseShowPointer(true);
 }
 
-void ClearCells(Editor& ed, int row, int first_col, int last_col) {
+void ClearCells(Screen& s, int row, int first_col, int last_col) {
   first_col = std::max(first_col, 0);
   last_col = std::min(last_col, kLineBytes - 1);
   if (last_col < first_col) return;
-  Fill(ed, RowOffset(ed, row) + first_col, 0, last_col - first_col + 1, 16);
-  for (int c = first_col; c <= last_col; ++c) SetCell(ed, row, c, Cell{});
+  Fill(s, RowOffset(s, row) + first_col, 0, last_col - first_col + 1, 16);
+  for (int c = first_col; c <= last_col; ++c) SetCell(s, row, c, Cell{});
 }
 
-void SetColour(Editor& ed, int, bool invert, int) { ed.screen.InvertFlag = invert; }
+void SetColour(Screen& s, int, bool invert, int) { s.InvertFlag = invert; }
 
 namespace {
 
-void DrawCellGlyph(Editor& ed, const uint8_t* glyph, int width, int row, int col) {
+void DrawCellGlyph(Screen& s, const uint8_t* glyph, int width, int row, int col) {
   if (col < 0 || col + width > kLineBytes) return;
-  const int offset = RowOffset(ed, row) + col;
+  const int offset = RowOffset(s, row) + col;
   // 16 lines: 8 in each bank, the last one 7 lines of 80 bytes further on.
   if (offset < 0 || offset + 7 * kLineBytes + width > kBankSize) return;
-  uint8_t* __restrict even = Memory(ed) + offset;
+  uint8_t* __restrict even = Memory(s) + offset;
   uint8_t* __restrict odd = even + kBankSize;
   const uint8_t* __restrict g = glyph;
-  if (ed.screen.InvertFlag) {
-    uint8_t* inverted = ed.screen.InversionBuffer;
+  if (s.InvertFlag) {
+    uint8_t* inverted = s.InversionBuffer;
     for (int i = 0; i < 16 * width; ++i) inverted[i] = static_cast<uint8_t>(~glyph[i]);
     g = inverted;
   }
@@ -137,10 +141,10 @@ void DrawCellGlyph(Editor& ed, const uint8_t* glyph, int width, int row, int col
 
 }  // namespace
 
-void DrawAscii(Editor& ed, uint8_t code, int row, int col) {
+void DrawAscii(Screen& s, uint8_t code, int row, int col) {
   if (col < 0 || col >= kLineBytes || row < 0 || row >= kCellRows) return;
-  DrawCellGlyph(ed, AsciiGlyph(ed, code), 1, row, col);
-  Cell* line = ed.machine.Video().cells.at[row];
+  DrawCellGlyph(s, AsciiGlyph(s.Font, code), 1, row, col);
+  Cell* line = s.Device.Video().cells.at[row];
   const CellKind old = line[col].kind;
   static_assert(CellKind::kHanziRight == static_cast<CellKind>(static_cast<int>(CellKind::kHanziLeft) + 1) &&
                 CellKind::kGlyph == static_cast<CellKind>(static_cast<int>(CellKind::kHanziLeft) + 2));
@@ -152,53 +156,53 @@ void DrawAscii(Editor& ed, uint8_t code, int row, int col) {
       line[col + 1] = Cell{};
     }
   }
-  line[col] = Cell{CellKind::kAscii, code, 0, ed.screen.InvertFlag};
+  line[col] = Cell{CellKind::kAscii, code, 0, s.InvertFlag};
 }
 
-void DrawHanzi(Editor& ed, uint8_t b1, uint8_t b2, int row, int col) {
+void DrawHanzi(Screen& s, uint8_t b1, uint8_t b2, int row, int col) {
   if (col < 0 || col + 2 > kLineBytes || row < 0 || row >= kCellRows) return;
-  DrawCellGlyph(ed, HanziGlyph(ed, b1, b2), 2, row, col);
-  Cell* line = ed.machine.Video().cells.at[row];
+  DrawCellGlyph(s, HanziGlyph(s.Font, b1, b2), 2, row, col);
+  Cell* line = s.Device.Video().cells.at[row];
   // A wide character half covered by this one loses its other half.
   if (line[col].kind == CellKind::kHanziRight && col > 0) line[col - 1] = Cell{};
   const CellKind next = line[col + 1].kind;
   if ((next == CellKind::kHanziLeft || next == CellKind::kGlyph) && col + 2 < kLineBytes) line[col + 2] = Cell{};
   line[col] = Cell{CellKind::kHanziLeft, static_cast<uint8_t>(b1 | 0x80), static_cast<uint8_t>(b2 | 0x80),
-                   ed.screen.InvertFlag};
-  line[col + 1] = Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag};
+                   s.InvertFlag};
+  line[col + 1] = Cell{CellKind::kHanziRight, 0, 0, s.InvertFlag};
 }
 
-void DrawGlyph16(Editor& ed, const uint8_t* glyph, int row, int col, uint8_t b1, uint8_t b2) {
+void DrawGlyph16(Screen& s, const uint8_t* glyph, int row, int col, uint8_t b1, uint8_t b2) {
   if (col < 0 || col + 2 > kLineBytes) return;
-  DrawCellGlyph(ed, glyph, 2, row, col);
-  SetCell(ed, row, col, Cell{CellKind::kGlyph, b1, b2, ed.screen.InvertFlag});
-  SetCell(ed, row, col + 1, Cell{CellKind::kHanziRight, 0, 0, ed.screen.InvertFlag});
+  DrawCellGlyph(s, glyph, 2, row, col);
+  SetCell(s, row, col, Cell{CellKind::kGlyph, b1, b2, s.InvertFlag});
+  SetCell(s, row, col + 1, Cell{CellKind::kHanziRight, 0, 0, s.InvertFlag});
 }
 
 namespace {
 
-int DrawString(Editor& ed, const char* text, int row, int col) {
+int DrawString(Screen& s, const char* text, int row, int col) {
   const auto* p = reinterpret_cast<const uint8_t*>(text);
-  const uint8_t eol = ed.Settings().EolMarkChar;
+  const uint8_t eol = s.Options.EolMarkChar;
   while (*p) {
     uint8_t b = *p;
     if (b > 0xA0) {
       if (!p[1]) break;  // a lone first byte at the end draws nothing
       if (col > 78) ++row, col = 0;
-      DrawHanzi(ed, b, p[1], row, col);
+      DrawHanzi(s, b, p[1], row, col);
       col += 2;
       p += 2;
       continue;
     }
-    if (ed.screen.TextLinesFlag && b == 0x0A) {
-      DrawAscii(ed, eol, row, col);
+    if (s.TextLinesFlag && b == 0x0A) {
+      DrawAscii(s, eol, row, col);
       ++row, col = 0;
       ++p;
       continue;
     }
     if (b == 0x0A) b = eol;
     if (col > 79) ++row, col = 0;
-    DrawAscii(ed, b, row, col);
+    DrawAscii(s, b, row, col);
     ++col;
     ++p;
   }
@@ -207,77 +211,92 @@ int DrawString(Editor& ed, const char* text, int row, int col) {
 
 }  // namespace
 
-int DrawText(Editor& ed, const char* text, int row, int col) { return DrawString(ed, text, row, col); }
+int DrawText(Screen& s, const char* text, int row, int col) { return DrawString(s, text, row, col); }
 
-int DrawTextLines(Editor& ed, const char* text, int row, int col) {
-  ed.screen.TextLinesFlag = true;
-  int end = DrawString(ed, text, row, col);
-  ed.screen.TextLinesFlag = false;
+int DrawTextLines(Screen& s, const char* text, int row, int col) {
+  s.TextLinesFlag = true;
+  int end = DrawString(s, text, row, col);
+  s.TextLinesFlag = false;
   return end;
 }
 
-void DrawPicture(Editor& ed, const uint8_t* picture, int row, int col) {
-  const int line = ed.screen.RowHeight * row - 20;
+void DrawPicture(Screen& s, const uint8_t* picture, int row, int col) {
+  const int line = s.RowHeight * row - 20;
   if (line < 0 || col < 0 || col + 8 > kLineBytes) return;
   // Pictures start on an even line like everything else.
-  Blit(ed, (line / 2) * kLineBytes + col, picture, 8, 64);
-  MarkLines(ed, line, 64, col, 8, CellKind::kPicture);
+  Blit(s, (line / 2) * kLineBytes + col, picture, 8, 64);
+  MarkLines(s, line, 64, col, 8, CellKind::kPicture);
 }
 
-void FillBox(Editor& ed, int first_line, int col, int line_count, int width, uint8_t fill) {
+void FillBox(Screen& s, int first_line, int col, int line_count, int width, uint8_t fill) {
   // A count that is not negative asks for the area to be zeroed first; the
   // fill covers exactly that area, so filling alone gives the same bytes.
   const int lines = line_count < 0 ? -line_count : line_count;
-  const int y = ed.screen.VerticalOffset + first_line;
+  const int y = s.VerticalOffset + first_line;
   if (y < 0 || col < 0) return;
   const int bytes = std::min(width + 1, kLineBytes - col);
   if (bytes <= 0) return;
   for (int i = 0; i < lines; ++i)
-    if (uint8_t* line = LineAt(ed, y + i, col, bytes)) std::memset(line, fill, static_cast<size_t>(bytes));
-  MarkLines(ed, y, lines, col, bytes, fill ? CellKind::kBox : CellKind::kEmpty);
+    if (uint8_t* line = LineAt(s, y + i, col, bytes)) std::memset(line, fill, static_cast<size_t>(bytes));
+  MarkLines(s, y, lines, col, bytes, fill ? CellKind::kBox : CellKind::kEmpty);
 }
 
-void SolidBox(Editor& ed, int first_line, int col, int line_count, int width) {
-  ed.screen.InvertFlag = true;
-  FillBox(ed, first_line, col, line_count, width, 0xFF);
+VideoState CopyScreen(Screen& s) { return s.Device.Video(); }
+
+void RestoreLines(Screen& s, const VideoState& copy, int first_line, int col, int line_count, int width) {
+  const int y = s.VerticalOffset + first_line;
+  if (y < 0 || col < 0) return;
+  const int bytes = std::min(width + 1, kLineBytes - col);
+  if (bytes <= 0) return;
+  const VideoState& now = s.Device.Video();
+  for (int i = 0; i < line_count; ++i) {
+    if (uint8_t* line = LineAt(s, y + i, col, bytes))
+      std::memcpy(line, copy.memory + (line - now.memory), static_cast<size_t>(bytes));
+    const int row = GlyphRowOfLine(s, y + i);
+    if (row < 0 || row >= kCellRows) continue;
+    for (int c = col; c < col + bytes; ++c) SetCell(s, row, c, copy.cells.at[row][c]);
+  }
 }
 
-void SetVerticalOffset(Editor& ed, int lines) { ed.screen.VerticalOffset = lines & ~1; }
+void SolidBox(Screen& s, int first_line, int col, int line_count, int width) {
+  s.InvertFlag = true;
+  FillBox(s, first_line, col, line_count, width, 0xFF);
+}
+
+void SetVerticalOffset(Screen& s, int lines) { s.VerticalOffset = lines & ~1; }
 
 namespace {
 
-void StoreUnderline(Editor& ed, int row, int col, uint8_t byte) {
-  if (row < 0 || row > ed.screen.BottomRow) return;
-  const int y = ed.screen.RowHeight * row + (row == ed.screen.BottomRow ? 18 : 16);
-  if (uint8_t* cell = LineAt(ed, y, col, 1)) *cell = byte;
+void StoreUnderline(Screen& s, int row, int col, uint8_t byte) {
+  if (row < 0 || row > s.BottomRow) return;
+  const int y = s.RowHeight * row + (row == s.BottomRow ? 18 : 16);
+  if (uint8_t* cell = LineAt(s, y, col, 1)) *cell = byte;
 }
 
 }  // namespace
 
-void PlaceCursor(Editor& ed, int row, int col, int mode) {
-  Screen& s = ed.screen;
+void PlaceCursor(Screen& s, int row, int col, int mode) {
   if (mode != 0) {
-    StoreUnderline(ed, s.CursorRow, s.CursorCol, 0);
-    if (mode > 0) StoreUnderline(ed, row, col, 0xFF);
+    StoreUnderline(s, s.CursorRow, s.CursorCol, 0);
+    if (mode > 0) StoreUnderline(s, row, col, 0xFF);
   }
   s.CursorRow = row;
   s.CursorCol = col;
-  VideoState& v = ed.machine.Video();
+  VideoState& v = s.Device.Video();
   v.cursor_row = mode > 0 || (mode == 0 && s.CursorOn) ? row : -1;
   v.cursor_col = col;
 }
 
-void MoveCursor(Editor& ed, int row, int col) { PlaceCursor(ed, row, col, ed.screen.CursorOn ? 1 : -1); }
+void MoveCursor(Screen& s, int row, int col) { PlaceCursor(s, row, col, s.CursorOn ? 1 : -1); }
 
-void ShowCursor(Editor& ed, bool on) {
-  PlaceCursor(ed, ed.screen.CursorRow, ed.screen.CursorCol, on ? 1 : -1);
-  ed.screen.CursorOn = on;
+void ShowCursor(Screen& s, bool on) {
+  PlaceCursor(s, s.CursorRow, s.CursorCol, on ? 1 : -1);
+  s.CursorOn = on;
 }
 
-void BlinkCursor(Editor& ed) {
-  Screen& s = ed.screen;
+void BlinkCursor(Screen& s) {
   s.BlinkPhase = s.CursorOn ? !s.BlinkPhase : 0;
-  StoreUnderline(ed, s.CursorRow, s.CursorCol, s.BlinkPhase ? 0xFF : 0);
+  StoreUnderline(s, s.CursorRow, s.CursorCol, s.BlinkPhase ? 0xFF : 0);
 }
 
 }  // namespace kv

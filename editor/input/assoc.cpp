@@ -7,19 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/key_loop.h"
-#include "core/window.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
 #include "input_texts.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
 
 constexpr int kIndexAt = 64;
-constexpr int kFullData = 65500;  // an addition must stay below this
-constexpr int kMaxUnit = 80;
 
 int Word(const ImeState& ime, int k) { return ime.AssocHead[kIndexAt + 2 * k] | ime.AssocHead[kIndexAt + 2 * k + 1] << 8; }
 
@@ -33,16 +29,14 @@ void AddToWords(ImeState& ime, int from, int delta) {
 
 bool Inside(const uint8_t* p, const uint8_t* block, size_t size) { return block && p >= block && p < block + size; }
 
-// The lists held point into data that just moved.
-void ForgetAssocLists(Editor& ed) {
-  ImeState& ime = ed.ime;
-  if (Inside(ime.CandidateList.data, ime.AssocData, kAssocBlockParagraphs * 16) && ed.InputMode() != kModeAscii)
-    ResetInput(ed);
+}  // namespace
+
+void ForgetAssocLists(ImeState& ime) {
+  if (Inside(ime.CandidateList.Data, ime.AssocData, kAssocBlockParagraphs * 16) && ime.InputMode() != kModeAscii)
+    ResetInput(ime);
   ime.AssocList = ByteList{};
   ime.PreferredUnit = nullptr;
 }
-
-}  // namespace
 
 int AssocKey(uint8_t b1, uint8_t b2) {
   if (b1 < 0xB0 || b1 > 0xD7 || b2 < 0xA1 || b2 > 0xFE) return -1;
@@ -67,17 +61,19 @@ const char* CheckAssocDict(const uint8_t* head, const uint8_t* data, int data_le
   return nullptr;
 }
 
-std::string AssocPath(const Editor& ed) { return ed.start.ProgramDir + "/kavorlx.dic"; }
+std::string AssocPath(const ImeState& ime) { return DictionaryToRead(ime.Data, kAssocFileName); }
 
-int LoadAssoc(Editor& ed, std::string* reason) {
-  ImeState& ime = ed.ime;
+int LoadAssoc(ImeState& ime, std::string* reason) { return LoadAssocFrom(ime, AssocPath(ime), reason); }
+
+int LoadAssocFrom(ImeState& ime, const std::string& path, std::string* reason) {
   ime.AssocDataLen = 0;
-  auto file = ed.machine.OpenLocked(AssocPath(ed), FileMode::kBinary, false);
+  ime.AssocFile = path;
+  auto file = ime.Files.OpenLocked(path, FileMode::kBinary, false);
   if (!file) {
     *reason = gb::ImeBadMissing;
     return -1;
   }
-  if (!ime.AssocData) ime.AssocData = static_cast<uint8_t*>(AllocParagraphs(ed, kAssocBlockParagraphs));
+  if (!ime.AssocData) ime.AssocData = static_cast<uint8_t*>(AllocParagraphs(ime.Memory, kAssocBlockParagraphs));
   if (!ime.AssocData) {
     *reason = gb::ImeBadMemory;
     return -1;
@@ -104,16 +100,17 @@ int LoadAssoc(Editor& ed, std::string* reason) {
   return 0;
 }
 
-int SaveAssoc(Editor& ed, std::string* reason) {
-  ImeState& ime = ed.ime;
+int SaveAssoc(ImeState& ime, std::string* reason) {
   if (ime.NoAssociation || !ime.AssocData) return -1;
   std::vector<uint8_t> image(ime.AssocHead, ime.AssocHead + kAssocHeadSize);
   image.insert(image.end(), ime.AssocData, ime.AssocData + ime.AssocDataLen);
-  return WriteDictionary(ed, AssocPath(ed), image.data(), image.size(), reason);
+  std::string why;
+  const int r = SaveDictionaryImage(ime.Data, kAssocFileName, &ime.AssocFile, image.data(), image.size(), &why);
+  if (reason) *reason = why;
+  return r;
 }
 
-bool LookupAssoc(Editor& ed, uint8_t b1, uint8_t b2, ByteList* list) {
-  ImeState& ime = ed.ime;
+bool LookupAssoc(ImeState& ime, uint8_t b1, uint8_t b2, ByteList* list) {
   if (ime.NoAssociation || ime.DirectSelect || !ime.AssocData) return false;
   const int k = AssocKey(b1 | 0x80, b2 | 0x80);
   if (k < 0) return false;
@@ -123,18 +120,17 @@ bool LookupAssoc(Editor& ed, uint8_t b1, uint8_t b2, ByteList* list) {
   return true;
 }
 
-int ShowAssociation(Editor& ed, uint8_t b1, uint8_t b2) {
+int ShowAssociation(ImeState& ime, uint8_t b1, uint8_t b2) {
   ByteList list;
-  if (!LookupAssoc(ed, b1, b2, &list)) return -1;
-  ed.ime.InputState = InputStateValue::Association;
-  ShowList(ed, list.data, list.length, 1);
+  if (!LookupAssoc(ime, b1, b2, &list)) return -1;
+  ime.InputState = InputStateValue::Association;
+  ShowList(ime, list.Data, list.Length, 1);
   return 0;
 }
 
-int EditAssocUnit(Editor& ed, int k, const uint8_t* unit, int n, int direction) {
-  ImeState& ime = ed.ime;
+int EditAssocUnit(ImeState& ime, int k, const uint8_t* unit, int n, int direction) {
   if (!ime.AssocData || k < 0 || k >= kAssocKeys || n < 2 || n % 2) return -1;
-  if (direction > 0 && ime.AssocDataLen + n >= kFullData) return -1;
+  if (direction > 0 && ime.AssocDataLen + n >= kAssocFullData) return -1;
   uint8_t* data = ime.AssocData;
   const int from = 2 * Word(ime, k), to = 2 * Word(ime, k + 1);
   const bool phrase = unit[0] >= 0x80;
@@ -148,7 +144,7 @@ int EditAssocUnit(Editor& ed, int k, const uint8_t* unit, int n, int direction) 
     break;
   }
   if ((found >= 0) == (direction > 0)) {
-    FailCommand(ed);
+    ime.Editor.FailCommand();
     return 0;
   }
   if (direction > 0) {
@@ -171,54 +167,6 @@ int EditAssocUnit(Editor& ed, int k, const uint8_t* unit, int n, int direction) 
     ime.AssocDataLen -= n;
   }
   return 1;
-}
-
-int EditAssoc(Editor& ed, int direction) {
-  ImeState& ime = ed.ime;
-  TextBuffer& t = ed.text;
-  if (!t.BlockMarked()) return EditPinYinChar(ed, direction);
-  if (ime.NoAssociation || !ime.AssocData) return 0;
-  const int begin = t.BlockBegin, end = std::min(t.BlockEnd, t.TextEnd);
-  if (begin + 2 > end) return 0;
-  const uint8_t k1 = t.Text[begin], k2 = t.Text[begin + 1];
-  const int k = AssocKey(k1, k2);
-  if (k < 0) return 0;
-  uint8_t unit[kMaxUnit];
-  int n = 0;
-  for (int i = begin + 2; i < end && t.Text[i] > 0xA0 && n < kMaxUnit; ++i) unit[n++] = t.Text[i] & 0x7F;
-  n &= ~1;
-  if (n < 2) return 0;
-  if (n > 2) unit[0] |= 0x80;
-  if (direction > 0 && ime.AssocDataLen + n >= kFullData) {
-    ShowMessage(ed, gb::AssocNoRoom, 0);
-    return 0;
-  }
-  if (EditAssocUnit(ed, k, unit, n, direction) != 1) return 0;
-  ForgetAssocLists(ed);
-
-  char shown[kMaxUnit + 1];
-  for (int i = 0; i < n; ++i) shown[i] = static_cast<char>(unit[i] | 0x80);
-  shown[n] = 0;
-  char message[kMaxUnit + 40];
-  std::snprintf(message, sizeof message, gb::AssocEdited, direction > 0 ? gb::PinYinAdd : gb::PinYinDelete, k1, k2,
-                shown);
-  // At most 80 bytes, whole characters only.
-  int cut = 0;
-  while (message[cut] && cut < kMaxUnit) cut += static_cast<uint8_t>(message[cut]) > 0xA0 ? 2 : 1;
-  if (cut > kMaxUnit) cut -= 2;
-  message[cut] = 0;
-  ShowMessage(ed, message, -1);
-  t.BlockBegin = t.BlockEnd = -1;
-  RedrawWindow(ed, -1);
-  return 1;
-}
-
-int LianXiang(Editor& ed) {
-  const TextBuffer& t = ed.text;
-  if (ed.InputMode() == kModeAscii || !t.Text || t.Cursor < 2) return 0;
-  const uint8_t b1 = t.Text[t.Cursor - 2], b2 = t.Text[t.Cursor - 1];
-  if (b1 <= 0xA0 || b2 <= 0xA0) return 0;
-  return ShowAssociation(ed, b1, b2) == 0 ? 1 : 0;
 }
 
 }  // namespace kv

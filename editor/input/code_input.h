@@ -7,13 +7,13 @@
 
 namespace kv {
 
-struct Editor;
+struct ImeState;
 
-int GbKey(Editor& ed, int key);
-int QuWeiKey(Editor& ed, int key);
+int GbKey(ImeState& ime, int key);
+int QuWeiKey(ImeState& ime, int key);
 // The text GetCode shows for the bytes at the cursor in the current input
 // mode; empty when nothing is shown.
-std::string CodeText(Editor& ed, uint8_t b1, uint8_t b2);
-void ShowCode(Editor& ed, uint8_t b1, uint8_t b2);
+std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2);
+void ShowCode(ImeState& ime, uint8_t b1, uint8_t b2);
 
 }  // namespace kv

@@ -13,7 +13,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/config_areas.h"
+#include "display/screen.h"
 #include "input/table_engine.h"
+#include "keys/keyboard.h"
+#include "platform/host.h"
+#include "platform/memory_blocks.h"
+#include "platform/user_files.h"
 
 namespace kv {
 
@@ -49,12 +55,38 @@ inline constexpr int kAssocBlockParagraphs = 4096;
 
 // A slice of a list: into a dictionary, the scratch list or a buffer.
 struct ByteList {
-  uint8_t* data = nullptr;
-  int length = 0;
-  bool empty() const { return length <= 0; }
+  uint8_t* Data = nullptr;
+  int Length = 0;
+  bool empty() const { return Length <= 0; }
 };
 
-struct ImeState {
+// What an input method asks of the editor it types into (the editor's
+// commands implement it).
+class ImeHost {
+ public:
+  virtual ~ImeHost() = default;
+  // Enters count bytes of 7-bit form at the cursor (bit 7 is set on the way
+  // in), as EditAtCursor does: -1 the text is full, 0 nothing done, 1 done.
+  virtual int EnterText(const uint8_t* bytes, int count) = 0;
+  // A key the method refuses: the error beep, and the command fails.
+  virtual void FailCommand() = 0;
+  // An error message on the BottomLine, with the beep and the pause.
+  virtual void ShowError(const char* message) = 0;
+  // The parts of the status line that are not the method's: whether a macro
+  // is being recorded, and in ASCII mode the file's name and size.
+  virtual bool Recording() = 0;
+  virtual void DrawFileStatus() = 0;
+  // Asks on the BottomLine which table method to use (by its letter) and
+  // loads it: 0, or -1 when escaped or when it cannot be loaded.
+  virtual int ChooseTableMethod() = 0;
+  // Shows a question on the BottomLine and waits for a key: the key read,
+  // a letter upper-cased.
+  virtual int Ask(const char* question) = 0;
+};
+
+// The input methods' own state: what is typed and shown, the lists, the
+// dictionaries in memory. A fresh one is what a start finds.
+struct ImeData {
   InputStateValue InputState = InputStateValue::Idle;
   char TypedCode[kTypedCodeSize] = {};
   int TypedLen = 0;
@@ -98,59 +130,86 @@ struct ImeState {
   uint8_t AssocHead[kAssocHeadSize] = {};
   uint8_t* AssocData = nullptr;
   int AssocDataLen = 0;
+
+  // The files the two dictionaries were read from: the shipped ones or the
+  // user's copies.
+  std::string PinYinFile, AssocFile;
 };
 
-struct Editor;
-class File;
+// The input methods' state with what they work over.
+struct ImeState : ImeData {
+  ImeState(Screen& display, KeyboardState& keys, OptionsArea& options, Host& files, MemoryBlocks& memory,
+           const DataDirs& data, ImeHost& host)
+      : Display(display),
+        Keys(keys),
+        Options(options),
+        Files(files),
+        Memory(memory),
+        Data(data),
+        Editor(host) {}
+  ImeState(const ImeState&) = delete;
+  ImeState& operator=(const ImeState&) = delete;
 
-// mode 0-5 switches (PinYin and the table methods go through ChooseMethod;
-// ZhuYin is not available and keeps the current mode); a negative mode
-// only redraws the status of mode -mode.
-void SetInputMode(Editor& ed, int mode);
+  // What the methods draw on (the BottomLine), the keyboard whose beep
+  // they sound, the options they read and set (the mode is StartInputMode),
+  // where their dictionaries are read and written (pinyin.dic and
+  // kavorlx.dic, shipped or the user's copies), and the editor they type
+  // into.
+  Screen& Display;
+  KeyboardState& Keys;
+  OptionsArea& Options;
+  Host& Files;
+  MemoryBlocks& Memory;
+  const DataDirs& Data;
+  ImeHost& Editor;
+  int InputMode() const { return Options.StartInputMode; }
+};
+
+
+// Switches to mode (PinYin, ZhuYin and the table methods go through
+// ChooseMethod) and draws its status.
+void SetInputMode(ImeState& ime, InputModeValue mode);
+// Redraws the status of the current mode, with what is typed or the
+// candidates shown (after a message or a prompt covered the BottomLine).
+void RedrawInputStatus(ImeState& ime);
 // 0, or -1 when the method cannot be used (the mode then stays).
-int ChooseMethod(Editor& ed, int mode);
-void TogglePureChinese(Editor& ed);
+int ChooseMethod(ImeState& ime, int mode);
+void TogglePureChinese(ImeState& ime);
 // The active input method's key filter: a key to insert, or 0 when used.
-int InputMethodKey(Editor& ed, int key);
+// keypad: the key came from the numeric pad.
+int InputMethodKey(ImeState& ime, int key, bool keypad);
 
-void ResetInput(Editor& ed);
-void AppendCode(Editor& ed, char byte);
-void RemoveCode(Editor& ed);
+void ResetInput(ImeState& ime);
+void AppendCode(ImeState& ime, char byte);
+void RemoveCode(ImeState& ime);
 
 // kind > 0: an association list (held as AssocList); kind < 0: a syllable
 // list (held as SavedList; PreferAssociated runs on it); 0: plain.
-void ShowList(Editor& ed, uint8_t* list, int length, int kind);
+void ShowList(ImeState& ime, uint8_t* list, int length, int kind);
 // Draws the page starting at byte offset start; start -1 only redraws the
 // typed code.
-void ShowCandidates(Editor& ed, int start);
-void TurnPage(Editor& ed, int key);
+void ShowCandidates(ImeState& ime, int start);
+void TurnPage(ImeState& ime, int key);
 // While a list is shown: ',' and '.' turn pages, the keypad Enter commits
 // the first candidate, space (or any key selecting directly) commits the one
 // it names. False for any other key.
-bool PageOrSelectKey(Editor& ed, int key);
+bool PageOrSelectKey(ImeState& ime, int key);
 // Byte offset of the candidate that key (' ', '1'-'9', '0') names on the
 // page shown, or -1 (with the error beep).
-int CandidateIndex(Editor& ed, int key);
-int CommitCandidate(Editor& ed, int key, int reorder);
+int CandidateIndex(ImeState& ime, int key);
+int CommitCandidate(ImeState& ime, int key, int reorder);
 // True when a unit of list matched a candidate (brought forward, or the list
 // replaced by the associated phrases).
-bool PreferAssociated(Editor& ed, const uint8_t* list, int length);
+bool PreferAssociated(ImeState& ime, const uint8_t* list, int length);
 // The selection key for a click on the BottomLine at column, or 0.
-int MouseToKey(Editor& ed, int column);
+int MouseToKey(const ImeState& ime, int column);
 // The column where the candidates start.
-int CandidateColumn(const Editor& ed);
+int CandidateColumn(const ImeState& ime);
 // Empties AssocList, FollowUpList and the syllable start (Escape, edits).
-void DropAssociations(Editor& ed);
+void DropAssociations(ImeState& ime);
 
 // Reads a dictionary file into a buffer: the bytes read (at most size), or
 // -1 when the file cannot be read.
 long ReadDictionary(File& file, uint8_t* into, long size);
-// Replaces a dictionary file with n bytes (through a temporary file): 0, or
-// -1 with the reason.
-int WriteDictionary(Editor& ed, const std::string& path, const uint8_t* data, size_t n, std::string* reason);
-
-// Start-up steps 18-19 and the dictionary save at shutdown.
-void LoadDictionaries(Editor& ed);
-void SaveDictionaries(Editor& ed);
 
 }  // namespace kv

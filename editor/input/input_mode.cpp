@@ -1,25 +1,20 @@
 // The input-method frame: modes and the status line, the candidate list and
-// its pages, committing a candidate, the association hooks, the commands.
+// its pages, committing a candidate, the association hooks.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/commands.h"
-#include "core/command_handlers.h"
-#include "core/editor.h"
-#include "core/files.h"
-#include "core/key_loop.h"
-#include "core/safe_write.h"
-#include "core/text_buffer.h"
-#include "core/window.h"
 #include "display/screen.h"
 #include "input/assoc.h"
 #include "input/code_input.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
 #include "input/table_method.h"
+#include "input/zhuyin.h"
 #include "input_texts.h"
+#include "platform/safe_write.h"
 
 namespace kv {
 namespace {
@@ -29,50 +24,41 @@ using State = InputStateValue;
 constexpr int kLastCandidateColumn = kScreenCells - 11;  // W-11
 constexpr int kRecordColumn = kScreenCells - 10;
 constexpr int kPureChineseColumn = kScreenCells - 6;
-constexpr int kFileNameColumn = 8;
-constexpr int kFileNameWidth = 34;  // up to the size field at 43
 
-int Row(const Editor& ed) { return ed.screen.BottomRow; }
-int CodeColumn(const Editor& ed) { return ed.InputMode() == kModeZhuYin ? 6 : 5; }
+int Row(const ImeState& ime) { return ime.Display.BottomRow; }
+int CodeColumn(const ImeState& ime) { return ime.InputMode() == kModeZhuYin ? 6 : 5; }
 
 // Where the candidate starting at a ends: behind its two bytes, or at the
 // next phrase start.
 int CandidateEnd(const ByteList& l, int a) {
-  if (l.data[a] < 0x80) return std::min(a + 2, l.length);
+  if (l.Data[a] < 0x80) return std::min(a + 2, l.Length);
   int e = a + 1;
-  while (e < l.length && l.data[e] < 0x80) ++e;
+  while (e < l.Length && l.Data[e] < 0x80) ++e;
   return e;
 }
 
 bool Inside(const uint8_t* p, const uint8_t* begin, size_t size) { return p >= begin && p < begin + size; }
 
-void DrawStatus(Editor& ed, int mode) {
-  const int row = Row(ed);
-  const OptionsArea& s = ed.Settings();
-  SetColour(ed, s.BottomLineColor, true, row);
+void DrawStatus(ImeState& ime, int mode) {
+  const int row = Row(ime);
+  const OptionsArea& s = ime.Options;
+  SetColour(ime.Display, s.BottomLineColor, true, row);
   switch (mode) {
-    case kModePinYin: DrawText(ed, gb::ImeLabelPinYin, row, 0); break;
-    case kModeGb: DrawText(ed, gb::ImeLabelGb, row, 0); break;
-    case kModeQuWei: DrawText(ed, gb::ImeLabelQuWei, row, 0); break;
-    case kModeTable: DrawText(ed, TableLabel(ed), row, 0); break;
-    default: DrawText(ed, "ASCII", row, 0); break;
+    case kModePinYin: DrawText(ime.Display, gb::ImeLabelPinYin, row, 0); break;
+    case kModeGb: DrawText(ime.Display, gb::ImeLabelGb, row, 0); break;
+    case kModeQuWei: DrawText(ime.Display, gb::ImeLabelQuWei, row, 0); break;
+    case kModeTable: DrawText(ime.Display, TableLabel(ime), row, 0); break;
+    case kModeZhuYin: DrawText(ime.Display, ZhuYinLabel(ime.ZhuYinLayout).c_str(), row, 0); break;
+    default: DrawText(ime.Display, "ASCII", row, 0); break;
   }
-  if (mode == kModeAscii) {
-    SetColour(ed, s.BottomLineColor, false, row);
-    if (const FileSlot* slot = ed.files.CurrentSlot) {
-      std::string name = LastPathPart(slot->FileName);
-      if (name.size() > kFileNameWidth) name.resize(kFileNameWidth);
-      DrawText(ed, name.c_str(), row, kFileNameColumn);
-    }
-    ShowSize(ed);
-  }
-  SetColour(ed, s.BottomLineColor, true, row);
-  if (s.StartPureChinese) DrawText(ed, gb::ImePureChinese, row, kPureChineseColumn);
-  else ClearCells(ed, row, kPureChineseColumn, kScreenCells - 1);
-  SetColour(ed, s.MessageColor, true, row);
-  if (ed.loop.Recording) DrawText(ed, gb::ImeRecording, row, kRecordColumn);
-  else ClearCells(ed, row, kRecordColumn, kRecordColumn + 3);
-  SetColour(ed, s.BottomLineColor, false, row);
+  if (mode == kModeAscii) ime.Editor.DrawFileStatus();
+  SetColour(ime.Display, s.BottomLineColor, true, row);
+  if (s.StartPureChinese) DrawText(ime.Display, gb::ImePureChinese, row, kPureChineseColumn);
+  else ClearCells(ime.Display, row, kPureChineseColumn, kScreenCells - 1);
+  SetColour(ime.Display, s.MessageColor, true, row);
+  if (ime.Editor.Recording()) DrawText(ime.Display, gb::ImeRecording, row, kRecordColumn);
+  else ClearCells(ime.Display, row, kRecordColumn, kRecordColumn + 3);
+  SetColour(ime.Display, s.BottomLineColor, false, row);
 }
 
 // Moves the two bytes at unit to the front of list (the bytes before them
@@ -85,52 +71,48 @@ void MoveToFront(uint8_t* list, uint8_t* unit) {
 
 // --- typed code -------------------------------------------------------------------
 
-void ResetInput(Editor& ed) {
-  ImeState& ime = ed.ime;
+void ResetInput(ImeState& ime) {
   ime.InputState = State::Idle;
-  ClearCells(ed, Row(ed), 5, kLastCandidateColumn);
+  ClearCells(ime.Display, Row(ime), 5, kLastCandidateColumn);
   ime.TypedCode[0] = 0;
   ime.TypedLen = 0;
-  ime.CandidateList.length = 0;
+  ime.CandidateList.Length = 0;
 }
 
-void AppendCode(Editor& ed, char byte) {
-  ImeState& ime = ed.ime;
+void AppendCode(ImeState& ime, char byte) {
   if (ime.TypedLen >= kTypedCodeSize - 1) return;
   ime.TypedCode[ime.TypedLen++] = byte;
   ime.TypedCode[ime.TypedLen] = 0;
-  SetColour(ed, ed.Settings().BottomLineColor, false, Row(ed));
-  if (ed.InputMode() == kModeZhuYin) DrawText(ed, ime.TypedCode, Row(ed), 6);
-  else DrawAscii(ed, static_cast<uint8_t>(byte), Row(ed), ime.TypedLen + 4);
+  SetColour(ime.Display, ime.Options.BottomLineColor, false, Row(ime));
+  if (ime.InputMode() == kModeZhuYin) DrawText(ime.Display, ime.TypedCode, Row(ime), 6);
+  else DrawAscii(ime.Display, static_cast<uint8_t>(byte), Row(ime), ime.TypedLen + 4);
 }
 
-void RemoveCode(Editor& ed) {
-  ImeState& ime = ed.ime;
+void RemoveCode(ImeState& ime) {
   if (ime.TypedLen <= 0) return;
   ime.TypedCode[--ime.TypedLen] = 0;
-  SetColour(ed, ed.Settings().BottomLineColor, false, Row(ed));
-  DrawAscii(ed, ' ', Row(ed), ime.TypedLen + 5 + (ed.InputMode() == kModeZhuYin ? 1 : 0));
+  SetColour(ime.Display, ime.Options.BottomLineColor, false, Row(ime));
+  DrawAscii(ime.Display, ' ', Row(ime), ime.TypedLen + 5 + (ime.InputMode() == kModeZhuYin ? 1 : 0));
 }
 
 // --- modes and the status line ------------------------------------------------------
 
-int ChooseMethod(Editor& ed, int mode) {
-  ImeState& ime = ed.ime;
+int ChooseMethod(ImeState& ime, int mode) {
   if (ime.NoPinYin) return -1;
-  if (mode == kModeTable) return ChooseTableMethod(ed);
-  if (mode == kModeZhuYin) return -1;
+  if (mode == kModeTable) return ime.Editor.ChooseTableMethod();
+  if (mode == kModeZhuYin && ChooseZhuYinLayout(ime) != 0) return -1;
   if (ime.LoadedTable != 0) {
     std::string reason;
     ForgetCodeTable(ime.Table);
     ime.LoadedTable = 0;
     // The buffer held a table: without a sound pinyin.dic it must not be
     // read as one, and the table it held is gone too.
-    if (LoadPinYin(ed, &reason) != 0) {
+    if (LoadPinYin(ime, &reason) != 0) {
       ime.NoPinYin = true;
-      ed.Settings().StartInputMode = kModeAscii;
+      ime.Options.StartInputMode = kModeAscii;
       char message[200];
-      std::snprintf(message, sizeof message, gb::ImeDictDamaged, LastPathPart(PinYinPath(ed)).c_str(), reason.c_str());
-      ShowMessage(ed, message, 0);
+      std::snprintf(message, sizeof message, gb::ImeDictDamaged, LastPathPart(PinYinPath(ime)).c_str(), reason.c_str());
+      ime.Editor.ShowError(message);
       return -1;
     }
   }
@@ -138,82 +120,89 @@ int ChooseMethod(Editor& ed, int mode) {
   return 0;
 }
 
-void SetInputMode(Editor& ed, int mode) {
-  ImeState& ime = ed.ime;
-  const int row = Row(ed);
-  if (mode < 0) {
-    mode = -mode;
-    ClearRows(ed, row, row);
-    if (ime.InputState != State::Idle) {
-      ShowCandidates(ed, ime.PageStart);
-    } else {
-      SetColour(ed, ed.Settings().BottomLineColor, false, row);
-      DrawText(ed, ime.TypedCode, row, mode == kModeZhuYin ? 6 : 5);
-    }
-  } else {
-    if (mode > kModeZhuYin) mode = ed.InputMode();
-    if ((mode == kModePinYin || mode == kModeTable || mode == kModeZhuYin) && ChooseMethod(ed, mode) == -1)
-      mode = ed.InputMode();
-    ResetInput(ed);
-    ClearRows(ed, row, row);
-  }
-  ed.Settings().StartInputMode = static_cast<uint8_t>(mode);
+void SetInputMode(ImeState& ime, InputModeValue mode) {
+  if (mode > kModeZhuYin) mode = static_cast<InputModeValue>(ime.InputMode());
+  if ((mode == kModePinYin || mode == kModeTable || mode == kModeZhuYin) && ChooseMethod(ime, mode) == -1)
+    mode = static_cast<InputModeValue>(ime.InputMode());
+  ResetInput(ime);
+  const int row = Row(ime);
+  ClearRows(ime.Display, row, row);
+  ime.Options.StartInputMode = mode;
   ime.StatusOverwritten = false;
-  DrawStatus(ed, mode);
+  DrawStatus(ime, mode);
 }
 
-void TogglePureChinese(Editor& ed) {
-  ed.Settings().StartPureChinese = ed.Settings().StartPureChinese ? 0 : 1;
-  SetInputMode(ed, -ed.InputMode());
+void RedrawInputStatus(ImeState& ime) {
+  // The ASCII mode's status is drawn by switching to it afresh: nothing typed
+  // or listed outlives the redraw.
+  if (ime.InputMode() == kModeAscii) {
+    SetInputMode(ime, kModeAscii);
+    return;
+  }
+  const int row = Row(ime);
+  const int mode = ime.InputMode();
+  ClearRows(ime.Display, row, row);
+  if (ime.InputState != State::Idle) {
+    ShowCandidates(ime, ime.PageStart);
+  } else {
+    SetColour(ime.Display, ime.Options.BottomLineColor, false, row);
+    DrawText(ime.Display, ime.TypedCode, row, mode == kModeZhuYin ? 6 : 5);
+  }
+  ime.StatusOverwritten = false;
+  DrawStatus(ime, mode);
 }
 
-int InputMethodKey(Editor& ed, int key) {
-  switch (ed.InputMode()) {
-    case kModePinYin: return ed.ime.NoPinYin ? key : PinYinKey(ed, key);
-    case kModeGb: return GbKey(ed, key);
-    case kModeQuWei: return QuWeiKey(ed, key);
-    case kModeTable: return ed.ime.NoPinYin ? key : TableKey(ed, key);
+void TogglePureChinese(ImeState& ime) {
+  ime.Options.StartPureChinese = ime.Options.StartPureChinese ? 0 : 1;
+  RedrawInputStatus(ime);
+}
+
+int InputMethodKey(ImeState& ime, int key, bool keypad) {
+  switch (ime.InputMode()) {
+    case kModePinYin: return ime.NoPinYin ? key : PinYinKey(ime, key, keypad);
+    case kModeGb: return GbKey(ime, key);
+    case kModeQuWei: return QuWeiKey(ime, key);
+    case kModeTable: return ime.NoPinYin ? key : TableKey(ime, key, keypad);
+    case kModeZhuYin: return ime.NoPinYin ? key : ZhuYinKey(ime, key, keypad);
     default: return key;
   }
 }
 
 // --- the candidate list -----------------------------------------------------------------
 
-int CandidateColumn(const Editor& ed) {
-  const ImeState& ime = ed.ime;
+int CandidateColumn(const ImeState& ime) {
   int x0 = 16;
   if (ime.InputState == State::Choosing || ime.InputState == State::Compound)
-    x0 = std::max(x0, ime.TypedLen + (ed.InputMode() == kModeZhuYin ? 10 : 9));
+    x0 = std::max(x0, ime.TypedLen + (ime.InputMode() == kModeZhuYin ? 10 : 9));
   return x0;
 }
 
-void ShowCandidates(Editor& ed, int start) {
-  ImeState& ime = ed.ime;
-  const int row = Row(ed);
-  ClearCells(ed, row, 5, kLastCandidateColumn);
-  SetColour(ed, ed.Settings().BottomLineColor, false, row);
-  if (ime.InputState == State::Association) DrawText(ed, gb::ImeAssocMark, row, 5);
-  else DrawText(ed, ime.TypedCode, row, CodeColumn(ed));
-  const int x0 = CandidateColumn(ed);
+void ShowCandidates(ImeState& ime, int start) {
+  const int row = Row(ime);
+  ClearCells(ime.Display, row, 5, kLastCandidateColumn);
+  SetColour(ime.Display, ime.Options.BottomLineColor, false, row);
+  if (ime.InputState == State::Association) DrawText(ime.Display, gb::ImeAssocMark, row, 5);
+  else DrawText(ime.Display, ime.TypedCode, row, CodeColumn(ime));
+  const int x0 = CandidateColumn(ime);
   int x = x0;
   const ByteList& l = ime.CandidateList;
-  if (start < 0 || l.length < 2 || !l.data) return;
-  if (start >= l.length) start = 0;
+  if (start < 0 || l.Length < 2 || !l.Data) return;
+  if (start >= l.Length) start = 0;
   ime.PageStart = start;
-  const char suffix = static_cast<char>(ed.Settings().NumberSuffixChar);
-  const bool fanti = ed.Settings().StartFanTi != 0;
+  const char suffix = static_cast<char>(ime.Options.NumberSuffixChar);
+  const bool fanti = ime.Options.StartFanTi != 0;
   int i = 1, a = start;
   bool single_shown = false;
-  while (i <= 10 && a < l.length) {
+  while (i <= 10 && a < l.Length) {
     char label[4];
     std::snprintf(label, sizeof label, "%d%c", i % 10, suffix);
-    if (l.data[a] < 0x80) {
-      if (a + 1 >= l.length) break;
+    if (l.Data[a] < 0x80) {
+      if (a + 1 >= l.Length) break;
       ime.LabelColumns[i] = x;
-      DrawText(ed, label, row, x);
-      uint8_t b1 = l.data[a], b2 = l.data[a + 1];
+      DrawText(ime.Display, label, row, x);
+      uint8_t b1 = l.Data[a], b2 = l.Data[a + 1];
       if (!fanti && (b1 | 0x80) == 0xAF) b1 = 0xA1, b2 = 0xF5;
-      DrawHanzi(ed, b1, b2, row, x + 2);
+      DrawHanzi(ime.Display, b1, b2, row, x + 2);
       x += 5;
       a += 2;
       single_shown = true;
@@ -221,9 +210,9 @@ void ShowCandidates(Editor& ed, int start) {
       const int end = CandidateEnd(l, a);
       if (single_shown || (i > 1 && (end - a) + x + 3 >= kRecordColumn)) break;
       ime.LabelColumns[i] = x;
-      DrawText(ed, label, row, x);
+      DrawText(ime.Display, label, row, x);
       for (int c = a, col = x + 2; c + 1 < end && col + 2 <= kRecordColumn; c += 2, col += 2)
-        DrawHanzi(ed, l.data[c], l.data[c + 1], row, col);
+        DrawHanzi(ime.Display, l.Data[c], l.Data[c + 1], row, col);
       x += (end - a) + 3;
       a = end;
     }
@@ -231,12 +220,11 @@ void ShowCandidates(Editor& ed, int start) {
   }
   ime.PageEnd = a;
   for (int j = i; j <= 11; ++j) ime.LabelColumns[j] = x;
-  if (ime.PageStart > 0) DrawAscii(ed, '<', row, x0 - 3);
-  if (ime.PageEnd < l.length) DrawAscii(ed, '>', row, x0 - 2);
+  if (ime.PageStart > 0) DrawAscii(ime.Display, '<', row, x0 - 3);
+  if (ime.PageEnd < l.Length) DrawAscii(ime.Display, '>', row, x0 - 2);
 }
 
-bool PreferAssociated(Editor& ed, const uint8_t* list, int length) {
-  ImeState& ime = ed.ime;
+bool PreferAssociated(ImeState& ime, const uint8_t* list, int length) {
   ByteList& cl = ime.CandidateList;
   bool phrases = false;
   for (int u = 0; u + 1 < length; u += 2) {
@@ -244,13 +232,13 @@ bool PreferAssociated(Editor& ed, const uint8_t* list, int length) {
     if (b >= 0x80) phrases = true;
     else if (phrases) continue;
     const uint8_t c1 = b & 0x7F, c2 = list[u + 1];
-    for (int j = 0; j + 1 < cl.length; j += 2) {
-      if (cl.data[j] != c1 || cl.data[j + 1] != c2) continue;
+    for (int j = 0; j + 1 < cl.Length; j += 2) {
+      if (cl.Data[j] != c1 || cl.Data[j + 1] != c2) continue;
       if (b >= 0x80) {
-        cl.data = const_cast<uint8_t*>(list + u);
-        cl.length = length - u;
+        cl.Data = const_cast<uint8_t*>(list + u);
+        cl.Length = length - u;
       } else {
-        MoveToFront(cl.data, cl.data + j);
+        MoveToFront(cl.Data, cl.Data + j);
         ime.PreferredUnit = const_cast<uint8_t*>(list + u);
       }
       return true;
@@ -259,8 +247,7 @@ bool PreferAssociated(Editor& ed, const uint8_t* list, int length) {
   return false;
 }
 
-void ShowList(Editor& ed, uint8_t* list, int length, int kind) {
-  ImeState& ime = ed.ime;
+void ShowList(ImeState& ime, uint8_t* list, int length, int kind) {
   ime.CandidateList = ByteList{list, length};
   ime.PreferredUnit = nullptr;
   if (kind > 0) {
@@ -268,58 +255,56 @@ void ShowList(Editor& ed, uint8_t* list, int length, int kind) {
   } else if (kind < 0) {
     ime.SavedList = ByteList{list, length};
     bool found = false;
-    if (!ime.AssocList.empty()) found = PreferAssociated(ed, ime.AssocList.data, ime.AssocList.length);
-    if (!found && ime.FollowUpLen > 0 && PreferAssociated(ed, ime.FollowUpList, ime.FollowUpLen))
+    if (!ime.AssocList.empty()) found = PreferAssociated(ime, ime.AssocList.Data, ime.AssocList.Length);
+    if (!found && ime.FollowUpLen > 0 && PreferAssociated(ime, ime.FollowUpList, ime.FollowUpLen))
       ime.PreferredUnit = nullptr;
   }
   ime.PageDepth = 0;
   ime.PageStack[0] = 0;
-  ShowCandidates(ed, 0);
+  ShowCandidates(ime, 0);
 }
 
-void TurnPage(Editor& ed, int key) {
-  ImeState& ime = ed.ime;
+void TurnPage(ImeState& ime, int key) {
   int start = 0;
   if (key == ',') {
     if (ime.PageStart >= 1 && ime.PageDepth > 0) start = ime.PageStack[--ime.PageDepth];
     else ime.PageDepth = 0;
-  } else if (ime.PageEnd < ime.CandidateList.length && ime.PageDepth != kPageStackSize - 1) {
+  } else if (ime.PageEnd < ime.CandidateList.Length && ime.PageDepth != kPageStackSize - 1) {
     ime.PageStack[++ime.PageDepth] = ime.PageEnd;
     start = ime.PageEnd;
   } else {
     ime.PageDepth = 0;
   }
-  ShowCandidates(ed, start);
+  ShowCandidates(ime, start);
 }
 
-bool PageOrSelectKey(Editor& ed, int key) {
+bool PageOrSelectKey(ImeState& ime, int key) {
   if (key == ',' || key == '.') {
-    TurnPage(ed, key);
+    TurnPage(ime, key);
   } else if (key == cmd::HardReturn) {
-    CommitCandidate(ed, ' ', 1);
-  } else if (key == ' ' || ed.ime.DirectSelect) {
-    ed.ime.DirectSelect = false;
-    CommitCandidate(ed, key, 1);
+    CommitCandidate(ime, ' ', 1);
+  } else if (key == ' ' || ime.DirectSelect) {
+    ime.DirectSelect = false;
+    CommitCandidate(ime, key, 1);
   } else {
     return false;
   }
   return true;
 }
 
-int CandidateIndex(Editor& ed, int key) {
-  ImeState& ime = ed.ime;
+int CandidateIndex(ImeState& ime, int key) {
   const ByteList& l = ime.CandidateList;
   int n = 0;
   if (key == ' ') n = 1;
   else if (key == '0') n = 10;
   else if (key >= '1' && key <= '9') n = key - '0';
   int offset = -1;
-  if (n > 0 && l.data && ime.PageStart >= 0 && ime.PageStart < l.length) {
-    if (l.data[ime.PageStart] < 0x80) {
+  if (n > 0 && l.Data && ime.PageStart >= 0 && ime.PageStart < l.Length) {
+    if (l.Data[ime.PageStart] < 0x80) {
       offset = ime.PageStart + 2 * (n - 1);
     } else {
-      for (int a = ime.PageStart, count = 0; a < l.length; ++a) {
-        if (l.data[a] >= 0x80 && ++count == n) {
+      for (int a = ime.PageStart, count = 0; a < l.Length; ++a) {
+        if (l.Data[a] >= 0x80 && ++count == n) {
           offset = a;
           break;
         }
@@ -327,13 +312,13 @@ int CandidateIndex(Editor& ed, int key) {
     }
   }
   // Whole characters only: a candidate is at least one of them.
-  const int length = offset >= 0 && offset < l.length ? (CandidateEnd(l, offset) - offset) & ~1 : 0;
+  const int length = offset >= 0 && offset < l.Length ? (CandidateEnd(l, offset) - offset) & ~1 : 0;
   if (length < 2 || offset >= ime.PageEnd) {
-    FailCommand(ed);
+    ime.Editor.FailCommand();
     return -1;
   }
   ime.ChosenLen = std::min(length, static_cast<int>(sizeof ime.Chosen));
-  std::memcpy(ime.Chosen, l.data + offset, static_cast<size_t>(ime.ChosenLen));
+  std::memcpy(ime.Chosen, l.Data + offset, static_cast<size_t>(ime.ChosenLen));
 
   if (ime.InputState == State::Compound) {
     ime.InputState = State::Settled;
@@ -343,16 +328,16 @@ int CandidateIndex(Editor& ed, int key) {
     int copied = 0;
     const ByteList& al = ime.AssocList;
     const uint8_t f1 = ime.Chosen[0] | 0x80, f2 = ime.Chosen[1] | 0x80;
-    for (int u = 0; u + 1 < al.length && copied < kFollowUpSize; u += 2) {
-      if (al.data[u] < 0x80 || al.data[u] != f1 || (al.data[u + 1] | 0x80) != f2) continue;
+    for (int u = 0; u + 1 < al.Length && copied < kFollowUpSize; u += 2) {
+      if (al.Data[u] < 0x80 || al.Data[u] != f1 || (al.Data[u + 1] | 0x80) != f2) continue;
       const int first = copied;
-      for (int c = u + 2; c < al.length && al.data[c] < 0x80 && copied < kFollowUpSize; ++c)
-        ime.FollowUpList[copied++] = al.data[c];
+      for (int c = u + 2; c < al.Length && al.Data[c] < 0x80 && copied < kFollowUpSize; ++c)
+        ime.FollowUpList[copied++] = al.Data[c];
       if (copied - first > 2) ime.FollowUpList[first] |= 0x80;
     }
     ime.FollowUpLen = copied;
-    if (ime.PreferredUnit && !al.empty() && Inside(ime.PreferredUnit, al.data, static_cast<size_t>(al.length - 1))) {
-      MoveToFront(al.data, ime.PreferredUnit);
+    if (ime.PreferredUnit && !al.empty() && Inside(ime.PreferredUnit, al.Data, static_cast<size_t>(al.Length - 1))) {
+      MoveToFront(al.Data, ime.PreferredUnit);
       ime.AssocList = ByteList{};
     }
   }
@@ -363,33 +348,32 @@ int CandidateIndex(Editor& ed, int key) {
   return offset;
 }
 
-int CommitCandidate(Editor& ed, int key, int reorder) {
-  ImeState& ime = ed.ime;
+int CommitCandidate(ImeState& ime, int key, int reorder) {
   const State before = ime.InputState;
-  const int offset = CandidateIndex(ed, key);
+  const int offset = CandidateIndex(ime, key);
   if (offset < 0) return 0;
   const int n = ime.ChosenLen;
-  EditAtCursor(ed, ime.Chosen, n);
+  ime.Editor.EnterText(ime.Chosen, n);
   const uint8_t last1 = ime.Chosen[n - 2] | 0x80, last2 = ime.Chosen[n - 1] | 0x80;
 
   ByteList& l = ime.CandidateList;
   // A list inside FollowUpList was rebuilt by CandidateIndex: nothing of it
   // is kept, so there is nothing to reorder.
-  const bool rebuilt = Inside(l.data, ime.FollowUpList, sizeof ime.FollowUpList);
-  if (ed.Settings().DynamicPinYinOrder && reorder == 1 && offset != 0 && !ime.DirectSelect && last1 >= 0xB0 &&
-      last1 <= 0xD7 && !rebuilt && offset + n <= l.length) {
+  const bool rebuilt = Inside(l.Data, ime.FollowUpList, sizeof ime.FollowUpList);
+  if (ime.Options.DynamicPinYinOrder && reorder == 1 && offset != 0 && !ime.DirectSelect && last1 >= 0xB0 &&
+      last1 <= 0xD7 && !rebuilt && offset + n <= l.Length) {
     int p = 0;
-    while (p < l.length && l.data[p] < 0x80) ++p;
-    if (l.data[offset] >= 0x80) {
+    while (p < l.Length && l.Data[p] < 0x80) ++p;
+    if (l.Data[offset] >= 0x80) {
       // The whole phrase, even one longer than the copy committed.
-      if (offset > p) std::rotate(l.data + p, l.data + offset, l.data + CandidateEnd(l, offset));
+      if (offset > p) std::rotate(l.Data + p, l.Data + offset, l.Data + CandidateEnd(l, offset));
     } else if (offset < p) {
-      MoveToFront(l.data, l.data + offset);
+      MoveToFront(l.Data, l.Data + offset);
     }
-    ShowCandidates(ed, ime.PageStart);
+    ShowCandidates(ime, ime.PageStart);
   }
-  if (before < State::Compound && !ime.NoAssociation) ShowAssociation(ed, last1, last2);
-  else if (!ime.DirectSelect) ResetInput(ed);
+  if (before < State::Compound && !ime.NoAssociation) ShowAssociation(ime, last1, last2);
+  else if (!ime.DirectSelect) ResetInput(ime);
   if (before == State::Compound || ime.DirectSelect) {
     ime.AssocList = ByteList{};
     ime.FollowUpLen = 0;
@@ -398,38 +382,24 @@ int CommitCandidate(Editor& ed, int key, int reorder) {
   return 0;
 }
 
-int MouseToKey(Editor& ed, int column) {
-  const ImeState& ime = ed.ime;
+int MouseToKey(const ImeState& ime, int column) {
   // The label columns outlive the list they were drawn for.
-  if (!ime.CandidateList.data || ime.CandidateList.length < 2) return 0;
+  if (!ime.CandidateList.Data || ime.CandidateList.Length < 2) return 0;
   for (int i = 1; i <= 10; ++i) {
     if (ime.LabelColumns[i] <= column && column < ime.LabelColumns[i + 1]) return i < 10 ? '0' + i : '0';
   }
-  const int x0 = CandidateColumn(ed);
+  const int x0 = CandidateColumn(ime);
   if (column == x0 - 3) return ',';
   if (column == x0 - 2) return '.';
   return 0;
 }
 
-void DropAssociations(Editor& ed) {
-  ed.ime.AssocList = ByteList{};
-  ed.ime.FollowUpLen = 0;
-  ed.ime.PreferredUnit = nullptr;
-  ed.ime.SylStart = 0;
+void DropAssociations(ImeState& ime) {
+  ime.AssocList = ByteList{};
+  ime.FollowUpLen = 0;
+  ime.PreferredUnit = nullptr;
+  ime.SylStart = 0;
 }
-
-// --- dictionaries at start-up and exit -----------------------------------------------------
-
-namespace {
-
-void ShowLoadFailure(Editor& ed, const char* message, int column, const std::string& path, const std::string& reason) {
-  DrawText(ed, message, 8, column);
-  char detail[200];
-  std::snprintf(detail, sizeof detail, gb::ImeDictDamaged, LastPathPart(path).c_str(), reason.c_str());
-  DrawText(ed, detail, 9, column);
-}
-
-}  // namespace
 
 long ReadDictionary(File& file, uint8_t* into, long size) {
   long done = 0;
@@ -440,131 +410,6 @@ long ReadDictionary(File& file, uint8_t* into, long size) {
     done += got;
   }
   return done;
-}
-
-int WriteDictionary(Editor& ed, const std::string& path, const uint8_t* data, size_t n, std::string* reason) {
-  const SafeWriteResult r = SafeWriteFile(ed.machine, path, data, n, FileMode::kBinary, false);
-  if (r.ok) return 0;
-  if (reason) *reason = r.error.empty() ? std::string("write error") : r.error;
-  return -1;
-}
-
-void LoadDictionaries(Editor& ed) {
-  ImeState& ime = ed.ime;
-  std::string reason;
-  for (const std::string& path : {PinYinPath(ed), AssocPath(ed)}) WarnOfLeftOverCopy(ed, path);
-  ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed, kDictBufferSize / 16));
-  if (!ime.DictBuffer) reason = gb::ImeBadMemory;
-  if (!ime.DictBuffer || LoadPinYin(ed, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, PinYinPath(ed), reason);
-    ime.NoPinYin = true;
-    ime.NoAssociation = true;
-    ed.Settings().StartInputMode = kModeAscii;
-    WaitKey(ed);
-  }
-  if (!ime.NoAssociation && LoadAssoc(ed, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, AssocPath(ed), reason);
-    ime.NoAssociation = true;
-    WaitKey(ed);
-  }
-}
-
-void SaveDictionaries(Editor& ed) {
-  std::string reason;
-  if (SaveAssoc(ed, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + AssocPath(ed) + ": " + reason + "\n");
-  reason.clear();
-  if (SavePinYin(ed, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + PinYinPath(ed) + ": " + reason + "\n");
-}
-
-// --- commands -------------------------------------------------------------------------------
-
-namespace {
-
-int PYinputCommand(Editor& ed) {
-  if (!ed.ime.NoPinYin) SetInputMode(ed, kModePinYin);
-  return 0;
-}
-int GBinputCommand(Editor& ed) {
-  SetInputMode(ed, kModeGb);
-  return 0;
-}
-int QWinputCommand(Editor& ed) {
-  SetInputMode(ed, kModeQuWei);
-  return 0;
-}
-int ASCinputCommand(Editor& ed) {
-  SetInputMode(ed, kModeAscii);
-  return 0;
-}
-// ZhuYin is not part of this editor yet: say so and
-// keep the mode, rather than switching to a method that cannot type.
-int NotAvailableCommand(Editor& ed) {
-  if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, 0);
-  return 0;
-}
-void ExInputCommand(Editor& ed) {
-  if (!ed.ime.NoPinYin) SetInputMode(ed, kModeTable);
-}
-int EscapeCommand(Editor& ed) {
-  ImeState& ime = ed.ime;
-  if (ed.InputMode() != kModeAscii) {
-    ResetInput(ed);
-  } else {
-    ime.InputState = State::Idle;
-    ime.TypedCode[0] = 0;
-    ime.TypedLen = 0;
-    ime.CandidateList.length = 0;
-  }
-  DropAssociations(ed);
-  return 0;
-}
-int AddLXCommand(Editor& ed) {
-  EditAssoc(ed, 1);
-  return 0;
-}
-int DelLXCommand(Editor& ed) {
-  EditAssoc(ed, -1);
-  return 0;
-}
-int SaveDicCommand(Editor& ed) {
-  std::string pinyin_reason, assoc_reason;
-  const int pinyin = SavePinYin(ed, &pinyin_reason);
-  const int assoc = SaveAssoc(ed, &assoc_reason);
-  const std::string& reason = pinyin != 0 && !pinyin_reason.empty() ? pinyin_reason : assoc_reason;
-  if ((pinyin != 0 && !pinyin_reason.empty()) || (assoc != 0 && !assoc_reason.empty())) {
-    char message[200];
-    std::snprintf(message, sizeof message, gb::ImeDictSaveError, reason.c_str());
-    ShowMessage(ed, message, 0);
-  } else if (assoc == 0) {
-    ShowMessage(ed, gb::ImeDictSaved, -1);
-  }
-  return 0;
-}
-int GetCodeCommand(Editor& ed) {
-  const TextBuffer& t = ed.text;
-  if (!t.Text || t.Cursor >= t.TextEnd) return 0;
-  ShowCode(ed, t.Text[t.Cursor], t.Cursor + 1 < t.TextEnd ? t.Text[t.Cursor + 1] : 0);
-  return 0;
-}
-
-}  // namespace
-
-void InstallInputCommands(CommandHandlers& h) {
-  h.at[cmd::PYinput] = PYinputCommand;
-  h.at[cmd::GBinput] = GBinputCommand;
-  h.at[cmd::QWinput] = QWinputCommand;
-  h.at[cmd::ASCinput] = ASCinputCommand;
-  h.at[cmd::EXinput] = Handler<ExInputCommand>;
-  h.at[cmd::ZYinput] = NotAvailableCommand;
-  h.at[cmd::PureChinese] = Handler<TogglePureChinese>;
-  h.at[cmd::Escape] = EscapeCommand;
-  h.at[cmd::LianXiang] = Handler<LianXiang>;
-  h.at[cmd::AddLX] = AddLXCommand;
-  h.at[cmd::DelLX] = DelLXCommand;
-  h.at[cmd::SaveDic] = SaveDicCommand;
-  h.at[cmd::GetCode] = GetCodeCommand;
 }
 
 }  // namespace kv

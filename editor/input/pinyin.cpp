@@ -3,15 +3,14 @@
 // or remove a character under a syllable.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "common/key_names.h"
-#include "core/editor.h"
-#include "core/key_loop.h"
-#include "core/prompt_line.h"
 #include "display/screen.h"
 #include "input/assoc.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/zhuyin_spelling.h"
 #include "input_texts.h"
 
 namespace kv {
@@ -36,24 +35,23 @@ bool IsToneDigit(int key) { return key >= '1' && key <= '5'; }
 
 // NumeralEntry: every key behind the i becomes one character of a single
 // phrase candidate.
-int NumeralKey(Editor& ed, int key) {
-  ImeState& ime = ed.ime;
+int NumeralKey(ImeState& ime, int key) {
   if (key == kBackspace) {
     if (ime.TypedLen == 0) return key;
-    RemoveCode(ed);
+    RemoveCode(ime);
   } else if (key == '\'') {
-    FailCommand(ed);
+    ime.Editor.FailCommand();
     return 0;
   } else if (ime.TypedLen < kMaxNumeralKeys) {
-    AppendCode(ed, static_cast<char>(key));
+    AppendCode(ime, static_cast<char>(key));
   } else {
-    FailCommand(ed);
+    ime.Editor.FailCommand();
     return 0;
   }
   if (ime.TypedLen == 0) {
     ime.InputState = State::Idle;
-    ime.CandidateList.length = 0;
-    ShowCandidates(ed, -1);
+    ime.CandidateList.Length = 0;
+    ShowCandidates(ime, -1);
     return 0;
   }
   int n = 0;
@@ -64,37 +62,50 @@ int NumeralKey(Editor& ed, int key) {
     ime.Scratch[n++] = static_cast<uint8_t>(gb & 0x7F);
   }
   if (n > 0) ime.Scratch[0] |= 0x80;
-  ShowList(ed, ime.Scratch, n, 0);
+  ShowList(ime, ime.Scratch, n, 0);
   ime.InputState = State::Choosing;
   return 0;
 }
 
-// The two-syllable list for what is typed; with keep_if_empty an empty
-// result leaves the screen as it is.
-void ShowCompound(Editor& ed, bool keep_if_empty) {
-  ImeState& ime = ed.ime;
-  ByteList second;
-  if (ime.SavedList.empty() || ime.TypedLen - ime.SylStart >= kMaxSyllable || !LookupSyllable(ed, 1, &second))
-    return;
-  const int n = BuildCompound(ed, ime.SavedList, second);
-  if (n > 0 || !keep_if_empty) ShowList(ed, ime.CompoundList, n, 0);
-}
-
 }  // namespace
 
-int LookupSyllable(Editor& ed, int second, ByteList* slice) {
-  ImeState& ime = ed.ime;
+void ShowCompound(ImeState& ime, bool keep_if_empty) {
+  ByteList second;
+  if (ime.SavedList.empty() || ime.TypedLen - ime.SylStart >= kMaxSyllable || !LookupSyllable(ime, 1, &second))
+    return;
+  const int n = BuildCompound(ime, ime.SavedList, second);
+  if (n > 0 || !keep_if_empty) ShowList(ime, ime.CompoundList, n, 0);
+}
+
+void ShowAfterBackspace(ImeState& ime) {
+  if (ime.InputState != State::Compound) {
+    LookupSyllable(ime, 0, nullptr);
+  } else if (ime.SylStart < ime.TypedLen) {
+    ShowCompound(ime, true);
+  } else {
+    // Back to the first syllable and its list.
+    ime.SylStart = 0;
+    if (ime.TypedLen > 0 && ime.TypedCode[ime.TypedLen - 1] == '\'') RemoveCode(ime);
+    const bool toned = ime.InputMode() == kModeZhuYin
+                           ? EndsInZhuYinTone(std::string_view(ime.TypedCode, static_cast<size_t>(ime.TypedLen)))
+                           : ime.TypedLen > 0 && IsToneDigit(ime.TypedCode[ime.TypedLen - 1]);
+    ime.InputState = toned ? State::Settled : State::Choosing;
+    ShowList(ime, ime.SavedList.Data, ime.SavedList.Length, 0);
+  }
+}
+
+int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
   char syllable[kTypedCodeSize];
   std::snprintf(syllable, sizeof syllable, "%s", ime.TypedCode + (second ? ime.SylStart : 0));
-  const Syllable s = ParsePinYin(syllable);
+  const Syllable s = ime.InputMode() == kModeZhuYin ? ParseZhuYin(syllable) : ParsePinYin(syllable);
   ByteList found;
-  if (s.result == -1 || !FindSyllable(ed, s.initial, s.final_index, &found)) {
+  if (s.Result == -1 || !FindSyllable(ime, s.Initial, s.FinalIndex, &found)) {
     // A second syllable not (yet) found leaves the words shown as they are.
     if (second) return 0;
     ime.InputState = State::Idle;
     ime.PageStart = 0;
-    ime.CandidateList.length = 0;
-    ShowCandidates(ed, -1);
+    ime.CandidateList.Length = 0;
+    ShowCandidates(ime, -1);
     return 0;
   }
   if (second) {
@@ -102,54 +113,53 @@ int LookupSyllable(Editor& ed, int second, ByteList* slice) {
     return 1;
   }
   ime.InputState = State::Choosing;
-  if (s.initial == kInitialV) {
-    ShowList(ed, found.data, found.length, 0);
+  if (s.Initial == kInitialV) {
+    ShowList(ime, found.Data, found.Length, 0);
     return 1;
   }
   // Symbols and level-1 hanzi first, then (unless only the initial was
   // typed) level 2; row 15 only with the traditional font. A character filed
   // under several tones of the syllable is shown once, at its first place,
   // so that it does not push others off the page.
-  const bool fanti = ed.Settings().StartFanTi != 0;
+  const bool fanti = ime.Options.StartFanTi != 0;
   int n = 0;
-  for (int pass = 0; pass < (s.result == 1 ? 1 : 2); ++pass) {
-    for (int i = 0; i + 1 < found.length && n + 2 <= kScratchSize; i += 2) {
-      const uint8_t b = found.data[i] | 0x80;
+  for (int pass = 0; pass < (s.Result == 1 ? 1 : 2); ++pass) {
+    for (int i = 0; i + 1 < found.Length && n + 2 <= kScratchSize; i += 2) {
+      const uint8_t b = found.Data[i] | 0x80;
       const bool level2 = b >= 0xD8;
       if (level2 != (pass == 1) || (!fanti && b == 0xAF)) continue;
       bool shown = false;
       for (int j = 0; j < n && !shown; j += 2)
-        shown = ime.Scratch[j] == found.data[i] && ime.Scratch[j + 1] == found.data[i + 1];
+        shown = ime.Scratch[j] == found.Data[i] && ime.Scratch[j + 1] == found.Data[i + 1];
       if (shown) continue;
-      ime.Scratch[n++] = found.data[i];
-      ime.Scratch[n++] = found.data[i + 1];
+      ime.Scratch[n++] = found.Data[i];
+      ime.Scratch[n++] = found.Data[i + 1];
     }
   }
-  ShowList(ed, ime.Scratch, n, -1);
+  ShowList(ime, ime.Scratch, n, -1);
   return 1;
 }
 
-int BuildCompound(Editor& ed, const ByteList& first, const ByteList& second) {
-  ImeState& ime = ed.ime;
+int BuildCompound(ImeState& ime, const ByteList& first, const ByteList& second) {
   uint8_t* out = ime.CompoundList;
   int used = 0;
-  for (int i = 0; i + 1 < first.length; i += 2) {
-    const uint8_t f1 = first.data[i] & 0x7F, f2 = first.data[i + 1] & 0x7F;
+  for (int i = 0; i + 1 < first.Length; i += 2) {
+    const uint8_t f1 = first.Data[i] & 0x7F, f2 = first.Data[i + 1] & 0x7F;
     bool repeat = false;
     for (int j = 0; j < i && !repeat; j += 2)
-      repeat = (first.data[j] & 0x7F) == f1 && (first.data[j + 1] & 0x7F) == f2;
+      repeat = (first.Data[j] & 0x7F) == f1 && (first.Data[j + 1] & 0x7F) == f2;
     if (repeat || (i > 0 && (f1 | 0x80) >= 0xD8)) continue;
     ByteList entry;
-    if (!LookupAssoc(ed, f1 | 0x80, f2 | 0x80, &entry)) continue;
+    if (!LookupAssoc(ime, f1 | 0x80, f2 | 0x80, &entry)) continue;
     bool phrases = false;
-    for (int u = 0; u + 1 < entry.length; u += 2) {
-      const uint8_t b = entry.data[u];
+    for (int u = 0; u + 1 < entry.Length; u += 2) {
+      const uint8_t b = entry.Data[u];
       if (b >= 0x80) phrases = true;
       else if (phrases) continue;
-      const uint8_t c1 = b & 0x7F, c2 = entry.data[u + 1];
+      const uint8_t c1 = b & 0x7F, c2 = entry.Data[u + 1];
       bool match = false;
-      for (int j = 0; j + 1 < second.length && !match; j += 2)
-        match = second.data[j] == c1 && second.data[j + 1] == c2;
+      for (int j = 0; j + 1 < second.Length && !match; j += 2)
+        match = second.Data[j] == c1 && second.Data[j + 1] == c2;
       if (!match) continue;
       if (used + 4 > kFollowUpSize) return used;
       out[used++] = f1 | 0x80;
@@ -157,15 +167,14 @@ int BuildCompound(Editor& ed, const ByteList& first, const ByteList& second) {
       out[used++] = c1;
       out[used++] = c2;
       if (b >= 0x80)
-        for (int c = u + 2; c < entry.length && entry.data[c] < 0x80 && used < kFollowUpSize; ++c)
-          out[used++] = entry.data[c];
+        for (int c = u + 2; c < entry.Length && entry.Data[c] < 0x80 && used < kFollowUpSize; ++c)
+          out[used++] = entry.Data[c];
     }
   }
   return used;
 }
 
-int PinYinKey(Editor& ed, int key) {
-  ImeState& ime = ed.ime;
+int PinYinKey(ImeState& ime, int key, bool keypad) {
   const bool letter = key >= 'a' && key <= 'z';
   const bool digit = key >= '0' && key <= '9';
   if (ime.InputState != State::Association && ime.TypedLen == 0) {
@@ -174,30 +183,30 @@ int PinYinKey(Editor& ed, int key) {
   }
   if (ime.InputState != State::Idle) {
     if (key == ',' || key == '.') {
-      TurnPage(ed, key);
+      TurnPage(ime, key);
       return 0;
     }
     if (key == ' ') {
-      CommitCandidate(ed, ' ', 1);
+      CommitCandidate(ime, ' ', 1);
       return 0;
     }
     // Main-row digits are tones (and numerals) while a code's candidates
     // are shown; there only the keypad and Alt+digit select.
-    if (digit && (ime.InputState != State::Choosing || ed.loop.KeypadKey)) {
-      CommitCandidate(ed, key, 1);
+    if (digit && (ime.InputState != State::Choosing || keypad)) {
+      CommitCandidate(ime, key, 1);
       return 0;
     }
     if (digit && ime.DirectSelect) {
       ime.DirectSelect = false;
-      CommitCandidate(ed, key, 0);
+      CommitCandidate(ime, key, 0);
       return 0;
     }
     if (key == kBackspace && (ime.JustCommitted || ime.InputState == State::Association)) return key;
     if (key == kBackspace && ime.InputState == State::Settled) {
       ime.InputState = State::Idle;
-      ShowCandidates(ed, -1);
+      ShowCandidates(ime, -1);
     }
-    if (letter && (ime.InputState == State::Association || ime.JustCommitted)) SetInputMode(ed, kModePinYin);
+    if (letter && (ime.InputState == State::Association || ime.JustCommitted)) SetInputMode(ime, kModePinYin);
   }
 
   const bool numeral = ime.TypedLen > 0 && ime.TypedCode[0] == 'i';
@@ -205,78 +214,63 @@ int PinYinKey(Editor& ed, int key) {
         (key == '\'' && ime.InputState == State::Choosing)))
     return key;
   ime.JustCommitted = false;
-  if (numeral) return NumeralKey(ed, key);
+  if (numeral) return NumeralKey(ime, key);
 
   if (key == '\'') {
     ime.InputState = State::Compound;
     ime.SavedList = ime.CandidateList;
-    AppendCode(ed, '\'');
+    AppendCode(ime, '\'');
     ime.SylStart = ime.TypedLen;
     return 0;
   }
 
   if (letter) {
     if (ime.TypedLen >= kMaxTyped) {
-      FailCommand(ed);
+      ime.Editor.FailCommand();
       return 0;
     }
     const char prev = ime.TypedLen > 0 ? ime.TypedCode[ime.TypedLen - 1] : 0;
-    AppendCode(ed, static_cast<char>(key));
+    AppendCode(ime, static_cast<char>(key));
     if (ime.InputState == State::Settled ||
         (ime.InputState == State::Choosing && StartsNewSyllable(prev, static_cast<char>(key), ime.TypedLen == 2))) {
       ime.SylStart = ime.TypedLen - 1;
       ime.InputState = State::Compound;
     }
-    if (ime.InputState == State::Compound) ShowCompound(ed, false);
-    else if (ime.TypedLen < kMaxSyllable) LookupSyllable(ed, 0, nullptr);
+    if (ime.InputState == State::Compound) ShowCompound(ime, false);
+    else if (ime.TypedLen < kMaxSyllable) LookupSyllable(ime, 0, nullptr);
     return 0;
   }
 
   if (key == kBackspace) {
     if (ime.TypedLen == 0) return key;
-    RemoveCode(ed);
-    if (ime.InputState != State::Compound) {
-      LookupSyllable(ed, 0, nullptr);
-    } else if (ime.SylStart < ime.TypedLen) {
-      ShowCompound(ed, true);
-    } else {
-      // Back to the first syllable and its list.
-      ime.SylStart = 0;
-      if (ime.TypedLen > 0 && ime.TypedCode[ime.TypedLen - 1] == '\'') RemoveCode(ed);
-      ime.InputState = ime.TypedLen > 0 && IsToneDigit(ime.TypedCode[ime.TypedLen - 1]) ? State::Settled : State::Choosing;
-      ShowList(ed, ime.SavedList.data, ime.SavedList.length, 0);
-    }
+    RemoveCode(ime);
+    ShowAfterBackspace(ime);
     return 0;
   }
 
   if (IsToneDigit(key) && ime.TypedLen > 0) {
-    AppendCode(ed, static_cast<char>(key));
+    AppendCode(ime, static_cast<char>(key));
     char syllable[kTypedCodeSize];
     std::snprintf(syllable, sizeof syllable, "%.*s", ime.TypedLen - 1, ime.TypedCode);
     const Syllable s = ParsePinYin(syllable);
-    if (s.result != 0) {
-      ResetInput(ed);
-      FailCommand(ed);
+    if (s.Result != 0) {
+      ResetInput(ime);
+      ime.Editor.FailCommand();
       return 0;
     }
     ByteList slice;
-    if (FindToned(ed, s.initial, s.final_index * 5 + (key - '0'), &slice)) {
-      ShowList(ed, slice.data, slice.length, -1);
+    if (FindToned(ime, s.Initial, s.FinalIndex * 5 + (key - '0'), &slice)) {
+      ShowList(ime, slice.Data, slice.Length, -1);
       ime.InputState = State::Settled;
     } else {
-      RemoveCode(ed);
-      FailCommand(ed);
+      RemoveCode(ime);
+      ime.Editor.FailCommand();
     }
     return 0;
   }
   return key;
 }
 
-// --- AddPinYin / DelPinYin ----------------------------------------------------------
-
-namespace {
-
-// "zhong1": a complete syllable and one tone digit.
 bool ParseToned(const char* answer, Syllable* s, int* tone) {
   char syllable[kTypedCodeSize];
   const size_t n = std::strlen(answer);
@@ -288,52 +282,7 @@ bool ParseToned(const char* answer, Syllable* s, int* tone) {
   syllable[n - 1] = 0;
   *s = ParsePinYin(syllable);
   *tone = answer[n - 1] - '0';
-  return s->result == 0;
-}
-
-}  // namespace
-
-int EditPinYinChar(Editor& ed, int direction) {
-  ImeState& ime = ed.ime;
-  if (ime.NoPinYin || ime.LoadedTable != 0 || !ime.DictBuffer) return -1;
-  const TextBuffer& t = ed.text;
-  const int row = ed.screen.BottomRow;
-  char answer[kPromptCapacity + 2];
-  unsigned b1 = 0, b2 = 0;
-  if (t.Text && t.Cursor + 1 < t.TextEnd && t.Text[t.Cursor] > 0xA0 && t.Text[t.Cursor + 1] > 0xA0) {
-    b1 = t.Text[t.Cursor];
-    b2 = t.Text[t.Cursor + 1];
-  } else {
-    const int limit = static_cast<int>(std::strlen(gb::PinYinAskGb)) + 30;
-    for (;;) {
-      answer[0] = 0;
-      if (PromptLine(ed, answer, gb::PinYinAskGb, row, false, limit) != 0) {
-        SetInputMode(ed, -ed.InputMode());
-        return 0;
-      }
-      if (std::sscanf(answer, "%2x%2x", &b1, &b2) == 2 && b1 > 0xA0 && b2 > 0xA0 && b1 < 0xFF && b2 < 0xFF) break;
-    }
-  }
-  char prompt[80];
-  std::snprintf(prompt, sizeof prompt, gb::PinYinAskSyllable, direction > 0 ? gb::PinYinAdd : gb::PinYinDelete, b1, b2);
-  Syllable s;
-  int tone = 0;
-  for (;;) {
-    answer[0] = 0;
-    if (PromptLine(ed, answer, prompt, row, false, kScreenCells) != 0) {
-      SetInputMode(ed, -ed.InputMode());
-      return 0;
-    }
-    if (ParseToned(answer, &s, &tone)) break;
-  }
-  if (EditPinYinGroup(ed, s.initial, s.final_index * 5 + tone, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
-                      direction) == 1) {
-    // The lists held were slices of the bytes that just moved.
-    if (ed.InputMode() != kModeAscii) ResetInput(ed);
-    ime.SavedList = ByteList{};
-  }
-  SetInputMode(ed, -ed.InputMode());
-  return 0;
+  return s->Result == 0;
 }
 
 }  // namespace kv

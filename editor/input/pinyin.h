@@ -14,8 +14,6 @@
 
 namespace kv {
 
-struct Editor;
-
 inline constexpr int kInitialCount = 27;  // "aeyowbcCdfghjklmnpqrsStxzZv"
 inline constexpr int kInitialV = 26;
 inline constexpr int kFinalCount = 37;
@@ -28,15 +26,17 @@ int InitialIndex(char letter);
 const char* FinalSpelling(int final_index);
 
 struct Syllable {
-  int result = -1;  // 0 complete, 1 initial only (final -1), -1 not a syllable
-  int initial = -1;
-  int final_index = -1;
+  int Result = -1;  // 0 complete, 1 initial only (final -1), -1 not a syllable
+  int Initial = -1;
+  int FinalIndex = -1;
 };
 // s: lowercase letters without tone.
 Syllable ParsePinYin(const char* s);
 // Whether key, typed after prev, cannot continue the syllable; first_two:
 // they are the first two letters of the code.
 bool StartsNewSyllable(char prev, char key, bool first_two);
+// "zhong1" (letters in either case): a complete syllable and one tone digit.
+bool ParseToned(const char* answer, Syllable* s, int* tone);
 // "zhong1 ": the spelling, the tone digit and a space.
 std::string SpellPinYin(uint8_t initial_byte, uint8_t code);
 
@@ -49,30 +49,41 @@ int PinYinEntryStart(const ImeState& ime, int k);
 uint8_t* PinYinChars(const ImeState& ime);
 // All entries of the initial with that final, any tone (final -1: every
 // entry of the initial); false when there are none.
-bool FindSyllable(Editor& ed, int initial, int final_index, ByteList* slice);
-bool FindToned(Editor& ed, int initial, int code, ByteList* slice);
+bool FindSyllable(const ImeState& ime, int initial, int final_index, ByteList* slice);
+bool FindToned(const ImeState& ime, int initial, int code, ByteList* slice);
 
-// 0, or -1 with the reason (file missing, damaged).
-int LoadPinYin(Editor& ed, std::string* reason);
-// 0, -1 refused (no dictionary, a table in DictBuffer) or failed (reason).
-int SavePinYin(Editor& ed, std::string* reason = nullptr);
-std::string PinYinPath(const Editor& ed);
+// Reads PinYinPath, or the file given: 0, or -1 with the reason (file
+// missing, damaged). The file read becomes PinYinFile.
+int LoadPinYin(ImeState& ime, std::string* reason);
+int LoadPinYinFrom(ImeState& ime, const std::string& path, std::string* reason);
+// Saves to the user's copy or the shipped file (platform/user_files.h): 0, -1
+// refused (no dictionary, a table in DictBuffer) or failed (reason).
+int SavePinYin(ImeState& ime, std::string* reason = nullptr);
+inline constexpr const char* kPinYinFileName = "pinyin.dic";
+// The pinyin.dic to read: the user's copy when there is one, else the shipped one.
+std::string PinYinPath(const ImeState& ime);
 
 // Files (direction 1) or removes (-1) the character under (initial, code).
 // 1 done, 0 refused with FailCommand (present, absent, no room).
-int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, int direction);
-// AddPinYin / DelPinYin: asks for the character (unless the cursor is on
-// one) and the syllable with its tone; -1 refused.
-int EditPinYinChar(Editor& ed, int direction);
+int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2, int direction);
 
 // --- input ----------------------------------------------------------------------
-int PinYinKey(Editor& ed, int key);
-// Looks up the syllable typed (from SylStart when second is 1): second 0
-// shows its candidates; second 1 only gives the slice. 1 when found.
-int LookupSyllable(Editor& ed, int second, ByteList* slice);
+// keypad: the key came from the numeric pad.
+int PinYinKey(ImeState& ime, int key, bool keypad);
+// Looks up the syllable typed (from SylStart when second is 1; read as
+// ZhuYin symbols in ZhuYin mode): second 0 shows its candidates; second 1
+// only gives the slice. 1 when found.
+int LookupSyllable(ImeState& ime, int second, ByteList* slice);
+// What is shown once Backspace has taken the last item typed: the list of
+// what is left, the words of the second syllable, or, when that has gone,
+// the first syllable's list again.
+void ShowAfterBackspace(ImeState& ime);
+// The two-syllable words for what is typed (the second syllable from
+// SylStart); with keep_if_empty an empty result leaves the screen as it is.
+void ShowCompound(ImeState& ime, bool keep_if_empty);
 // The two-character words: every character of first followed by what the
 // association dictionary lists after it that is a character of second.
 // Written into CompoundList; returns the bytes written.
-int BuildCompound(Editor& ed, const ByteList& first, const ByteList& second);
+int BuildCompound(ImeState& ime, const ByteList& first, const ByteList& second);
 
 }  // namespace kv

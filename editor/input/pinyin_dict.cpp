@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/editor.h"
-#include "core/key_loop.h"
+#include "input/ime_state.h"
 #include "input/pinyin.h"
 #include "input_texts.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -186,8 +186,7 @@ const uint8_t* PinYinEntry(const ImeState& ime, int k) { return ime.DictBuffer +
 int PinYinEntryStart(const ImeState& ime, int k) { return Read16(PinYinEntry(ime, k) + 2); }
 uint8_t* PinYinChars(const ImeState& ime) { return ime.DictBuffer + kIndexStart + 4 * PinYinEntryCount(ime); }
 
-bool FindSyllable(Editor& ed, int initial, int final_index, ByteList* slice) {
-  const ImeState& ime = ed.ime;
+bool FindSyllable(const ImeState& ime, int initial, int final_index, ByteList* slice) {
   if (ime.NoPinYin || !ime.DictBuffer) return false;
   const int n = PinYinEntryCount(ime);
   const uint8_t b = static_cast<uint8_t>(0x80 | initial);
@@ -204,8 +203,7 @@ bool FindSyllable(Editor& ed, int initial, int final_index, ByteList* slice) {
   return true;
 }
 
-bool FindToned(Editor& ed, int initial, int code, ByteList* slice) {
-  const ImeState& ime = ed.ime;
+bool FindToned(const ImeState& ime, int initial, int code, ByteList* slice) {
   if (ime.NoPinYin || !ime.DictBuffer) return false;
   const int n = PinYinEntryCount(ime);
   for (int k = 0; k < n - 1; ++k) {
@@ -218,12 +216,14 @@ bool FindToned(Editor& ed, int initial, int code, ByteList* slice) {
   return false;
 }
 
-std::string PinYinPath(const Editor& ed) { return ed.start.ProgramDir + "/pinyin.dic"; }
+std::string PinYinPath(const ImeState& ime) { return DictionaryToRead(ime.Data, kPinYinFileName); }
 
-int LoadPinYin(Editor& ed, std::string* reason) {
-  ImeState& ime = ed.ime;
+int LoadPinYin(ImeState& ime, std::string* reason) { return LoadPinYinFrom(ime, PinYinPath(ime), reason); }
+
+int LoadPinYinFrom(ImeState& ime, const std::string& path, std::string* reason) {
   ime.DictLen = 0;
-  auto file = ed.machine.OpenLocked(PinYinPath(ed), FileMode::kBinary, false);
+  ime.PinYinFile = path;
+  auto file = ime.Files.OpenLocked(path, FileMode::kBinary, false);
   if (!file || !ime.DictBuffer) {
     *reason = gb::ImeBadMissing;
     return -1;
@@ -241,14 +241,16 @@ int LoadPinYin(Editor& ed, std::string* reason) {
   return 0;
 }
 
-int SavePinYin(Editor& ed, std::string* reason) {
-  ImeState& ime = ed.ime;
+int SavePinYin(ImeState& ime, std::string* reason) {
   if (ime.NoPinYin || ime.LoadedTable != 0 || !ime.DictBuffer || ime.DictLen <= 0) return -1;
-  return WriteDictionary(ed, PinYinPath(ed), ime.DictBuffer, static_cast<size_t>(ime.DictLen), reason);
+  std::string why;
+  const int r = SaveDictionaryImage(ime.Data, kPinYinFileName, &ime.PinYinFile, ime.DictBuffer,
+                                    static_cast<size_t>(ime.DictLen), &why);
+  if (reason) *reason = why;
+  return r;
 }
 
-int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, int direction) {
-  ImeState& ime = ed.ime;
+int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2, int direction) {
   uint8_t* buf = ime.DictBuffer;
   const uint8_t c1 = b1 & 0x7F, c2 = b2 & 0x7F;
   const int key = (0x80 | initial) << 8 | code;
@@ -257,7 +259,7 @@ int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, i
   while (k < n - 1 && EntryKey(PinYinEntry(ime, k)) < key) ++k;
   const bool exists = k < n - 1 && EntryKey(PinYinEntry(ime, k)) == key;
   if (!exists && direction < 0) {
-    FailCommand(ed);
+    ime.Editor.FailCommand();
     return 0;
   }
   if (exists) {
@@ -267,7 +269,7 @@ int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, i
     for (int i = start; i < end && at < 0; ++i)
       if (chars[2 * i] == c1 && chars[2 * i + 1] == c2) at = i;
     if ((at >= 0) == (direction > 0)) {
-      FailCommand(ed);
+      ime.Editor.FailCommand();
       return 0;
     }
     if (direction < 0) {
@@ -282,7 +284,7 @@ int EditPinYinGroup(Editor& ed, int initial, int code, uint8_t b1, uint8_t b2, i
   // DictBuffer has room beyond what a load reads: a dictionary grown into it
   // would be saved and then refused, cut short, at the next start.
   if (ime.DictLen + needed > kPinYinReadLimit) {
-    ShowMessage(ed, gb::PinYinNoRoom, 0);
+    ime.Editor.ShowError(gb::PinYinNoRoom);
     return 0;
   }
   if (!exists) {

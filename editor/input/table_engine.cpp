@@ -18,7 +18,7 @@ uint32_t CodeAt(const TableMethod& t, int slot) {
 
 void BuildValueIndex(TableMethod& t) {
   t.ByValue.clear();
-  const int slots = t.Head.code_table ? t.Head.Rows() * table::kRowCells : 0;
+  const int slots = t.Head.CodeTable ? t.Head.Rows() * table::kRowCells : 0;
   for (int s = 0; s < slots; ++s)
     if (const uint32_t v = CodeAt(t, s)) t.ByValue.push_back(static_cast<uint64_t>(v) << 16 | static_cast<uint64_t>(s));
   std::sort(t.ByValue.begin(), t.ByValue.end());
@@ -28,7 +28,7 @@ void BuildValueIndex(TableMethod& t) {
 // The characters whose values lie from low up to (not including) high, in
 // row order, until room is filled.
 int CollectValues(TableMethod& t, uint64_t low, uint64_t high, uint8_t* out, int room) {
-  if (!t.Loaded || !t.Head.code_table || room < 2) return 0;
+  if (!t.Loaded || !t.Head.CodeTable || room < 2) return 0;
   const auto first = std::lower_bound(t.ByValue.begin(), t.ByValue.end(), low << 16);
   const auto last = std::lower_bound(first, t.ByValue.end(), high << 16);
   t.Found.clear();
@@ -38,7 +38,7 @@ int CollectValues(TableMethod& t, uint64_t low, uint64_t high, uint8_t* out, int
   std::sort(t.Found.begin(), t.Found.begin() + static_cast<long>(take));
   for (size_t i = 0; i < take; ++i) {
     const int slot = t.Found[i];
-    out[2 * i] = static_cast<uint8_t>(t.Head.first_row + slot / table::kRowCells + 0x20);
+    out[2 * i] = static_cast<uint8_t>(t.Head.FirstRow + slot / table::kRowCells + 0x20);
     out[2 * i + 1] = static_cast<uint8_t>(slot % table::kRowCells + 1 + 0x20);
   }
   return static_cast<int>(2 * take);
@@ -89,12 +89,12 @@ void ForgetCodeTable(TableMethod& t) {
   t.ByValue.clear();
 }
 
-TableLoadResult LoadTableFiles(TableMethod& t, Machine& m, const std::string& dir, int letter,
+TableLoadResult LoadTableFiles(TableMethod& t, Host& m, const std::string& dir, int letter,
                                uint8_t* dict_buffer, int buffer_size) {
   TableLoadResult r;
-  r.table_path = TablePath(dir, letter);
-  r.phrase_path = PhrasePath(dir, letter);
-  auto file = m.Open(r.table_path, OpenFor::kRead, FileMode::kBinary);
+  r.TablePath = TablePath(dir, letter);
+  r.PhrasePath = PhrasePath(dir, letter);
+  auto file = m.Open(r.TablePath, OpenFor::kRead, FileMode::kBinary);
   if (!file) return r;
   // Read apart first: a refused file must not overwrite the dictionary in use.
   const int limit = std::min(buffer_size, table::kReadLimit);
@@ -102,12 +102,12 @@ TableLoadResult LoadTableFiles(TableMethod& t, Machine& m, const std::string& di
   const long got = ReadDictionary(*file, bytes.data(), limit);
   file.reset();
   if (got < 0) return r;
-  r.status = TableLoadStatus::kDamaged;
+  r.Status = TableLoadStatus::kDamaged;
   table::Header head;
-  r.fault = table::CheckTable(bytes.data(), static_cast<size_t>(got), &head);
-  if (r.fault != Fault::kNone) return r;
+  r.TableFault = table::CheckTable(bytes.data(), static_cast<size_t>(got), &head);
+  if (r.TableFault != Fault::kNone) return r;
 
-  r.status = TableLoadStatus::kLoaded;
+  r.Status = TableLoadStatus::kLoaded;
   std::memcpy(dict_buffer, bytes.data(), static_cast<size_t>(got));
   t.Head = head;
   t.Codes = dict_buffer + table::kHeaderSize;
@@ -115,21 +115,21 @@ TableLoadResult LoadTableFiles(TableMethod& t, Machine& m, const std::string& di
   BuildValueIndex(t);
 
   ClosePhrases(t);
-  t.PhraseFile = m.Open(r.phrase_path, OpenFor::kRead, FileMode::kBinary);
+  t.PhraseFile = m.Open(r.PhrasePath, OpenFor::kRead, FileMode::kBinary);
   if (!t.PhraseFile) return r;
   t.BucketIndex = {static_cast<uint32_t*>(m.AllocateMemory(table::kIndexBytes)), MachineBlockFree{&m}};
   if (!t.BucketIndex) {
     t.PhraseFile.reset();
-    r.phrases = PhraseStatus::kNoMemory;
+    r.Phrases = PhraseStatus::kNoMemory;
     return r;
   }
-  r.phrase_fault = CheckPhraseFile(t);
-  if (r.phrase_fault != Fault::kNone) {
+  r.PhraseFault = CheckPhraseFile(t);
+  if (r.PhraseFault != Fault::kNone) {
     ClosePhrases(t);
-    r.phrases = PhraseStatus::kDamaged;
+    r.Phrases = PhraseStatus::kDamaged;
     return r;
   }
-  r.phrases = PhraseStatus::kOpen;
+  r.Phrases = PhraseStatus::kOpen;
   return r;
 }
 
@@ -139,9 +139,9 @@ int ExactCharacters(TableMethod& t, const char* keys, int n, uint8_t* out, int r
 }
 
 int PrefixCharacters(TableMethod& t, const char* keys, int n, uint8_t* out, int room) {
-  if (n < 1 || n > t.Head.length) return 0;
+  if (n < 1 || n > t.Head.Length) return 0;
   const uint64_t value = table::CodeValue(t.Head, keys, n);
-  return value ? CollectValues(t, value, value + t.Head.weights[n - 1], out, room) : 0;
+  return value ? CollectValues(t, value, value + t.Head.Weights[n - 1], out, room) : 0;
 }
 
 int ReadPhrases(TableMethod& t, const char* code, int bucket, int length, uint8_t* out, int room) {
@@ -172,20 +172,20 @@ int ReadPhrases(TableMethod& t, const char* code, int bucket, int length, uint8_
 }
 
 bool TableCovers(const TableMethod& t, int row) {
-  return t.Loaded && t.Head.code_table && row >= t.Head.first_row && row <= t.Head.last_row;
+  return t.Loaded && t.Head.CodeTable && row >= t.Head.FirstRow && row <= t.Head.LastRow;
 }
 
 std::string TableCodeOf(const TableMethod& t, int row, int index) {
   const table::Header& h = t.Head;
   if (!TableCovers(t, row) || index < 0 || index >= table::kRowCells) return "";
-  uint32_t value = CodeAt(t, (row - h.first_row) * table::kRowCells + index);
+  uint32_t value = CodeAt(t, (row - h.FirstRow) * table::kRowCells + index);
   std::string keys;
-  for (int k = 0; k < h.length && value != 0; ++k) {
-    const uint32_t d = value / h.weights[k];
-    value %= h.weights[k];
-    const int key = table::KeyOf(h.key_type, static_cast<int>(d) - 1);
+  for (int k = 0; k < h.Length && value != 0; ++k) {
+    const uint32_t d = value / h.Weights[k];
+    value %= h.Weights[k];
+    const int key = table::KeyOf(h.KeyType, static_cast<int>(d) - 1);
     // A value no key string gives has no code to show.
-    if (d < 1 || key < h.low_key || key > h.high_key) return "";
+    if (d < 1 || key < h.LowKey || key > h.HighKey) return "";
     keys += Lower(static_cast<char>(key));
   }
   return keys;

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "common/table_format.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace kv {
 
 // Gives a block back to the machine it came from.
 struct MachineBlockFree {
-  Machine* owner = nullptr;
+  Host* Owner = nullptr;
   void operator()(void* block) const {
-    if (owner) owner->FreeMemory(block);
+    if (Owner) Owner->FreeMemory(block);
   }
 };
 
@@ -40,11 +40,11 @@ enum class TableLoadStatus { kLoaded, kMissing, kDamaged };
 enum class PhraseStatus { kNone, kOpen, kNoMemory, kDamaged };
 
 struct TableLoadResult {
-  TableLoadStatus status = TableLoadStatus::kMissing;
-  table::Fault fault = table::Fault::kNone;  // kDamaged: why
-  PhraseStatus phrases = PhraseStatus::kNone;
-  table::Fault phrase_fault = table::Fault::kNone;
-  std::string table_path, phrase_path;
+  TableLoadStatus Status = TableLoadStatus::kMissing;
+  table::Fault TableFault = table::Fault::kNone;  // kDamaged: why
+  PhraseStatus Phrases = PhraseStatus::kNone;
+  table::Fault PhraseFault = table::Fault::kNone;
+  std::string TablePath, PhrasePath;
 };
 
 std::string TablePath(const std::string& dir, int letter);
@@ -54,7 +54,7 @@ std::string PhrasePath(const std::string& dir, int letter);
 // opens kvcizu<letter>.dic. A missing or damaged code file leaves the buffer
 // and the method loaded before as they were; a damaged phrase file only
 // switches the phrases off.
-TableLoadResult LoadTableFiles(TableMethod& t, Machine& m, const std::string& dir, int letter,
+TableLoadResult LoadTableFiles(TableMethod& t, Host& m, const std::string& dir, int letter,
                                uint8_t* dict_buffer, int buffer_size);
 // Marks the code table gone (the buffer was given to another dictionary);
 // the phrase file stays open until the next method is loaded.

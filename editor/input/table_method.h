@@ -1,22 +1,14 @@
-// The table input methods on the BottomLine: choosing a method by its
-// letter, loading its files, and the keys of InputMode 4.
+// The table input methods on the BottomLine: the keys of InputMode 4 and the
+// status label. Choosing and loading a method is core/input_commands.h.
 #pragma once
-
-#include <string>
 
 namespace kv {
 
-struct Editor;
+struct ImeState;
 
-// Asks for the method's letter (two alternating pages) and loads it: 0, or
-// -1 on Escape or when the method cannot be loaded (the mode then stays).
-int ChooseTableMethod(Editor& ed);
-// Loads kvinput<letter>.dic and kvcizu<letter>.dic (letter upper-case): 0,
-// or -1 with the missing-dictionary message.
-int LoadTableMethod(Editor& ed, int letter);
-// The key handler of InputMode 4.
-int TableKey(Editor& ed, int key);
+// The key handler of InputMode 4; keypad: the key came from the numeric pad.
+int TableKey(ImeState& ime, int key, bool keypad);
 // The status label: the name stored in the loaded table.
-const char* TableLabel(const Editor& ed);
+const char* TableLabel(const ImeState& ime);
 
 }  // namespace kv

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "common/commands.h"
 #include "common/key_names.h"
-#include "core/editor.h"
 #include "keys_texts.h"
 
 namespace kv {
@@ -65,9 +63,8 @@ int MapKeyWord(KeyboardState& k, uint16_t word, uint8_t shift) {
 
 // A button release counted by the driver, less one that belongs to an
 // event already delivered.
-bool Released(Editor& ed, int button, MouseButtonInfo* info) {
-  KeyboardState& k = ed.loop.keys;
-  *info = ed.machine.MouseReleaseInfo(button);
+bool Released(KeyboardState& k, int button, MouseButtonInfo* info) {
+  *info = k.Device.MouseReleaseInfo(button);
   if (info->count > 0 && (k.SwallowRelease & (1 << button))) {
     k.SwallowRelease &= ~(1 << button);
     --info->count;
@@ -75,20 +72,19 @@ bool Released(Editor& ed, int button, MouseButtonInfo* info) {
   return info->count > 0;
 }
 
-int MouseEvent(Editor& ed) {
-  KeyboardState& k = ed.loop.keys;
+int MouseEvent(KeyboardState& k) {
   if (!k.MousePresent) return 0;
-  Machine& m = ed.machine;
+  Devices& m = k.Device;
   const bool both = (m.MouseGetStatus().buttons & 3) == 3;
   MouseButtonInfo info;
   int event = 0;
-  if (Released(ed, 0, &info)) {
+  if (Released(k, 0, &info)) {
     event = key::MouseLeft;
   } else if (both) {
     event = key::MouseLR;
-  } else if (Released(ed, 1, &info)) {
+  } else if (Released(k, 1, &info)) {
     event = key::MouseRight;
-  } else if (k.MouseButtons > 2 && Released(ed, 2, &info)) {
+  } else if (k.MouseButtons > 2 && Released(k, 2, &info)) {
     event = key::MouseMid;
   } else {
     return 0;
@@ -104,8 +100,8 @@ int MouseEvent(Editor& ed) {
     // The releases of this press are spent; a button still held gives no
     // click of its own when it comes up.
     MouseButtonInfo spent;
-    Released(ed, 0, &spent);
-    Released(ed, 1, &spent);
+    Released(k, 0, &spent);
+    Released(k, 1, &spent);
     k.SwallowRelease |= st.buttons & 3;
     k.ReleaseX = st.x;
     k.ReleaseY = st.y;
@@ -128,36 +124,33 @@ int MouseEvent(Editor& ed) {
 
 }  // namespace
 
-int PollKey(Editor& ed) {
-  KeyboardState& k = ed.loop.keys;
+int PollKey(KeyboardState& k) {
   k.KeypadKey = k.Literal = false;
-  Machine& m = ed.machine;
-  if (!m.KeyWaiting()) return MouseEvent(ed);
+  Devices& m = k.Device;
+  if (!m.KeyWaiting()) return MouseEvent(k);
   const uint16_t word = m.ReadKey();
   return MapKeyWord(k, word, m.ShiftState());
 }
 
-MouseKey MouseReadKey(Editor& ed) {
+MouseKey MouseReadKey(KeyboardState& k) {
   MouseKey r;
-  r.key = PollKey(ed);
-  const KeyboardState& k = ed.loop.keys;
+  r.Key = PollKey(k);
   if (!k.MousePresent) return r;
-  if (r.key >= key::MouseLR && r.key <= key::MouseMM) {
-    r.x = k.ReleaseX;
-    r.y = k.ReleaseY;
+  if (r.Key >= key::MouseLR && r.Key <= key::MouseMM) {
+    r.X = k.ReleaseX;
+    r.Y = k.ReleaseY;
   } else {
-    MouseStatus st = ed.machine.MouseGetStatus();
-    r.x = st.x;
-    r.y = st.y;
+    MouseStatus st = k.Device.MouseGetStatus();
+    r.X = st.x;
+    r.Y = st.y;
   }
   return r;
 }
 
-MousePress MousePressInfo(Editor& ed, int button) {
-  KeyboardState& k = ed.loop.keys;
+MousePress MousePressInfo(KeyboardState& k, int button) {
   if (!k.MousePresent) return {};
   button = button < 0 ? 0 : button > 2 ? 2 : button;
-  MouseButtonInfo info = ed.machine.MousePressInfo(button);
+  MouseButtonInfo info = k.Device.MousePressInfo(button);
   if (info.count > 0) {
     k.PressX[button] = info.x;
     k.PressY[button] = info.y;
@@ -165,39 +158,38 @@ MousePress MousePressInfo(Editor& ed, int button) {
   return MousePress{info.buttons, k.PressX[button], k.PressY[button]};
 }
 
-void MouseShow(Editor& ed, bool on) {
-  if (ed.loop.keys.MousePresent) ed.machine.MouseShowPointer(on);
+void MouseShow(KeyboardState& k, bool on) {
+  if (k.MousePresent) k.Device.MouseShowPointer(on);
 }
 
-void MouseReset(Editor& ed) {
-  KeyboardState& k = ed.loop.keys;
-  const int buttons = ed.machine.MouseReset();
+void MouseReset(KeyboardState& k) {
+  const int buttons = k.Device.MouseReset();
   k.MousePresent = buttons != 0;
   k.MouseButtons = buttons;
 }
 
-uint32_t ReadTicks(Editor& ed) { return ed.machine.Ticks(); }
+uint32_t ReadTicks(Devices& m) { return m.Ticks(); }
 
-void Delay(Editor& ed, int ticks) {
-  const uint32_t start = ReadTicks(ed);
-  while (static_cast<int64_t>(ReadTicks(ed) - start) < ticks) {
-    if (PollKey(ed) != 0) return;
-    ed.machine.Idle(IdleReason::kDelay);
+void Delay(KeyboardState& k, int ticks) {
+  const uint32_t start = ReadTicks(k.Device);
+  while (static_cast<int64_t>(ReadTicks(k.Device) - start) < ticks) {
+    if (PollKey(k) != 0) return;
+    k.Device.Idle(IdleReason::kDelay);
   }
 }
 
-void Beep(Editor& ed, int frequency, int ticks) {
-  ed.machine.Speaker(frequency);
-  Delay(ed, ticks);
-  ed.machine.Speaker(0);
+void Beep(KeyboardState& k, int frequency, int ticks) {
+  k.Device.Speaker(frequency);
+  Delay(k, ticks);
+  k.Device.Speaker(0);
 }
 
-int FormatDateTime(Editor& ed, char* buffer, size_t size) {
+int FormatDateTime(Devices& m, char* buffer, size_t size) {
   static constexpr const char* kWeekdays[7] = {gb::KeysWeekday0, gb::KeysWeekday1, gb::KeysWeekday2,
                                                 gb::KeysWeekday3, gb::KeysWeekday4, gb::KeysWeekday5,
                                                 gb::KeysWeekday6};
   if (size == 0) return 0;
-  const DateTime t = ed.machine.Now();
+  const DateTime t = m.Now();
   const int weekday = t.weekday >= 0 && t.weekday < 7 ? t.weekday : 0;
   const int n = std::snprintf(buffer, size, gb::KeysDateFormat, t.year, t.month, t.day, kWeekdays[weekday], t.hour,
                               t.minute, t.second);
@@ -205,21 +197,8 @@ int FormatDateTime(Editor& ed, char* buffer, size_t size) {
   return static_cast<size_t>(n) < size ? n : static_cast<int>(size) - 1;
 }
 
-int ChooseKeyboard(Editor& ed) {
-  for (;;) {
-    switch (ShowMessage(ed, gb::KeysChooseKeyboard, 1)) {
-      case 'E': ed.Settings().KeyboardLayout = 0; return 0;
-      case 'F': ed.Settings().KeyboardLayout = 1; return 0;
-      case 'G': ed.Settings().KeyboardLayout = 2; return 0;
-      case 'S': ed.Settings().KeyboardLayout = 3; return 0;
-      case cmd::Escape: return 0;
-      default: break;
-    }
-  }
-}
+bool DiskProbe(Host& m, int drive) { return m.DiskProbe(drive); }
 
-bool DiskProbe(Editor& ed, int drive) { return ed.machine.DiskProbe(drive); }
-
-uint64_t DiskFreeKB(Editor& ed, const std::string& path) { return ed.machine.DiskFreeBytes(path) / 1000; }
+uint64_t DiskFreeKB(Host& m, const std::string& path) { return m.DiskFreeBytes(path) / 1000; }
 
 }  // namespace kv

@@ -7,14 +7,22 @@
 #include <cstdint>
 #include <string>
 
-namespace kv {
+#include "platform/devices.h"
+#include "platform/host.h"
 
-struct Editor;
+namespace kv {
 
 // Double clicks: the second release of the same button within this many ticks.
 inline constexpr uint32_t kDoubleClickTicks = 8;
 
 struct KeyboardState {
+  explicit KeyboardState(Devices& device) : Device(device) {}
+  KeyboardState(const KeyboardState&) = delete;
+  KeyboardState& operator=(const KeyboardState&) = delete;
+
+  // The BIOS keyboard, the mouse driver, the tick count and the speaker.
+  Devices& Device;
+
   // Flags of the KeyCode PollKey returned last.
   bool KeypadKey = false;  // a digit or '.' of the numeric pad
   bool Literal = false;    // typed with scan code 0 or above 0x7F: text as it is
@@ -31,36 +39,34 @@ struct KeyboardState {
 };
 
 struct MouseKey {
-  int key = 0;
-  int x = 0, y = 0;  // pixels: the release of a mouse event, else the pointer
+  int Key = 0;
+  int X = 0, Y = 0;  // pixels: the release of a mouse event, else the pointer
 };
 
 struct MousePress {
-  int buttons = 0;   // held now: bit 0 left, 1 right, 2 middle
-  int x = 0, y = 0;  // where the button was last pressed
+  int Buttons = 0;   // held now: bit 0 left, 1 right, 2 middle
+  int X = 0, Y = 0;  // where the button was last pressed
 };
 
 // The next KeyCode from the keyboard, else the next mouse event, else 0;
 // never waits.
-int PollKey(Editor& ed);
-MouseKey MouseReadKey(Editor& ed);
-MousePress MousePressInfo(Editor& ed, int button);
-void MouseShow(Editor& ed, bool on);
-void MouseReset(Editor& ed);
+int PollKey(KeyboardState& k);
+MouseKey MouseReadKey(KeyboardState& k);
+MousePress MousePressInfo(KeyboardState& k, int button);
+void MouseShow(KeyboardState& k, bool on);
+void MouseReset(KeyboardState& k);
 
-uint32_t ReadTicks(Editor& ed);
+uint32_t ReadTicks(Devices& m);
 // Waits ticks ticks; a key or mouse event ends the wait early and is consumed.
-void Delay(Editor& ed, int ticks);
+void Delay(KeyboardState& k, int ticks);
 // The tone ends early, and the key is lost, when a key is pressed.
-void Beep(Editor& ed, int frequency, int ticks);
+void Beep(KeyboardState& k, int frequency, int ticks);
 
 // The date and time as TimeDate inserts it (GB2312); returns its length.
-int FormatDateTime(Editor& ed, char* buffer, size_t size);
-// The Keyboard command: asks for E, F, G or S and sets KeyboardLayout.
-int ChooseKeyboard(Editor& ed);
+int FormatDateTime(Devices& m, char* buffer, size_t size);
 // False when the diskette drive (0 = A) does not answer.
-bool DiskProbe(Editor& ed, int drive);
+bool DiskProbe(Host& m, int drive);
 // Free space of the disk holding path, in thousands of bytes.
-uint64_t DiskFreeKB(Editor& ed, const std::string& path);
+uint64_t DiskFreeKB(Host& m, const std::string& path);
 
 }  // namespace kv

@@ -11,8 +11,8 @@ namespace kv {
 
 // What a decoder into a fixed-size output reports.
 struct DecodeResult {
-  size_t length = 0;  // bytes written to the output
-  bool fits = true;   // false: the decoded text is longer than the output
+  size_t Length = 0;  // bytes written to the output
+  bool Fits = true;   // false: the decoded text is longer than the output
 };
 
 // Encoders gather their output in a fixed block and append it to the result,
@@ -52,12 +52,12 @@ inline std::string DecodeToString(DecodeCore core, std::string_view encoded) {
   std::string out(encoded.size(), '\0');
   const DecodeResult r = core(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size(),
                               reinterpret_cast<uint8_t*>(out.data()), out.size());
-  out.resize(r.length);
+  out.resize(r.Length);
   return out;
 }
 
 inline size_t DecodeInPlace(DecodeCore core, std::span<uint8_t> text) {
-  return core(text.data(), text.size(), text.data(), text.size()).length;
+  return core(text.data(), text.size(), text.data(), text.size()).Length;
 }
 
 inline DecodeResult DecodeInto(DecodeCore core, std::string_view encoded, std::span<uint8_t> out) {

@@ -29,8 +29,8 @@ constexpr std::array<uint8_t, 256> kClass = [] {
 }();
 
 struct Position {
-  size_t read;
-  uint8_t* write;
+  size_t Read;
+  uint8_t* Write;
 };
 
 // Writes a stretch of control or high bytes between "~<open>" and "~<close>".
@@ -205,8 +205,8 @@ std::string EncodeHz(std::string_view text) {
         next = EncodeChinese(t, i, n, out, w);
         break;
     }
-    i = next.read;
-    w = next.write;
+    i = next.Read;
+    w = next.Write;
   }
   out.Finish(w);
   return result;

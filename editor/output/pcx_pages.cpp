@@ -110,10 +110,10 @@ class PageFile {
 class PcxWriter {
  public:
   PcxWriter(const PcxJob& job, ScreenGlyphs& glyphs, PcxPageSink& sink)
-      : start_(std::max(job.start_page, 1)),
-        last_wanted_(job.page_count > 0 ? start_ + job.page_count - 1 : 0),
-        lines_(std::max(job.lines_per_page, 18)),
-        base_(job.base_name.substr(0, 5)),
+      : start_(std::max(job.StartPage, 1)),
+        last_wanted_(job.PageCount > 0 ? start_ + job.PageCount - 1 : 0),
+        lines_(std::max(job.LinesPerPage, 18)),
+        base_(job.BaseName.substr(0, 5)),
         glyphs_(glyphs),
         sink_(sink) {}
 
@@ -144,7 +144,7 @@ class PcxWriter {
     }
     if (!done_ && (column_ > 0 || (after_line_end && line_ > 0))) LineFull();
     if (!done_ && file_) {
-      if (file_->Finish(last_written_)) ++outcome_.pages_written;
+      if (file_->Finish(last_written_)) ++outcome_.PagesWritten;
       else Stop(PcxResult::kWriteError, file_->name());
       file_.reset();
     }
@@ -177,8 +177,8 @@ class PcxWriter {
 
   void Stop(PcxResult result, const std::string& name = "") {
     done_ = true;
-    outcome_.result = result;
-    outcome_.name = name;
+    outcome_.Result = result;
+    outcome_.Name = name;
   }
 
   void LineFull() {
@@ -208,7 +208,7 @@ class PcxWriter {
       const bool ok = file_->Finish(line_);
       const std::string name = file_->name();
       file_.reset();
-      ++outcome_.pages_written;
+      ++outcome_.PagesWritten;
       if (!ok) return Stop(PcxResult::kWriteError, name);
       if (last_wanted_ && page_ == last_wanted_) Stop(PcxResult::kDone);
     } else {

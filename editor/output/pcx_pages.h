@@ -10,7 +10,7 @@
 #include <string>
 
 #include "output/print_fonts.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -18,10 +18,10 @@ inline constexpr int kPcxColumns = 80;
 inline constexpr int kPcxHeaderSize = 128;
 
 struct PcxJob {
-  int start_page = 1;       // earlier pages are only counted
-  int page_count = 0;       // 0 = all
-  int lines_per_page = 50;
-  std::string base_name = "KVX";  // at most 5 characters
+  int StartPage = 1;       // earlier pages are only counted
+  int PageCount = 0;       // 0 = all
+  int LinesPerPage = 50;
+  std::string BaseName = "KVX";  // at most 5 characters
 };
 
 // What making the pages needs from outside.
@@ -36,9 +36,9 @@ class PcxPageSink {
 enum class PcxResult { kDone, kCannotCreate, kWriteError, kInterrupted };
 
 struct PcxOutcome {
-  PcxResult result = PcxResult::kDone;
-  std::string name;  // the file that failed
-  int pages_written = 0;
+  PcxResult Result = PcxResult::kDone;
+  std::string Name;  // the file that failed
+  int PagesWritten = 0;
 };
 
 // The typed name without what follows its last '.', cut to five characters.

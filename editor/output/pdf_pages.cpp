@@ -14,22 +14,22 @@
 namespace kv {
 
 struct PdfPages::Faces {
-  FT_Library library = nullptr;
-  FT_Face face[2] = {nullptr, nullptr};  // simplified, traditional
-  cairo_font_face_t* cairo_face[2] = {nullptr, nullptr};
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-  File* out = nullptr;
-  bool write_failed = false;
+  FT_Library Library = nullptr;
+  FT_Face Face[2] = {nullptr, nullptr};  // simplified, traditional
+  cairo_font_face_t* CairoFace[2] = {nullptr, nullptr};
+  cairo_surface_t* Surface = nullptr;
+  cairo_t* Context = nullptr;
+  File* Out = nullptr;
+  bool WriteFailed = false;
 
   ~Faces() {
-    if (cr) cairo_destroy(cr);
-    if (surface) cairo_surface_destroy(surface);
+    if (Context) cairo_destroy(Context);
+    if (Surface) cairo_surface_destroy(Surface);
     for (int i = 0; i < 2; ++i) {
-      if (cairo_face[i]) cairo_font_face_destroy(cairo_face[i]);
-      if (face[i]) FT_Done_Face(face[i]);
+      if (CairoFace[i]) cairo_font_face_destroy(CairoFace[i]);
+      if (Face[i]) FT_Done_Face(Face[i]);
     }
-    if (library) FT_Done_FreeType(library);
+    if (Library) FT_Done_FreeType(Library);
   }
 };
 
@@ -37,8 +37,8 @@ namespace {
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
   auto* faces = static_cast<PdfPages::Faces*>(closure);
-  if (faces->out->Write(data, length) != static_cast<long>(length)) {
-    faces->write_failed = true;
+  if (faces->Out->Write(data, length) != static_cast<long>(length)) {
+    faces->WriteFailed = true;
     return CAIRO_STATUS_WRITE_ERROR;
   }
   return CAIRO_STATUS_SUCCESS;
@@ -50,38 +50,38 @@ int GlyphUnits(PrinterKind kind) { return kind == PrinterKind::kNinePin ? 47 : 2
 
 }  // namespace
 
-PdfPages::PdfPages(const PrinterDriver& driver, Machine& machine, const std::string& font_dir, File& out)
+PdfPages::PdfPages(const PrinterDriver& driver, Host& machine, const std::string& font_dir, File& out)
     : kind_(KindOf(driver)), geometry_(GeometryOf(kind_)), faces_(std::make_unique<Faces>()) {
-  width_pt_ = 72.0 * driver.PaperWidth * geometry_.full_width / geometry_.dots_per_inch;
-  height_pt_ = 72.0 * driver.PaperLength * 30 / geometry_.units_per_inch;
+  width_pt_ = 72.0 * driver.PaperWidth * geometry_.FullWidth / geometry_.DotsPerInch;
+  height_pt_ = 72.0 * driver.PaperLength * 30 / geometry_.UnitsPerInch;
   Faces& f = *faces_;
-  f.out = &out;
-  if (FT_Init_FreeType(&f.library) != 0) {
+  f.Out = &out;
+  if (FT_Init_FreeType(&f.Library) != 0) {
     error_ = "FreeType";
     return;
   }
   const char* paths[2] = {kSimplifiedOutlineFont, kTraditionalOutlineFont};
   for (int i = 0; i < 2; ++i) {
-    if (FT_New_Face(f.library, paths[i], 0, &f.face[i]) != 0) {
-      f.face[i] = nullptr;
+    if (FT_New_Face(f.Library, paths[i], 0, &f.Face[i]) != 0) {
+      f.Face[i] = nullptr;
       continue;
     }
-    f.cairo_face[i] = cairo_ft_font_face_create_for_ft_face(f.face[i], 0);
+    f.CairoFace[i] = cairo_ft_font_face_create_for_ft_face(f.Face[i], 0);
   }
-  if (!f.face[0] && !f.face[1]) {
+  if (!f.Face[0] && !f.Face[1]) {
     error_ = kSimplifiedOutlineFont;
     return;
   }
-  f.surface = cairo_pdf_surface_create_for_stream(WriteToFile, faces_.get(), width_pt_, height_pt_);
-  f.cr = cairo_create(f.surface);
-  if (cairo_status(f.cr) != CAIRO_STATUS_SUCCESS) error_ = cairo_status_to_string(cairo_status(f.cr));
-  cairo_set_source_rgb(f.cr, 0, 0, 0);
+  f.Surface = cairo_pdf_surface_create_for_stream(WriteToFile, faces_.get(), width_pt_, height_pt_);
+  f.Context = cairo_create(f.Surface);
+  if (cairo_status(f.Context) != CAIRO_STATUS_SUCCESS) error_ = cairo_status_to_string(cairo_status(f.Context));
+  cairo_set_source_rgb(f.Context, 0, 0, 0);
   LoadTraditionalForms(machine, font_dir);
 }
 
 PdfPages::~PdfPages() = default;
 
-void PdfPages::LoadTraditionalForms(Machine& machine, const std::string& font_dir) {
+void PdfPages::LoadTraditionalForms(Host& machine, const std::string& font_dir) {
   auto file = machine.Open(font_dir + "/fanti-forms.txt", OpenFor::kRead, FileMode::kText);
   if (!file) return;
   std::string text;
@@ -98,12 +98,12 @@ void PdfPages::LoadTraditionalForms(Machine& machine, const std::string& font_di
 }
 
 char32_t PdfPages::CodePoint(const PlacedGlyph& g) const {
-  if (!g.hanzi) return g.b1 == 0 ? U' ' : Cp437ToUnicode(g.b1);
-  if (g.traditional) {
-    auto it = traditional_forms_.find(static_cast<uint16_t>(g.b1 << 8 | g.b2));
+  if (!g.Hanzi) return g.B1 == 0 ? U' ' : Cp437ToUnicode(g.B1);
+  if (g.Traditional) {
+    auto it = traditional_forms_.find(static_cast<uint16_t>(g.B1 << 8 | g.B2));
     if (it != traditional_forms_.end()) return it->second;
   }
-  const std::string utf8 = GbToUtf8(g.b1, g.b2);
+  const std::string utf8 = GbToUtf8(g.B1, g.B2);
   if (utf8.empty()) return 0;
   // One UTF-8 character back to its code point.
   const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -116,37 +116,37 @@ char32_t PdfPages::CodePoint(const PlacedGlyph& g) const {
 void PdfPages::Line(int vertical_position, int left_offset, const std::vector<PlacedGlyph>& glyphs) {
   if (!Ready()) return;
   Faces& f = *faces_;
-  const double dot_pt = 72.0 / geometry_.dots_per_inch;
-  const double unit_pt = 72.0 / geometry_.units_per_inch;
+  const double dot_pt = 72.0 / geometry_.DotsPerInch;
+  const double unit_pt = 72.0 / geometry_.UnitsPerInch;
   const double em_h = GlyphUnits(kind_) * unit_pt;
   for (const PlacedGlyph& g : glyphs) {
     const char32_t cp = CodePoint(g);
     if (cp == 0) continue;
     // The set's own font first, the other one for what it lacks.
-    const int first = g.traditional ? 1 : 0;
+    const int first = g.Traditional ? 1 : 0;
     int which = -1;
     FT_UInt index = 0;
     for (int i : {first, 1 - first}) {
-      if (f.face[i] && (index = FT_Get_Char_Index(f.face[i], cp)) != 0) {
+      if (f.Face[i] && (index = FT_Get_Char_Index(f.Face[i], cp)) != 0) {
         which = i;
         break;
       }
     }
     if (which < 0) continue;
-    const double em_w = geometry_.full_width * g.font_size * dot_pt;
-    FT_Face face = f.face[which];
+    const double em_w = geometry_.FullWidth * g.FontSize * dot_pt;
+    FT_Face face = f.Face[which];
     const double ascent = face->ascender - face->descender > 0
                               ? static_cast<double>(face->ascender) / (face->ascender - face->descender)
                               : 0.8;
-    cairo_set_font_face(f.cr, f.cairo_face[which]);
+    cairo_set_font_face(f.Context, f.CairoFace[which]);
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, em_w, em_h);
-    cairo_set_font_matrix(f.cr, &m);
-    cairo_glyph_t glyph{index, (left_offset + g.x) * dot_pt, vertical_position * unit_pt + em_h * ascent};
+    cairo_set_font_matrix(f.Context, &m);
+    cairo_glyph_t glyph{index, (left_offset + g.X) * dot_pt, vertical_position * unit_pt + em_h * ascent};
     std::string utf8;
     AppendUtf8(utf8, cp);
     cairo_text_cluster_t cluster{static_cast<int>(utf8.size()), 1};
-    cairo_show_text_glyphs(f.cr, utf8.data(), static_cast<int>(utf8.size()), &glyph, 1, &cluster, 1,
+    cairo_show_text_glyphs(f.Context, utf8.data(), static_cast<int>(utf8.size()), &glyph, 1, &cluster, 1,
                            static_cast<cairo_text_cluster_flags_t>(0));
     page_drawn_ = true;
   }
@@ -154,7 +154,7 @@ void PdfPages::Line(int vertical_position, int left_offset, const std::vector<Pl
 
 void PdfPages::PageFinished() {
   if (!Ready()) return;
-  cairo_show_page(faces_->cr);
+  cairo_show_page(faces_->Context);
   page_drawn_ = false;
   ++pages_;
 }
@@ -164,10 +164,10 @@ bool PdfPages::Finish() {
   Faces& f = *faces_;
   // A job that printed nothing still makes a document of one blank page.
   if (page_drawn_ || pages_ == 0) PageFinished();
-  cairo_surface_finish(f.surface);
-  const cairo_status_t status = cairo_surface_status(f.surface);
-  if (f.write_failed || status != CAIRO_STATUS_SUCCESS) {
-    error_ = f.write_failed ? "write" : cairo_status_to_string(status);
+  cairo_surface_finish(f.Surface);
+  const cairo_status_t status = cairo_surface_status(f.Surface);
+  if (f.WriteFailed || status != CAIRO_STATUS_SUCCESS) {
+    error_ = f.WriteFailed ? "write" : cairo_status_to_string(status);
     return false;
   }
   return true;

@@ -11,7 +11,7 @@
 
 #include "common/config_areas.h"
 #include "output/print_engine.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -22,7 +22,7 @@ class PdfPages final : public PageListener {
  public:
   // Writes into out as the pages are finished. font_dir holds
   // fanti-forms.txt, which says what each traditional glyph shows.
-  PdfPages(const PrinterDriver& driver, Machine& machine, const std::string& font_dir, File& out);
+  PdfPages(const PrinterDriver& driver, Host& machine, const std::string& font_dir, File& out);
   ~PdfPages() override;
   PdfPages(const PdfPages&) = delete;
   PdfPages& operator=(const PdfPages&) = delete;
@@ -43,7 +43,7 @@ class PdfPages final : public PageListener {
   struct Faces;  // the fonts and the cairo surface
 
  private:
-  void LoadTraditionalForms(Machine& machine, const std::string& font_dir);
+  void LoadTraditionalForms(Host& machine, const std::string& font_dir);
   char32_t CodePoint(const PlacedGlyph& g) const;
 
   PrinterKind kind_;

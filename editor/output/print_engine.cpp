@@ -45,10 +45,10 @@ PrintEngine::PrintEngine(const PrinterDriver& driver, const PrintOptions& option
   right_margin_ = driver.RightMargin;
   top_margin_ = driver.TopMargin;
   bottom_margin_ = driver.BottomMargin;
-  line_spacing_ = options.line_spacing;
-  page_numbers_ = options.page_numbers;
-  traditional_ = options.traditional;
-  body_end_ = (driver.PaperLength - bottom_margin_) * kUnitsPerLine + options.paper_length_adjust;
+  line_spacing_ = options.LineSpacing;
+  page_numbers_ = options.PageNumbers;
+  traditional_ = options.Traditional;
+  body_end_ = (driver.PaperLength - bottom_margin_) * kUnitsPerLine + options.PaperLengthAdjust;
 }
 
 int PrintEngine::BufferColumns() const {
@@ -176,7 +176,7 @@ void PrintEngine::DrawHalfWidth(uint8_t code) {
 }
 
 void PrintEngine::DrawHanzi(uint8_t b1, uint8_t b2) {
-  const bool traditional = kind_ == PrinterKind::kNinePin ? options_.traditional : traditional_ != other_set_;
+  const bool traditional = kind_ == PrinterKind::kNinePin ? options_.Traditional : traditional_ != other_set_;
   other_set_ = false;
   placed_.push_back({x_, b1, b2, true, static_cast<uint8_t>(font_size_), traditional});
   if (kind_ == PrinterKind::kNinePin) {
@@ -221,7 +221,7 @@ bool PrintEngine::PrintLine(int extra) {
       case PrinterKind::kNinePin:
         for (int band = 0; band < 2; ++band) {
           const uint8_t* bits = line + band * BufferColumns();
-          for (int pass = 0; pass < (options_.double_strike ? 2 : 1); ++pass) {
+          for (int pass = 0; pass < (options_.DoubleStrike ? 2 : 1); ++pass) {
             if (pass == 1) Advance(1);
             SendTemplate(driver_.GraphicsFormat, sizeof driver_.GraphicsFormat, {columns & 0xFF, columns >> 8});
             Send(bits, static_cast<size_t>(columns));
@@ -292,7 +292,7 @@ void PrintEngine::FinishPage(bool last) {
   if (listener_) listener_->PageFinished();
   vertical_ = 0;
   Advance(60);
-  if (!options_.continuous_paper && !last && kind_ != PrinterKind::kPagePrinter && !abort_) {
+  if (!options_.ContinuousPaper && !last && kind_ != PrinterKind::kPagePrinter && !abort_) {
     while (!(output_.Status() & 0x80)) {
       if (questions_.BreakPending()) {
         abort_ = true;
@@ -309,9 +309,9 @@ void PrintEngine::FinishPage(bool last) {
 // --- the text -------------------------------------------------------------------------
 
 size_t PrintEngine::Obey(const ParsedFormat& f) {
-  const bool n = f.has_number;
-  const int value = f.number;
-  switch (f.command) {
+  const bool n = f.HasNumber;
+  const int value = f.Number;
+  switch (f.Command) {
     case FormatCommand::kNone: break;
     case FormatCommand::kNewPage:
       if (vertical_ > top_margin_ * kUnitsPerLine) {
@@ -323,7 +323,7 @@ size_t PrintEngine::Obey(const ParsedFormat& f) {
       if (n) page_counter_ = value - 1;
       break;
     case FormatCommand::kPageNumberText:
-      if (f.has_text) page_text_ = f.text;
+      if (f.HasText) page_text_ = f.Text;
       break;
     case FormatCommand::kLeftMargin:
       if (n) left_margin_ = std::min(value, 30);
@@ -353,7 +353,7 @@ size_t PrintEngine::Obey(const ParsedFormat& f) {
       if (n && value >= 1) font_size_ = std::min(value, 2);
       break;
     case FormatCommand::kCentre: {
-      const int wide = font_size_ == 1 ? f.centred_bytes / 2 : f.centred_bytes;
+      const int wide = font_size_ == 1 ? f.CentredBytes / 2 : f.CentredBytes;
       // Text wider than the room starts at the margin.
       x_ = std::max(LineStart(),
                     LineStart() + (driver_.PaperWidth - right_margin_ - left_margin_ - wide - 2) * HalfWidth());
@@ -363,7 +363,7 @@ size_t PrintEngine::Obey(const ParsedFormat& f) {
     case FormatCommand::kTraditional: traditional_ = true; break;
     case FormatCommand::kSimplified: traditional_ = false; break;
   }
-  return f.resume;
+  return f.Resume;
 }
 
 // The end of a line that a glyph filled: the line ends, and unless a hanzi
@@ -420,7 +420,7 @@ PrintResult PrintEngine::RunText(std::span<const uint8_t> text, int pages_wanted
     if (c == '~' && next > 0xA0) {
       other_set_ = true;
       ++p;
-    } else if (c == '\\' && options_.format_commands && next != '\\' && x_ == LineStart()) {
+    } else if (c == '\\' && options_.FormatCommands && next != '\\' && x_ == LineStart()) {
       p = Obey(ParseFormatCommand(text, p + 1));
     } else if (c == '\n') {
       // Empty lines do not start a page.

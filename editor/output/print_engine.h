@@ -45,11 +45,11 @@ class PrintQuestions {
 // A glyph placed in a line: its dot column from the line buffer's start, the
 // byte (half width) or GbChar, its width factor and font set.
 struct PlacedGlyph {
-  int x = 0;
-  uint8_t b1 = 0, b2 = 0;
-  bool hanzi = false;
-  uint8_t font_size = 1;
-  bool traditional = false;
+  int X = 0;
+  uint8_t B1 = 0, B2 = 0;
+  bool Hanzi = false;
+  uint8_t FontSize = 1;
+  bool Traditional = false;
 };
 
 // Told what each sent line holds and where, and when a page is finished.
@@ -65,13 +65,13 @@ class PageListener {
 
 // The Settings fields a job reads.
 struct PrintOptions {
-  bool continuous_paper = true;
-  bool double_strike = false;
-  bool format_commands = true;
-  bool page_numbers = true;
-  bool traditional = false;
-  int line_spacing = 12;
-  int paper_length_adjust = 0;
+  bool ContinuousPaper = true;
+  bool DoubleStrike = false;
+  bool FormatCommands = true;
+  bool PageNumbers = true;
+  bool Traditional = false;
+  int LineSpacing = 12;
+  int PaperLengthAdjust = 0;
 };
 
 enum class PrintResult { kDone, kInterrupted };

@@ -22,12 +22,12 @@ void ReadAt(File* f, int64_t size, int64_t offset, uint8_t* out, int count) {
 }  // namespace
 
 void Fonts24::Ascii(uint8_t code, uint8_t out[kAscii24Bytes]) {
-  ReadAt(ascii.get(), ascii_size, int64_t{kAscii24Bytes} * code, out, kAscii24Bytes);
+  ReadAt(AsciiFile.get(), AsciiSize, int64_t{kAscii24Bytes} * code, out, kAscii24Bytes);
 }
 
 void Fonts24::Hanzi(uint8_t b1, uint8_t b2, bool trad, uint8_t out[kHanzi24Bytes]) {
-  File* f = trad && traditional ? traditional.get() : simplified ? simplified.get() : traditional.get();
-  const int64_t size = f == traditional.get() ? traditional_size : simplified_size;
+  File* f = trad && TraditionalFile ? TraditionalFile.get() : SimplifiedFile ? SimplifiedFile.get() : TraditionalFile.get();
+  const int64_t size = f == TraditionalFile.get() ? TraditionalSize : SimplifiedSize;
   const int index = Hanzi24Index(b1, b2);
   if (index < 0) {
     std::memset(out, 0, kHanzi24Bytes);
@@ -36,24 +36,24 @@ void Fonts24::Hanzi(uint8_t b1, uint8_t b2, bool trad, uint8_t out[kHanzi24Bytes
   ReadAt(f, size, int64_t{kHanzi24Bytes} * index, out, kHanzi24Bytes);
 }
 
-Fonts24Status OpenFonts24(Machine& m, const std::string& dir, bool trad, Fonts24& fonts, std::string* short_name) {
+Fonts24Status OpenFonts24(Host& m, const std::string& dir, bool trad, Fonts24& fonts, std::string* short_name) {
   auto open = [&](const char* name, int64_t& size) {
     std::unique_ptr<File> f = m.Open(dir + "/" + name, OpenFor::kRead, FileMode::kBinary);
     size = f ? f->Size() : 0;
     return f;
   };
-  fonts.ascii = open("ascii.24", fonts.ascii_size);
-  fonts.simplified = open("CCLIB.24", fonts.simplified_size);
-  fonts.traditional = open("CCLIBF.24", fonts.traditional_size);
+  fonts.AsciiFile = open("ascii.24", fonts.AsciiSize);
+  fonts.SimplifiedFile = open("CCLIB.24", fonts.SimplifiedSize);
+  fonts.TraditionalFile = open("CCLIBF.24", fonts.TraditionalSize);
   // The other set's file may be missing: the one there serves both.
-  if (!fonts.ascii || !(trad ? fonts.traditional : fonts.simplified)) return Fonts24Status::kMissing;
+  if (!fonts.AsciiFile || !(trad ? fonts.TraditionalFile : fonts.SimplifiedFile)) return Fonts24Status::kMissing;
   const struct {
     const char* name;
     const std::unique_ptr<File>& file;
     int64_t size, needed;
-  } checks[] = {{"ascii.24", fonts.ascii, fonts.ascii_size, 256 * kAscii24Bytes},
-                {"CCLIB.24", fonts.simplified, fonts.simplified_size, int64_t{kHanzi24Glyphs} * kHanzi24Bytes},
-                {"CCLIBF.24", fonts.traditional, fonts.traditional_size, int64_t{kHanzi24Glyphs} * kHanzi24Bytes}};
+  } checks[] = {{"ascii.24", fonts.AsciiFile, fonts.AsciiSize, 256 * kAscii24Bytes},
+                {"CCLIB.24", fonts.SimplifiedFile, fonts.SimplifiedSize, int64_t{kHanzi24Glyphs} * kHanzi24Bytes},
+                {"CCLIBF.24", fonts.TraditionalFile, fonts.TraditionalSize, int64_t{kHanzi24Glyphs} * kHanzi24Bytes}};
   for (const auto& c : checks) {
     if (c.file && c.size < c.needed) {
       *short_name = c.name;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -29,8 +29,8 @@ class ScreenGlyphs {
 int Hanzi24Index(uint8_t b1, uint8_t b2);
 
 struct Fonts24 {
-  std::unique_ptr<File> ascii, simplified, traditional;  // one hanzi file may serve both
-  int64_t ascii_size = 0, simplified_size = 0, traditional_size = 0;
+  std::unique_ptr<File> AsciiFile, SimplifiedFile, TraditionalFile;  // one hanzi file may serve both
+  int64_t AsciiSize = 0, SimplifiedSize = 0, TraditionalSize = 0;
 
   // Glyph bytes; what lies past a file's end reads blank.
   void Ascii(uint8_t code, uint8_t out[kAscii24Bytes]);
@@ -45,7 +45,7 @@ enum class Fonts24Status {
 
 // Opens "DIR/ascii.24", "DIR/CCLIB.24" and "DIR/CCLIBF.24"; when only one hanzi
 // file is there it serves both sets. *short_name names a short file.
-Fonts24Status OpenFonts24(Machine& m, const std::string& dir, bool traditional, Fonts24& fonts,
+Fonts24Status OpenFonts24(Host& m, const std::string& dir, bool traditional, Fonts24& fonts,
                           std::string* short_name);
 
 }  // namespace kv

@@ -38,33 +38,33 @@ ParsedFormat ParseFormatCommand(std::span<const uint8_t> text, size_t after_back
     const uint8_t b = text[p++];
     word[length++] = b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b;
   }
-  r.command = Lookup(word, length);
-  if (r.command == FormatCommand::kNone) {
-    r.resume = after_backslash;
+  r.Command = Lookup(word, length);
+  if (r.Command == FormatCommand::kNone) {
+    r.Resume = after_backslash;
     return r;
   }
   if (p < end && (text[p] == '=' || text[p] == '(')) ++p;
 
-  if (r.command == FormatCommand::kPageNumberText) {
+  if (r.Command == FormatCommand::kPageNumberText) {
     // The quote may also follow the keyword directly, inside the word.
     size_t quote = end;
     if (length > 4 && word[4] == '"') quote = after_backslash + 4;
     else if (p < end && text[p] == '"') quote = p;
     if (quote < end) {
       size_t q = quote + 1;
-      while (q < end && text[q] != '"' && r.text.size() < kMaxPageText) r.text += static_cast<char>(text[q++]);
-      r.has_text = true;
+      while (q < end && text[q] != '"' && r.Text.size() < kMaxPageText) r.Text += static_cast<char>(text[q++]);
+      r.HasText = true;
       p = q < end && text[q] == '"' ? q + 1 : q;
     }
-  } else if (r.command == FormatCommand::kCentre) {
+  } else if (r.Command == FormatCommand::kCentre) {
     // Blanks before the centred text, a line end among them, are passed.
     while (p < end && Blank(text[p])) ++p;
     size_t stop = p;
     while (stop < end && text[stop] != '\n') ++stop;
     size_t last = stop;
     while (last > p && text[last - 1] == ' ') --last;
-    r.centred_bytes = static_cast<int>(last - p);
-    r.resume = p;
+    r.CentredBytes = static_cast<int>(last - p);
+    r.Resume = p;
     return r;
   } else if (p < end && (text[p] == '-' || (text[p] >= '0' && text[p] <= '9'))) {
     const bool negative = text[p] == '-';
@@ -73,8 +73,8 @@ ParsedFormat ParseFormatCommand(std::span<const uint8_t> text, size_t after_back
     const size_t digits = q;
     while (q < end && text[q] >= '0' && text[q] <= '9') value = std::min(value * 10 + (text[q++] - '0'), 1L << 20);
     if (q > digits) {
-      r.has_number = true;
-      r.number = negative ? 0 : static_cast<int>(value);
+      r.HasNumber = true;
+      r.Number = negative ? 0 : static_cast<int>(value);
       p = q;
     }
   }
@@ -84,7 +84,7 @@ ParsedFormat ParseFormatCommand(std::span<const uint8_t> text, size_t after_back
   while (p < end && Blank(text[p])) {
     if (text[p++] == '\n') break;
   }
-  r.resume = p;
+  r.Resume = p;
   return r;
 }
 

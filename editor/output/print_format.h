@@ -33,13 +33,13 @@ enum class FormatCommand : int8_t {
 extern const char kFormatKeywords[];
 
 struct ParsedFormat {
-  FormatCommand command = FormatCommand::kNone;
-  bool has_number = false;
-  int number = 0;              // never negative
-  bool has_text = false;       // page-number text of NUMB
-  std::string text;            // at most 79 bytes
-  int centred_bytes = 0;       // CENT: bytes of the line it centres, trailing blanks off
-  size_t resume = 0;           // where printing goes on
+  FormatCommand Command = FormatCommand::kNone;
+  bool HasNumber = false;
+  int Number = 0;              // never negative
+  bool HasText = false;       // page-Number Text of NUMB
+  std::string Text;            // at most 79 bytes
+  int CentredBytes = 0;       // CENT: bytes of the line it centres, trailing blanks off
+  size_t Resume = 0;           // where printing goes on
 };
 
 // Reads the command whose word starts at `after_backslash`.

@@ -39,7 +39,7 @@ std::string FillTemplate(std::string_view format, std::initializer_list<int> arg
 namespace {
 
 struct Placeholders {
-  int c = 0, d = 0, other = 0;
+  int C = 0, D = 0, Other = 0;
 };
 
 Placeholders Count(std::string_view format) {
@@ -47,18 +47,18 @@ Placeholders Count(std::string_view format) {
   for (size_t i = 0; i + 1 < format.size(); ++i) {
     if (format[i] != '%') continue;
     const char spec = format[++i];
-    if (spec == 'c') ++p.c;
-    else if (spec == 'd') ++p.d;
-    else if (spec != '%') ++p.other;
+    if (spec == 'c') ++p.C;
+    else if (spec == 'd') ++p.D;
+    else if (spec != '%') ++p.Other;
   }
   return p;
 }
 
 struct Need {
-  const char* name;
-  const char* field;
-  size_t size;
-  int c, d;
+  const char* Name;
+  const char* Field;
+  size_t Size;
+  int C, D;
 };
 
 }  // namespace
@@ -82,9 +82,9 @@ const char* DriverFault(const PrinterDriver& d) {
   if (KindOf(d) == PrinterKind::kTwentyFourPin) first = twenty_four, n = std::size(twenty_four);
   if (KindOf(d) == PrinterKind::kPagePrinter) first = page, n = std::size(page);
   for (const Need* need = first; need != first + n; ++need) {
-    if (!std::memchr(need->field, 0, need->size)) return need->name;
-    const Placeholders p = Count(FieldText(need->field, need->size));
-    if (p.c != need->c || p.d != need->d || p.other) return need->name;
+    if (!std::memchr(need->Field, 0, need->Size)) return need->Name;
+    const Placeholders p = Count(FieldText(need->Field, need->Size));
+    if (p.C != need->C || p.D != need->D || p.Other) return need->Name;
   }
   return nullptr;
 }

@@ -24,9 +24,9 @@ inline PrinterKind KindOf(const PrinterDriver& d) {
 // graphics density) and vertical units per inch (the paper advance unit of
 // the 9-pin and 24-pin printers, the raster row of the page printer).
 struct PaperGeometry {
-  int dots_per_inch;
-  int units_per_inch;
-  int full_width;  // dots of one full-width character
+  int DotsPerInch;
+  int UnitsPerInch;
+  int FullWidth;  // dots of one full-width character
 };
 PaperGeometry GeometryOf(PrinterKind kind);
 

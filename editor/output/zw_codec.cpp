@@ -92,10 +92,10 @@ DecodeResult DecodeZwCore(const uint8_t* in, size_t n, uint8_t* out, size_t cap)
 
 ZwEncoded EncodeZw(std::string_view text) {
   ZwEncoded result;
-  result.text.reserve(2 * text.size() + text.size() / 16 + 8);
+  result.Text.reserve(2 * text.size() + text.size() / 16 + 8);
   const auto* t = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
-  BlockWriter out(result.text);
+  BlockWriter out(result.Text);
   uint8_t* w = out.begin();
   *w++ = 'z';
   *w++ = 'W';
@@ -127,14 +127,14 @@ ZwEncoded EncodeZw(std::string_view text) {
     }
     if (b >= 0xA1 && i < n && t[i] >= 0xA1) {
       const uint8_t second = t[i++];
-      if ((b == 0xA8 && second < 0xC0) || (b == 0xA9 && second < 0xC1)) ++result.uncarried;
+      if ((b == 0xA8 && second < 0xC0) || (b == 0xA9 && second < 0xC1)) ++result.Uncarried;
       w[0] = b & 0x7F;
       w[1] = second & 0x7F;
     } else if (b >= 0xA1) {
       // No 7-bit pair can say this byte; " " takes it back unchanged.
       w[0] = ' ';
       w[1] = b;
-      ++result.eight_bit;
+      ++result.EightBit;
     } else if (b >= 0x80) {
       w[0] = ')';
       w[1] = static_cast<uint8_t>(b - 0x60);

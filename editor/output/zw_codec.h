@@ -15,13 +15,13 @@
 namespace kv {
 
 struct ZwEncoded {
-  std::string text;
+  std::string Text;
   // Characters of row 8 with a second byte below 0xC0 and of row 9 below
   // 0xC1: their pairs start with "(" or ")" and read back as escapes.
-  size_t uncarried = 0;
+  size_t Uncarried = 0;
   // Bytes 0xA1-0xFF without a second byte of that range (not GB2312 text):
   // written unchanged after " ", so they read back but are not 7-bit.
-  size_t eight_bit = 0;
+  size_t EightBit = 0;
 };
 
 ZwEncoded EncodeZw(std::string_view text);

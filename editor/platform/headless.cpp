@@ -73,6 +73,138 @@ bool TypeText(const std::string& text, std::vector<ScriptStep>* steps) {
   return true;
 }
 
+// The grammar of a key script: tokens between blanks. A '#' that does not
+// begin the name of a Shift key starts a comment up to the line end; text in
+// double or single quotes is typed key by key; every other token is ^C, one
+// of the NAME=ARGUMENTS tokens below, a mouse button's name or a key name.
+constexpr const char* kBlanks = " \t\r\n";
+
+// The token that starts at i: up to the next blank.
+std::string TokenAt(const std::string& text, size_t i) {
+  const size_t end = text.find_first_of(kBlanks, i);
+  return text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+}
+
+// Where the next token starts, at or after i, past blanks and comments.
+size_t NextToken(const std::string& text, size_t i) {
+  for (;;) {
+    i = text.find_first_not_of(kBlanks, i);
+    if (i == std::string::npos) return text.size();
+    if (text[i] != '#') return i;
+    const std::string token = TokenAt(text, i);
+    if (token.size() >= 2 && BiosKeyForName(token)) return i;
+    i = text.find('\n', i);
+    if (i == std::string::npos) return text.size();
+  }
+}
+
+// The quoted text that starts at *i, typed; *i moves past the closing quote.
+bool QuotedSteps(const std::string& text, size_t* i, std::vector<ScriptStep>* steps, std::string* error) {
+  const size_t start = *i;
+  const size_t end = text.find(text[start], start + 1);
+  if (end == std::string::npos) {
+    *error = text.substr(start, 20);
+    return false;
+  }
+  if (!TypeText(text.substr(start + 1, end - start - 1), steps)) {
+    *error = text.substr(start, end - start + 1);
+    return false;
+  }
+  *i = end + 1;
+  return true;
+}
+
+// wait=N: N timer ticks pass.
+bool WaitSteps(const std::string& argument, const std::string&, std::vector<ScriptStep>* steps) {
+  std::vector<int> n;
+  if (!ParseInts(argument, &n) || n.size() != 1) return false;
+  ScriptStep s;
+  s.kind = ScriptStep::kWait;
+  s.ticks = n[0];
+  steps->push_back(s);
+  return true;
+}
+
+// indelay=KEY: the key, pressed during the next Delay.
+bool DelayKeySteps(const std::string& argument, const std::string& token, std::vector<ScriptStep>* steps) {
+  const auto k = BiosKeyForName(argument);
+  if (!k) return false;
+  ScriptStep s = ScriptKey(k->word, k->shift);
+  s.kind = ScriptStep::kDelayKey;
+  s.name = token;  // named so in the message when it comes too late
+  steps->push_back(s);
+  return true;
+}
+
+// screen=NAME: the screen is dumped as NAME.pbm, NAME.txt and NAME.attr.
+bool ScreenSteps(const std::string& argument, const std::string&, std::vector<ScriptStep>* steps) {
+  if (argument.empty() || argument.find('/') != std::string::npos) return false;
+  ScriptStep s;
+  s.kind = ScriptStep::kScreen;
+  s.name = argument;
+  steps->push_back(s);
+  return true;
+}
+
+// click=R,C (buttons 1), right=R,C (2), both=R,C (3): pressed and released
+// on the cell.
+template <int Buttons>
+bool ClickSteps(const std::string& argument, const std::string&, std::vector<ScriptStep>* steps) {
+  std::vector<int> n;
+  if (!ParseInts(argument, &n) || n.size() != 2) return false;
+  steps->push_back(MouseStep(n[0], n[1], Buttons));
+  steps->push_back(MouseStep(n[0], n[1], 0));
+  return true;
+}
+
+// drag=R,C,R2,C2: the left button pressed on one cell and released on the other.
+bool DragSteps(const std::string& argument, const std::string&, std::vector<ScriptStep>* steps) {
+  std::vector<int> n;
+  if (!ParseInts(argument, &n) || n.size() != 4) return false;
+  steps->push_back(MouseStep(n[0], n[1], 1));
+  // The pointer moves in cell steps, so the editor can follow it.
+  int r = n[0], col = n[1];
+  while (r != n[2] || col != n[3]) {
+    if (r != n[2]) r += r < n[2] ? 1 : -1;
+    if (col != n[3]) col += col < n[3] ? 1 : -1;
+    steps->push_back(MouseStep(r, col, 1));
+  }
+  steps->push_back(MouseStep(n[2], n[3], 0));
+  return true;
+}
+
+// The NAME=ARGUMENTS tokens; the name in any letter case.
+struct ArgumentToken {
+  const char* prefix;
+  bool (*steps)(const std::string& argument, const std::string& token, std::vector<ScriptStep>* steps);
+};
+constexpr ArgumentToken kArgumentTokens[] = {
+    {"WAIT=", WaitSteps},         {"INDELAY=", DelayKeySteps}, {"SCREEN=", ScreenSteps}, {"CLICK=", ClickSteps<1>},
+    {"RIGHT=", ClickSteps<2>},    {"BOTH=", ClickSteps<3>},    {"DRAG=", DragSteps},
+};
+
+// The steps of a token that is not quoted text; false when it is not readable.
+bool TokenSteps(const std::string& token, std::vector<ScriptStep>* steps) {
+  std::string upper;
+  for (char c : token) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "^C") {
+    ScriptStep s;
+    s.kind = ScriptStep::kInterrupt;
+    steps->push_back(s);
+    return true;
+  }
+  for (const ArgumentToken& t : kArgumentTokens) {
+    const std::string prefix = t.prefix;
+    if (upper.rfind(prefix, 0) == 0) return t.steps(token.substr(prefix.size()), token, steps);
+  }
+  if (MouseNameSteps(upper, steps)) return true;
+  if (auto k = BiosKeyForName(token)) {
+    steps->push_back(ScriptKey(k->word, k->shift));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ScriptStep ScriptKey(uint16_t word, uint8_t shift) {
@@ -83,105 +215,14 @@ ScriptStep ScriptKey(uint16_t word, uint8_t shift) {
 }
 
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      ++i;
+  for (size_t i = NextToken(text, 0); i < text.size(); i = NextToken(text, i)) {
+    if (text[i] == '"' || text[i] == '\'') {
+      if (!QuotedSteps(text, &i, steps, error)) return false;
       continue;
     }
-    if (c == '#') {
-      // "#F10" and the like are Shift keys; any other '#' starts a comment.
-      size_t end = text.find_first_of(" \t\r\n", i);
-      std::string token = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-      if (token.size() < 2 || !BiosKeyForName(token)) {
-        while (i < text.size() && text[i] != '\n') ++i;
-        continue;
-      }
-    }
-    if (c == '"' || c == '\'') {
-      size_t end = text.find(c, i + 1);
-      if (end == std::string::npos) {
-        *error = text.substr(i, 20);
-        return false;
-      }
-      if (!TypeText(text.substr(i + 1, end - i - 1), steps)) {
-        *error = text.substr(i, end - i + 1);
-        return false;
-      }
-      i = end + 1;
-      continue;
-    }
-    size_t end = text.find_first_of(" \t\r\n", i);
-    if (end == std::string::npos) end = text.size();
-    std::string token = text.substr(i, end - i);
-    i = end;
-    std::string upper;
-    for (char ch : token) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    std::vector<int> n;
-    auto arg = [&](const char* prefix) -> std::string {
-      std::string p = prefix;
-      return upper.rfind(p, 0) == 0 ? token.substr(p.size()) : std::string("\x01");
-    };
-    if (upper == "^C") {
-      ScriptStep s;
-      s.kind = ScriptStep::kInterrupt;
-      steps->push_back(s);
-    } else if (std::string a = arg("WAIT="); a != "\x01") {
-      if (!ParseInts(a, &n) || n.size() != 1) {
-        *error = token;
-        return false;
-      }
-      ScriptStep s;
-      s.kind = ScriptStep::kWait;
-      s.ticks = n[0];
-      steps->push_back(s);
-    } else if (std::string a = arg("INDELAY="); a != "\x01") {
-      const auto k = BiosKeyForName(a);
-      if (!k) {
-        *error = token;
-        return false;
-      }
-      ScriptStep s = ScriptKey(k->word, k->shift);
-      s.kind = ScriptStep::kDelayKey;
-      s.name = token;
-      steps->push_back(s);
-    } else if (std::string a = arg("SCREEN="); a != "\x01") {
-      if (a.empty() || a.find('/') != std::string::npos) {
-        *error = token;
-        return false;
-      }
-      ScriptStep s;
-      s.kind = ScriptStep::kScreen;
-      s.name = a;
-      steps->push_back(s);
-    } else if (upper.rfind("CLICK=", 0) == 0 || upper.rfind("RIGHT=", 0) == 0 || upper.rfind("BOTH=", 0) == 0) {
-      size_t eq = token.find('=');
-      if (!ParseInts(token.substr(eq + 1), &n) || n.size() != 2) {
-        *error = token;
-        return false;
-      }
-      int buttons = upper[0] == 'C' ? 1 : upper[0] == 'R' ? 2 : 3;
-      steps->push_back(MouseStep(n[0], n[1], buttons));
-      steps->push_back(MouseStep(n[0], n[1], 0));
-    } else if (std::string a = arg("DRAG="); a != "\x01") {
-      if (!ParseInts(a, &n) || n.size() != 4) {
-        *error = token;
-        return false;
-      }
-      steps->push_back(MouseStep(n[0], n[1], 1));
-      // The pointer moves in cell steps, so the editor can follow it.
-      int r = n[0], col = n[1];
-      while (r != n[2] || col != n[3]) {
-        if (r != n[2]) r += r < n[2] ? 1 : -1;
-        if (col != n[3]) col += col < n[3] ? 1 : -1;
-        steps->push_back(MouseStep(r, col, 1));
-      }
-      steps->push_back(MouseStep(n[2], n[3], 0));
-    } else if (MouseNameSteps(upper, steps)) {
-    } else if (auto k = BiosKeyForName(token)) {
-      steps->push_back(ScriptKey(k->word, k->shift));
-    } else {
+    const std::string token = TokenAt(text, i);
+    i += token.size();
+    if (!TokenSteps(token, steps)) {
       *error = token;
       return false;
     }

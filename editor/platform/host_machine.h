@@ -36,6 +36,7 @@ class HostMachine : public Machine {
   bool Link(const std::string& existing, const std::string& to) override;
   bool SetOwner(const std::string& path, unsigned uid, unsigned gid) override;
   bool Remove(const std::string& path) override;
+  bool MakeDirectory(const std::string& dir) override;
   bool SyncDirectory(const std::string& dir) override;
   bool SetPermissions(const std::string& path, unsigned mode) override;
   std::string RealPath(const std::string& path) override;

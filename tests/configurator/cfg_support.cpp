@@ -121,11 +121,11 @@ ConfigAreas Install::Areas() const {
   std::string bytes = ReadFile(editor());
   AreaLocation loc = LocateAreas({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   ConfigAreas a{};
-  EXPECT_EQ(LocateStatus::Ok, loc.status);
-  if (loc.status != LocateStatus::Ok) return a;
-  std::memcpy(&a.Options, bytes.data() + loc.options, sizeof a.Options);
-  std::memcpy(&a.Keys, bytes.data() + loc.keys, sizeof a.Keys);
-  std::memcpy(&a.Help, bytes.data() + loc.help, sizeof a.Help);
+  EXPECT_EQ(LocateStatus::Ok, loc.Status);
+  if (loc.Status != LocateStatus::Ok) return a;
+  std::memcpy(&a.Options, bytes.data() + loc.Options, sizeof a.Options);
+  std::memcpy(&a.Keys, bytes.data() + loc.Keys, sizeof a.Keys);
+  std::memcpy(&a.Help, bytes.data() + loc.Help, sizeof a.Help);
   return a;
 }
 

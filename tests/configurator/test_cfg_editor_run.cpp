@@ -35,8 +35,8 @@ TEST(ConfiguredEditor, NewHelpKeysAndOptionsTakeEffect) {
   auto inside = [&](size_t i, long pos, size_t size) { return i >= size_t(pos) && i < pos + size; };
   for (size_t i = 0; i < original.size(); ++i) {
     if (original[i] == configured[i]) continue;
-    ASSERT_TRUE(inside(i, loc.options, sizeof(OptionsArea)) || inside(i, loc.keys, sizeof(KeysArea)) ||
-                inside(i, loc.help, sizeof(HelpArea)))
+    ASSERT_TRUE(inside(i, loc.Options, sizeof(OptionsArea)) || inside(i, loc.Keys, sizeof(KeysArea)) ||
+                inside(i, loc.Help, sizeof(HelpArea)))
         << "byte " << i << " outside the areas changed";
   }
 

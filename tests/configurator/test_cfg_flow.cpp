@@ -92,7 +92,7 @@ TEST(ConfiguratorFlow, FilesThatAreNoEditor) {
 
   std::string editor = ReadFile(in.editor());
   AreaLocation loc = Locate(editor);
-  editor[loc.options + 4] = static_cast<char>(210);
+  editor[loc.Options + 4] = static_cast<char>(210);
   WriteFile(in.file("OLD"), editor);
   RunResult old = in.Configure("Q", {"-", in.file("OLD")});
   EXPECT_EQ(1, old.status);
@@ -117,7 +117,7 @@ TEST(ConfiguratorFlow, DamagedAreaIsReportedWhenRead) {
     Install in;
     std::string editor = ReadFile(in.editor());
     AreaLocation loc = Locate(editor);
-    long pos[] = {loc.options, loc.keys, loc.help};
+    long pos[] = {loc.Options, loc.Keys, loc.Help};
     editor[pos[c.area] + 3] = 'X';
     WriteFile(in.editor(), editor);
     RunResult r = in.Configure(std::string(c.choice) + "\nS");
@@ -151,8 +151,8 @@ TEST(ConfiguratorFlow, SaveRewritesOnlyTheAreasAndKeepsTheFile) {
   AreaLocation loc = Locate(before);
   std::vector<size_t> diff = Differences(before, after);
   ASSERT_EQ(1u, diff.size());
-  EXPECT_EQ(static_cast<size_t>(loc.options + 71), diff[0]);
-  EXPECT_EQ(1, after[loc.options + 71]);
+  EXPECT_EQ(static_cast<size_t>(loc.Options + 71), diff[0]);
+  EXPECT_EQ(1, after[loc.Options + 71]);
   struct stat st2;
   ASSERT_EQ(0, stat(in.editor().c_str(), &st2));
   EXPECT_EQ(0751u, st2.st_mode & 07777);
@@ -205,7 +205,7 @@ TEST(ConfiguratorFlow, AnEditorWithTwoNamesIsWrittenInPlaceOrAsANewCopy) {
     EXPECT_NE(std::string::npos, r.out.find("[YES]? ", said)) << r.out;
     const std::string after = ReadFile(in.editor());
     const AreaLocation loc = Locate(before);
-    EXPECT_EQ(std::vector<size_t>{static_cast<size_t>(loc.options + 71)}, Differences(before, after));
+    EXPECT_EQ(std::vector<size_t>{static_cast<size_t>(loc.Options + 71)}, Differences(before, after));
     ASSERT_EQ(0, stat(in.editor().c_str(), &st1));
     EXPECT_EQ(c.in_place, st0.st_ino == st1.st_ino);
     EXPECT_TRUE((c.in_place ? after : before) == ReadFile(other)) << "the other name";

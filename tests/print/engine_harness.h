@@ -130,7 +130,7 @@ inline std::unique_ptr<JobRun> RunJob(const kv::PrinterDriver& driver, const kv:
   kv::HeadlessMachine machine({}, "");
   kv::Fonts24 fonts;
   std::string short_name;
-  kv::OpenFonts24(machine, KV_DATA_DIR, options.traditional, fonts, &short_name);
+  kv::OpenFonts24(machine, KV_DATA_DIR, options.Traditional, fonts, &short_name);
   FileScreenGlyphs screen;
   std::vector<uint8_t> buffer(kv::kLineBufferSize);
   kv::PrintEngine engine(driver, options, buffer, run->out, run->answers, &fonts, &screen);

@@ -19,13 +19,13 @@ inline std::string InstallPrintingEditor(const TempDir& dir, const std::function
   const std::string exe = CopyEditor(dir);
   std::string image = ReadWholeFile(exe);
   const kv::AreaLocation at = kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
-  if (at.status != kv::LocateStatus::Ok) return "";
+  if (at.Status != kv::LocateStatus::Ok) return "";
   kv::OptionsArea options;
-  std::memcpy(&options, image.data() + at.options, sizeof options);
+  std::memcpy(&options, image.data() + at.Options, sizeof options);
   options.StartInputMode = 0;
   options.AutoSaveDictionaries = 0;
   if (patch) patch(options);
-  std::memcpy(image.data() + at.options, &options, sizeof options);
+  std::memcpy(image.data() + at.Options, &options, sizeof options);
   std::filesystem::permissions(exe, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   WriteWholeFile(exe, image);
   // Without its dictionaries the editor starts with a message that takes a key.

@@ -26,7 +26,7 @@ std::string Repeat(const std::string& s, int n) {
 
 kv::PrintOptions NoNumbers() {
   kv::PrintOptions o;
-  o.page_numbers = false;
+  o.PageNumbers = false;
   return o;
 }
 
@@ -34,7 +34,7 @@ TEST(PrintNinePin, BandsAreTwentyThreeUnitsApartAndDoubleStrikeAddsOneUnitPerPas
   for (bool double_strike : {false, true}) {
     SCOPED_TRACE(double_strike ? "double strike" : "normal");
     kv::PrintOptions o = NoNumbers();
-    o.double_strike = double_strike;
+    o.DoubleStrike = double_strike;
     auto run = RunJob(DriverNine(), o, "ab\n" + kZhong + "x\n\nz");
     ASSERT_EQ(run->result, kv::PrintResult::kDone);
     const Decoded got = DecodeEscP(run->out.bytes, true, 60);
@@ -138,7 +138,7 @@ TEST(PrintPaperChange, ManualPaperAsksBetweenPagesOnlyAndEscStops) {
   };
   for (const Case& c : cases) {
     kv::PrintOptions o;
-    o.continuous_paper = c.continuous;
+    o.ContinuousPaper = c.continuous;
     auto run = RunJob(c.driver, o, text, false, 0, [&](JobRun& r) { r.answers.change_paper = c.change; });
     EXPECT_EQ(run->answers.paper_changes, c.asked);
     EXPECT_EQ(run->answers.tones, c.asked);

@@ -60,7 +60,7 @@ Bitmap ExpectedPage(const LayoutCase& c, const Page& page, int index, const kv::
     if (line.y >= 0) y = line.y;
     const int left = line.left >= 0 ? line.left : d.LeftMargin * 24;
     runs.push_back({left + line.column * 12, y, line.text, line.font_size, line.traditional});
-    y += 24 + o.line_spacing;
+    y += 24 + o.LineSpacing;
   }
   if (c.numbers) {
     const std::string text =
@@ -79,7 +79,7 @@ void CheckLayout(const LayoutCase& c) {
   SCOPED_TRACE(c.name);
   kv::PrinterDriver d = Driver24();
   kv::PrintOptions o;
-  o.page_numbers = c.numbers;
+  o.PageNumbers = c.numbers;
   if (c.tweak) c.tweak(d, o);
   auto run = RunJob(d, o, c.text, false, c.pages_wanted);
   ASSERT_EQ(run->result, kv::PrintResult::kDone);
@@ -148,7 +148,7 @@ TEST(PrintLayout, WrappingPunctuationAndPages) {
 }
 
 TEST(PrintLayout, FormattingCommandsAndTheirEscapes) {
-  auto spacing = [](int s) { return [s](kv::PrinterDriver&, kv::PrintOptions& o) { o.line_spacing = s; }; };
+  auto spacing = [](int s) { return [s](kv::PrinterDriver&, kv::PrintOptions& o) { o.LineSpacing = s; }; };
   const LayoutCase cases[] = {
       {"LEFT on a line of its own moves the margin and prints no empty line", "\\LEFT=5\nabc",
        {{{"abc", 0, -1, 1, false, 5 * 24}}}, {}, false},
@@ -160,7 +160,7 @@ TEST(PrintLayout, FormattingCommandsAndTheirEscapes) {
       {"a command inside a wrapped line is text", Repeat("y", 32) + " z \\LEFT=5",
        {{{Repeat("y", 32)}, {"z \\LEFT=5"}}}, {}, false},
       {"formatting commands off: the command prints", "\\LEFT=5",
-       {{{"\\LEFT=5"}}}, [](kv::PrinterDriver&, kv::PrintOptions& o) { o.format_commands = false; }, false},
+       {{{"\\LEFT=5"}}}, [](kv::PrinterDriver&, kv::PrintOptions& o) { o.FormatCommands = false; }, false},
       {"FONT 7 gives double width, FONT 0 does nothing", "\\FONT=0\nab\n\\FONT=7\nab",
        {{{"ab"}, {"ab", 0, -1, 2}}}, {}, false},
       {"LINE sets the spacing below each line", "\\LINE=0\na\nb",

@@ -78,7 +78,9 @@ TEST(PrintSession, AFailingDestinationAsksRetryOrAbortAndTheTextStays) {
                                    {"doc.txt"}, {{"KVLPT1", c.destination}, {"CUPS_SERVER", "/nonexistent/kvtest.sock"}});
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(BottomLine(r, "q1"), "打印机没有准备好 (Retry/Abort)?");
-    if (c.questions == 2) EXPECT_EQ(BottomLine(r, "q2"), "打印机没有准备好 (Retry/Abort)?");
+    if (c.questions == 2) {
+      EXPECT_EQ(BottomLine(r, "q2"), "打印机没有准备好 (Retry/Abort)?");
+    }
     EXPECT_EQ(BottomLine(r, "after"), "打印中断！");
     EXPECT_EQ(r.Row(0, "after"), "first line");
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), "first line!\nsecond\n");

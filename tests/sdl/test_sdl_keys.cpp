@@ -50,9 +50,9 @@ Result Type(const std::vector<Press>& presses) {
   kv::Editor ed(machine);
   for (size_t i = 0; i < count; ++i) {
     machine.Idle(kv::IdleReason::kKeyLoop);
-    r.codes.push_back(kv::PollKey(ed));
-    r.keypad.push_back(ed.loop.keys.KeypadKey);
-    r.literal.push_back(ed.loop.keys.Literal);
+    r.codes.push_back(kv::PollKey(ed.keyboard));
+    r.keypad.push_back(ed.keyboard.KeypadKey);
+    r.literal.push_back(ed.keyboard.Literal);
   }
   return r;
 }

@@ -57,12 +57,12 @@ std::string StoredCode(const BuildResult& r, const std::string& utf8) {
   const table::Header h = table::ReadHeader(r.table.data());
   const std::string gb = GbText(utf8);
   const int row = static_cast<uint8_t>(gb[0]) - 0xA0, pos = static_cast<uint8_t>(gb[1]) - 0xA0;
-  const uint8_t* p = r.table.data() + table::kHeaderSize + 4 * ((row - h.first_row) * 94 + pos - 1);
+  const uint8_t* p = r.table.data() + table::kHeaderSize + 4 * ((row - h.FirstRow) * 94 + pos - 1);
   uint32_t v = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
   std::string code;
-  for (int k = 0; k < h.length && v; ++k) {
-    code += static_cast<char>(table::KeyOf(h.key_type, static_cast<int>(v / h.weights[k]) - 1));
-    v %= h.weights[k];
+  for (int k = 0; k < h.Length && v; ++k) {
+    code += static_cast<char>(table::KeyOf(h.KeyType, static_cast<int>(v / h.Weights[k]) - 1));
+    v %= h.Weights[k];
   }
   return code;
 }

@@ -26,14 +26,14 @@ template <typename DecodeInto>
 void ExpectBoundedDecode(const std::string& text, const std::string& encoded, DecodeInto decode_into) {
   std::vector<uint8_t> out(text.size());
   kv::DecodeResult r = decode_into(encoded, std::span<uint8_t>(out));
-  EXPECT_TRUE(r.fits);
-  ASSERT_EQ(r.length, text.size());
+  EXPECT_TRUE(r.Fits);
+  ASSERT_EQ(r.Length, text.size());
   EXPECT_TRUE(std::string(out.begin(), out.end()) == text);
 
   out.assign(text.size() - 1, 0);
   r = decode_into(encoded, std::span<uint8_t>(out));
-  EXPECT_FALSE(r.fits);
-  EXPECT_EQ(r.length, out.size());
+  EXPECT_FALSE(r.Fits);
+  EXPECT_EQ(r.Length, out.size());
   EXPECT_TRUE(std::string(out.begin(), out.end()) == text.substr(0, out.size()));
 }
 

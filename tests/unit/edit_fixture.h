@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
 #include "display/screen.h"
 #include "platform/headless.h"
@@ -38,16 +38,16 @@ class EditFixture {
     ed.Settings().StartInputMode = 0;  // as without dictionaries: the BottomLine shows the file
     EXPECT_TRUE(kv::TakeTextBlock(ed));
     kv::TakeDeletedStore(ed);
-    kv::SetVideoMode(ed, 6);
+    kv::SetVideoMode(ed.screen, 6);
   }
 
   void Set(const std::string& text, int cursor = 0) {
-    kv::SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    kv::SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     ed.text.Cursor = cursor;
-    kv::LayoutWindow(ed, 0);
+    kv::LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
     if (cursor >= ed.window.RowStart[Bottom()]) {
       ed.window.RowStart[0] = kv::RowStartBefore(ed, cursor, 1);
-      kv::LayoutWindow(ed, 0);
+      kv::LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
     }
     kv::RedrawWindow(ed, -1);
   }

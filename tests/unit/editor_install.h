@@ -25,13 +25,13 @@ inline std::string InstallEditorIn(const std::string& dir, const std::function<v
   WriteWholeFile(dir + "/KAVORI.INI", std::string("KVZK=") + KV_DATA_DIR + "\n");
   std::string image = ReadWholeFile(exe);
   kv::AreaLocation at = kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
-  if (at.status != kv::LocateStatus::Ok) return "";
+  if (at.Status != kv::LocateStatus::Ok) return "";
   kv::OptionsArea options;
-  std::memcpy(&options, image.data() + at.options, sizeof options);
+  std::memcpy(&options, image.data() + at.Options, sizeof options);
   options.StartInputMode = 0;
   options.AutoSaveDictionaries = 0;
   if (patch) patch(options);
-  std::memcpy(image.data() + at.options, &options, sizeof options);
+  std::memcpy(image.data() + at.Options, &options, sizeof options);
   fs::permissions(exe, fs::perms::owner_write, fs::perm_options::add);
   WriteWholeFile(exe, image);
   for (const char* dic : {"pinyin.dic", "kavorlx.dic"})

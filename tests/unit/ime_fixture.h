@@ -135,12 +135,12 @@ class ImeFixture : public EditFixture {
     ed.start.ProgramDir = dir.path();
     WriteWholeFile(dir / "pinyin.dic", BuildPinYinDict(groups));
     WriteWholeFile(dir / "kavorlx.dic", BuildAssocDict(assoc));
-    ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed, kv::kDictBufferSize / 16));
+    ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
     std::string reason;
-    EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
-    EXPECT_EQ(kv::LoadAssoc(ed, &reason), 0) << reason;
+    EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;
+    EXPECT_EQ(kv::LoadAssoc(ed.ime, &reason), 0) << reason;
     ed.Settings().DynamicPinYinOrder = 0;
-    kv::SetInputMode(ed, kv::kModePinYin);
+    kv::SetInputMode(ed.ime, kv::kModePinYin);
   }
 
   // Hands each byte to the main loop's first step, as typed keys.
@@ -155,25 +155,25 @@ class ImeFixture : public EditFixture {
     ed.ime.DirectSelect = false;
   }
   // The Escape command when it does not open the menu.
-  void Escape() { ed.handlers.at[kv::cmd::Escape](ed); }
+  void Escape() { ed.handlers.At[kv::cmd::Escape](ed); }
   // The BottomLine as GB2312 text.
   std::string Status() { return Row(ed.screen.BottomRow); }
   // The candidate list shown, in 7-bit form.
   std::string Candidates() const {
     const kv::ByteList& l = ed.ime.CandidateList;
-    return l.data ? std::string(reinterpret_cast<const char*>(l.data), static_cast<size_t>(l.length)) : "";
+    return l.Data ? std::string(reinterpret_cast<const char*>(l.Data), static_cast<size_t>(l.Length)) : "";
   }
   // The characters filed under a toned syllable, 7-bit.
   std::string Group(int initial, int code) {
     kv::ByteList slice;
-    if (!kv::FindToned(ed, initial, code, &slice)) return "<none>";
-    return std::string(reinterpret_cast<const char*>(slice.data), static_cast<size_t>(slice.length));
+    if (!kv::FindToned(ed.ime, initial, code, &slice)) return "<none>";
+    return std::string(reinterpret_cast<const char*>(slice.Data), static_cast<size_t>(slice.Length));
   }
   std::string AssocOf(const std::string& utf8) {
     const std::string g = Gb(utf8);
     kv::ByteList list;
-    if (!kv::LookupAssoc(ed, static_cast<uint8_t>(g[0]), static_cast<uint8_t>(g[1]), &list)) return "<none>";
-    return std::string(reinterpret_cast<const char*>(list.data), static_cast<size_t>(list.length));
+    if (!kv::LookupAssoc(ed.ime, static_cast<uint8_t>(g[0]), static_cast<uint8_t>(g[1]), &list)) return "<none>";
+    return std::string(reinterpret_cast<const char*>(list.Data), static_cast<size_t>(list.Length));
   }
   kv::InputStateValue State() const { return ed.ime.InputState; }
   bool Beeped() const { return !ed.loop.CommandOk; }

@@ -29,7 +29,7 @@ void Do(EditFixture& f, int code) { ExecuteCommand(f.ed, code); }
 // The cursor placed as a motion command leaves it: laid out.
 void MoveTo(EditFixture& f, int position) {
   f.ed.text.Cursor = position;
-  LayoutWindow(f.ed, 0);
+  LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
 }
 
 void Mark(EditFixture& f, int begin, int end) {

@@ -30,10 +30,10 @@ TEST(CommandNames, EveryNameIsUniqueAndMapsBack) {
   std::set<std::string> seen;
   for (const CommandInfo& c : CommandTable()) {
     std::string upper;
-    for (const char* p = c.name; *p; ++p) upper += ToUpperAscii(*p);
-    EXPECT_TRUE(seen.insert(upper).second) << c.name;
-    EXPECT_EQ(c.code, CommandByName(c.name)) << c.name;
-    EXPECT_TRUE(c.code == 0 || (c.code >= 0x8F && c.code <= 0xF6)) << c.name;
+    for (const char* p = c.Name; *p; ++p) upper += ToUpperAscii(*p);
+    EXPECT_TRUE(seen.insert(upper).second) << c.Name;
+    EXPECT_EQ(c.Code, CommandByName(c.Name)) << c.Name;
+    EXPECT_TRUE(c.Code == 0 || (c.Code >= 0x8F && c.Code <= 0xF6)) << c.Name;
   }
 }
 
@@ -58,9 +58,9 @@ TEST(KeyNames, EveryNameIsUniqueAndMapsBack) {
   std::set<std::string> seen;
   for (const KeyNameInfo& k : KeyNameTable()) {
     std::string upper;
-    for (const char* p = k.name; *p; ++p) upper += ToUpperAscii(*p);
-    EXPECT_TRUE(seen.insert(upper).second) << k.name;
-    EXPECT_EQ(k.code, KeyCodeByName(k.name)) << k.name;
+    for (const char* p = k.Name; *p; ++p) upper += ToUpperAscii(*p);
+    EXPECT_TRUE(seen.insert(upper).second) << k.Name;
+    EXPECT_EQ(k.Code, KeyCodeByName(k.Name)) << k.Name;
   }
 }
 

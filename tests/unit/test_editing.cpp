@@ -237,7 +237,7 @@ TEST(Motion, WordLeftAboveTheWindowScrollsToTheCursorsRow) {
   const std::string text = Numbered(30);
   f.Set(text, At(text, "line 12"));
   f.ed.window.RowStart[0] = At(text, "line 12");
-  LayoutWindow(f.ed, 0);
+  LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
   WordLeft(f.ed);  // back onto the line end of line 11
   EXPECT_EQ(f.Cursor(), At(text, "line 11") + 7);
   EXPECT_EQ(f.ed.window.WindowTop(), At(text, "line 11"));
@@ -273,7 +273,7 @@ TEST(Editing, DelLineDeletesOneWindowRow) {
 
   // On the text's last row the deletion runs past the end: it cuts and fails.
   f.Set(A(200), 170);
-  EndDeletedRun(f.ed);
+  EndDeletedRun(f.ed.deleted);
   f.ed.loop.CommandOk = true;
   DelLine(f.ed);
   EXPECT_EQ(f.Text(), A(160));
@@ -281,11 +281,11 @@ TEST(Editing, DelLineDeletesOneWindowRow) {
   EXPECT_EQ(f.ed.deleted.DeletedLength, 40);
   // Consecutive line deletions accumulate in one run.
   f.Set("one\ntwo\nthree\n", 0);
-  EndDeletedRun(f.ed);
+  EndDeletedRun(f.ed.deleted);
   DelLine(f.ed);
   DelLine(f.ed);
   EXPECT_EQ(f.Text(), "three\n");
-  EndDeletedRun(f.ed);
+  EndDeletedRun(f.ed.deleted);
   CursorDown(f.ed);
   UnDelLine(f.ed);
   EXPECT_EQ(f.Text(), "three\none\ntwo\n");
@@ -382,7 +382,7 @@ TEST(Editing, TimeDateAndToggleEOL) {
   f.Set("x\n", 1);
   TimeDate(f.ed);
   char buffer[96];
-  const int n = FormatDateTime(f.ed, buffer, sizeof buffer);
+  const int n = FormatDateTime(f.ed.machine, buffer, sizeof buffer);
   ASSERT_GT(n, 10);
   EXPECT_EQ(f.Text(), "x" + std::string(buffer, n) + "\n");
   ASSERT_FALSE(f.ed.Settings().ShowSpecialSymbols);

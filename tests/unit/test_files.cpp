@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -67,19 +68,19 @@ class FilesTest : public ::testing::Test {
 
 TEST_F(FilesTest, RingAddsAfterCurrentAndKeepsOneSlotPerName) {
   FileRing& r = ed_.files;
-  ASSERT_EQ(AddSlot(ed_, "/a", 0), 0);
-  ASSERT_EQ(AddSlot(ed_, "/b", 1), 0);
+  ASSERT_EQ(AddSlot(ed_, "/a", TextEncoding::kPlain), 0);
+  ASSERT_EQ(AddSlot(ed_, "/b", TextEncoding::kZw), 0);
   r.CurrentSlot = r.Head;
-  ASSERT_EQ(AddSlot(ed_, "/c", 0), 0);  // goes between a and b
-  EXPECT_EQ(r.Head->next->FileName, "/c");
-  EXPECT_EQ(r.Head->previous->FileName, "/b");
-  EXPECT_EQ(AddSlot(ed_, "/b", 2), 0);
+  ASSERT_EQ(AddSlot(ed_, "/c", TextEncoding::kPlain), 0);  // goes between a and b
+  EXPECT_EQ(r.Head->Next->FileName, "/c");
+  EXPECT_EQ(r.Head->Previous->FileName, "/b");
+  EXPECT_EQ(AddSlot(ed_, "/b", TextEncoding::kHz), 0);
   EXPECT_EQ(r.Count(), 3);
   EXPECT_EQ(r.CurrentSlot->FileName, "/b");
-  EXPECT_EQ(r.CurrentSlot->Encoding, 1) << "an existing slot keeps its encoding";
+  EXPECT_EQ(r.CurrentSlot->Encoding, TextEncoding::kZw) << "an existing slot keeps its encoding";
 
   r.RefuseSlots = true;
-  EXPECT_EQ(AddSlot(ed_, "/d", 0), -1);
+  EXPECT_EQ(AddSlot(ed_, "/d", TextEncoding::kPlain), -1);
   EXPECT_EQ(r.Count(), 3);
 
   ASSERT_EQ(RemoveCurrentSlot(ed_), 0);  // b goes, its successor a is current
@@ -116,50 +117,74 @@ TEST_F(FilesTest, ResolvePathMakesFullPathsAndComesBack) {
   EXPECT_EQ(BottomLine(), "不能打开文件：missing/b.txt");
 }
 
+// The directory search behind typed wildcards: '?' stands for exactly one
+// character, '*' for any run.
+TEST_F(FilesTest, DirectorySearchMatchesOneCharacterForEachQuestionMark) {
+  for (const char* name : {"a.txt", "a1.txt", "ab.txt", "abc.txt", "b1.txt", "a1.doc"}) WriteWholeFile(name, "x");
+  fs::create_directory("d1");
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"a?.txt", {"a1.txt", "ab.txt"}},
+      {"?1.txt", {"a1.txt", "b1.txt"}},
+      {"a??.txt", {"abc.txt"}},
+      {"???.txt", {"abc.txt"}},
+      {"a1.???", {"a1.doc", "a1.txt"}},
+      {"*?.doc", {"a1.doc"}},
+      {"a?", {}},
+      {"d?", {"d1"}},
+      {"sub?", {}},
+  };
+  for (const auto& [pattern, expected] : cases) {
+    std::vector<std::string> found;
+    for (const DirEntry& e : m_.FindFiles(pattern, kAttrDirectory)) found.push_back(e.name);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << pattern;
+  }
+}
+
 TEST_F(FilesTest, FileArgumentsExpandWildcardsAndTakeLineNumbers) {
   WriteWholeFile("b.txt", "b");
   WriteWholeFile("a.txt", "a");
   WriteWholeFile(".hidden.txt", "h");
   WriteWholeFile("c.doc", "c");
   FileRing& r = ed_.files;
-  FileSlot* first = AddFileArgumentSlot(ed_, "*.txt", 1);
+  FileSlot* first = AddFileArgumentSlot(ed_, "*.txt", TextEncoding::kZw);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->FileName, cwd_ + "/.hidden.txt");
   std::vector<std::string> names;
   FileSlot* s = r.Head;
-  do names.push_back(LastPathPart(s->FileName)), s = s->next;
+  do names.push_back(LastPathPart(s->FileName)), s = s->Next;
   while (s != r.Head);
   EXPECT_EQ(names, (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt"}));
   EXPECT_EQ(r.CurrentSlot->FileName, cwd_ + "/b.txt");
-  EXPECT_EQ(r.CurrentSlot->Encoding, 1);
+  EXPECT_EQ(r.CurrentSlot->Encoding, TextEncoding::kZw);
 
-  EXPECT_EQ(AddFileArgument(ed_, "+5", 0), 1);
+  EXPECT_EQ(AddFileArgument(ed_, "+5", TextEncoding::kPlain), 1);
   EXPECT_EQ(r.CurrentSlot->StartLine, 5);
-  EXPECT_EQ(AddFileArgument(ed_, "a.txt", 0), 1);
-  EXPECT_EQ(AddFileArgument(ed_, "+$", 0), 1);
+  EXPECT_EQ(AddFileArgument(ed_, "a.txt", TextEncoding::kPlain), 1);
+  EXPECT_EQ(AddFileArgument(ed_, "+$", TextEncoding::kPlain), 1);
   EXPECT_EQ(r.CurrentSlot->StartLine, kLastLine);
   EXPECT_EQ(r.CurrentSlot->FileName, cwd_ + "/a.txt");
   EXPECT_EQ(r.Count(), 3) << "a.txt named twice has one slot";
 
   // A new file gets a slot once it could be created; nothing is left on disk.
-  EXPECT_EQ(AddFileArgument(ed_, "new.txt", 0), 1);
+  EXPECT_EQ(AddFileArgument(ed_, "new.txt", TextEncoding::kPlain), 1);
   EXPECT_EQ(r.CurrentSlot->FileName, cwd_ + "/new.txt");
   EXPECT_FALSE(fs::exists("new.txt"));
 
-  EXPECT_EQ(AddFileArgument(ed_, "*.zzz", 0), 0);
+  EXPECT_EQ(AddFileArgument(ed_, "*.zzz", TextEncoding::kPlain), 0);
   EXPECT_EQ(BottomLine(), "不能打开文件：*.zzz");
-  EXPECT_EQ(AddFileArgument(ed_, "nowhere/new.txt", 0), 0);
+  EXPECT_EQ(AddFileArgument(ed_, "nowhere/new.txt", TextEncoding::kPlain), 0);
   EXPECT_EQ(r.Count(), 4);
   EXPECT_EQ(fs::current_path().string(), cwd_);
 
   // Whatever already stands under a name that lists no file is left alone.
   fs::create_symlink("no-such-target", "dangling");
-  EXPECT_EQ(AddFileArgument(ed_, "dangling", 0), 1);
+  EXPECT_EQ(AddFileArgument(ed_, "dangling", TextEncoding::kPlain), 1);
   EXPECT_TRUE(fs::is_symlink("dangling"));
 }
 
 TEST_F(FilesTest, LoadReadsTextModeAndKeepsEveryOtherByte) {
-  AddSlot(ed_, cwd_ + "/a.txt", 0);
+  AddSlot(ed_, cwd_ + "/a.txt", TextEncoding::kPlain);
   WriteWholeFile("a.txt", std::string("a\r\nb\rc\0d\x80\x9f\xa0\xb0\xa1\n\x1a", 15));
   EXPECT_EQ(Load("a.txt"), std::string("a\nb\rc\0d\x80\x9f\xa0\xb0\xa1\n", 13));
   EXPECT_FALSE(ed_.files.CurrentSlot->Incomplete);
@@ -179,7 +204,7 @@ TEST_F(FilesTest, LoadReadsTextModeAndKeepsEveryOtherByte) {
 }
 
 TEST_F(FilesTest, LoadStopsAtTheCapacityAndMarksWhatWasLeft) {
-  AddSlot(ed_, cwd_ + "/big.txt", 0);
+  AddSlot(ed_, cwd_ + "/big.txt", TextEncoding::kPlain);
   struct Case {
     std::string bytes;
     bool incomplete;
@@ -199,24 +224,24 @@ TEST_F(FilesTest, LoadStopsAtTheCapacityAndMarksWhatWasLeft) {
 
 TEST_F(FilesTest, SaveKindsChooseBytesTranslationBackupAndModified) {
   const std::string path = cwd_ + "/a.txt";
-  AddSlot(ed_, path, 0);
+  AddSlot(ed_, path, TextEncoding::kPlain);
   OptionsArea& o = ed_.Settings();
   o.MakeBackup = 1;
   const std::string text = std::string("one\ntwo\0\x80\xa0\xb0\xa1\n", 13);
   struct Case {
-    int kind;
+    SaveKind kind;
     bool binary;
     bool block;
     std::string file;
     bool backup;
     bool modified_after;
   } cases[] = {
-      {0, true, false, text, true, false},
-      {-1, false, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), true, false},
-      {3, true, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), false, true},
-      {9, true, true, "two", false, true},
-      {9, true, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), false, true},
-      {2, true, false, ToCrLf(EncodeHz(text)), true, true},
+      {SaveKind::kPlain, true, false, text, true, false},
+      {SaveKind::kFileEncoding, false, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), true, false},
+      {SaveKind::kAutoSave, true, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), false, true},
+      {SaveKind::kBlock, true, true, "two", false, true},
+      {SaveKind::kBlock, true, false, std::string("one\r\ntwo\0\x80\xa0\xb0\xa1\r\n", 15), false, true},
+      {SaveKind::kHz, true, false, ToCrLf(EncodeHz(text)), true, true},
   };
   for (const Case& c : cases) {
     fs::remove("a.txt");
@@ -227,34 +252,34 @@ TEST_F(FilesTest, SaveKindsChooseBytesTranslationBackupAndModified) {
     o.SaveBinary = c.binary;
     ed_.text.BlockBegin = c.block ? 4 : -1;
     ed_.text.BlockEnd = c.block ? 7 : -1;
-    ASSERT_EQ(SaveText(ed_, c.kind, "a.txt"), 0) << c.kind;
-    EXPECT_EQ(ReadWholeFile("a.txt"), c.file) << c.kind;
-    EXPECT_EQ(fs::exists("a.BAK"), c.backup) << c.kind;
+    ASSERT_EQ(SaveText(ed_, c.kind, "a.txt"), 0) << static_cast<int>(c.kind);
+    EXPECT_EQ(ReadWholeFile("a.txt"), c.file) << static_cast<int>(c.kind);
+    EXPECT_EQ(fs::exists("a.BAK"), c.backup) << static_cast<int>(c.kind);
     if (c.backup) {
       EXPECT_EQ(ReadWholeFile("a.BAK"), "old");
     }
-    EXPECT_EQ(ed_.text.Modified, c.modified_after) << c.kind;
+    EXPECT_EQ(ed_.text.Modified, c.modified_after) << static_cast<int>(c.kind);
   }
 }
 
 TEST_F(FilesTest, HzFileSavesEncodedAndWithoutChangesMakesNoBackup) {
-  AddSlot(ed_, cwd_ + "/h.txt", 2);
+  AddSlot(ed_, cwd_ + "/h.txt", TextEncoding::kHz);
   ed_.Settings().MakeBackup = 1;
   ed_.Settings().SaveBinary = 1;
   WriteWholeFile("h.txt", "old");
   const std::string text = "\xd6\xd0 ~x\n";
   SetText(text);
   ed_.text.Modified = false;
-  ASSERT_EQ(SaveText(ed_, -1, "h.txt"), 0);
+  ASSERT_EQ(SaveText(ed_, SaveKind::kFileEncoding, "h.txt"), 0);
   EXPECT_EQ(ReadWholeFile("h.txt"), ToCrLf(EncodeHz(text)));
   EXPECT_FALSE(fs::exists("h.BAK"));
 }
 
 TEST_F(FilesTest, FailedSaveKeepsModifiedAndIncompleteFileIsNotOverwritten) {
-  AddSlot(ed_, cwd_ + "/a.txt", 0);
+  AddSlot(ed_, cwd_ + "/a.txt", TextEncoding::kPlain);
   SetText("text\n");
   ed_.text.Modified = true;
-  EXPECT_EQ(SaveText(ed_, 0, "nowhere/a.txt"), -1);
+  EXPECT_EQ(SaveText(ed_, SaveKind::kPlain, "nowhere/a.txt"), -1);
   EXPECT_EQ(BottomLine().find("存盘错误：nowhere/a.txt"), 0u) << BottomLine();
   EXPECT_TRUE(ed_.text.Modified);
 
@@ -262,10 +287,10 @@ TEST_F(FilesTest, FailedSaveKeepsModifiedAndIncompleteFileIsNotOverwritten) {
   LoadFile(ed_, "a.txt");
   ASSERT_TRUE(ed_.files.CurrentSlot->Incomplete);
   SetText("short\n");
-  EXPECT_EQ(SaveText(ed_, -1, cwd_ + "/a.txt"), -1);
+  EXPECT_EQ(SaveText(ed_, SaveKind::kFileEncoding, cwd_ + "/a.txt"), -1);
   EXPECT_EQ(BottomLine().find("文件没有全部装入"), 0u) << BottomLine();
   EXPECT_EQ(fs::file_size("a.txt"), static_cast<uintmax_t>(kTextCapacity + 100));
-  EXPECT_EQ(SaveText(ed_, 0, "copy.txt"), 0) << "another name takes the part that was loaded";
+  EXPECT_EQ(SaveText(ed_, SaveKind::kPlain, "copy.txt"), 0) << "another name takes the part that was loaded";
   EXPECT_EQ(ReadWholeFile("copy.txt"), "short\n");
 }
 
@@ -290,7 +315,7 @@ TEST_F(FilesTest, DirectoryWindowListsDirectoriesFirstAndAtMost399Entries) {
 }
 
 TEST_F(FilesTest, FileStatusCountsLinesHanziAndCursorColumn) {
-  AddSlot(ed_, cwd_ + "/dir.x/notes.txt", 0);
+  AddSlot(ed_, cwd_ + "/dir.x/notes.txt", TextEncoding::kPlain);
   SetText("ab\n\xd6\xd0\xce\xc4x\nend");
   ed_.text.Cursor = 8;  // after the x: line 2, column 6
   FileStatus(ed_);

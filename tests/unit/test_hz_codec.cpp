@@ -161,10 +161,10 @@ TEST(HzCodec, BoundedDecodeSaysWhenTheTextDoesNotFit) {
   // Filling the output exactly while only shift sequences remain still fits.
   std::vector<uint8_t> two(2);
   DecodeResult r = DecodeHzInto("~{0!~}~\n", two);
-  EXPECT_TRUE(r.fits);
-  EXPECT_EQ(r.length, 2u);
+  EXPECT_TRUE(r.Fits);
+  EXPECT_EQ(r.Length, 2u);
   r = DecodeHzInto("ab~~", two);
-  EXPECT_FALSE(r.fits);
+  EXPECT_FALSE(r.Fits);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "common/commands.h"
 #include "common/key_names.h"
-#include "ime_fixture.h"
 #include "core/prompt_line.h"
+#include "ime_fixture.h"
 #include "input/code_input.h"
 #include "input/ime_state.h"
 
@@ -21,8 +21,10 @@ using kvtest::Units;
 
 class CodeFixture : public ImeFixture {
  public:
-  explicit CodeFixture(int mode, const std::string& script = "") : ImeFixture(script) { kv::SetInputMode(ed, mode); }
-  void Run(int command) { ed.handlers.at[command](ed); }
+  explicit CodeFixture(kv::InputModeValue mode, const std::string& script = "") : ImeFixture(script) {
+    kv::SetInputMode(ed.ime, mode);
+  }
+  void Run(int command) { ed.handlers.At[command](ed); }
 };
 
 TEST(GbInput, FourHexDigitsEnterACharacterAndOfferItsAssociations) {
@@ -99,7 +101,7 @@ TEST(QuWeiInput, RowsOutsideTheTableShowNothingAndBeep) {
 
 TEST(GetCode, ShowsTheCodeOfTheCurrentMode) {
   struct Case {
-    int mode;
+    kv::InputModeValue mode;
     std::string at_cursor;
     std::string shown;  // GB2312
   } cases[] = {
@@ -125,7 +127,7 @@ TEST(GetCode, ShowsTheCodeOfTheCurrentMode) {
   // The code display holds nothing to select: a space or a digit typed next
   // is text (or a code key), not a failed selection.
   const struct {
-    int mode;
+    kv::InputModeValue mode;
     std::string keys, text;
   } after[] = {
       {kv::kModeGb, " 0", " 0"},
@@ -153,7 +155,7 @@ TEST(GetCode, ReadingsStopAtTheLastOneThatFits) {
   for (int tone = 1; tone <= 5; ++tone) groups.push_back({kvtest::kZh, 26 * 5 + tone, Gb("中")});  // zhuang
   ImeFixture f("", groups);
   f.Set(Gb("中"), 0);
-  f.ed.handlers.at[kv::cmd::GetCode](f.ed);
+  f.ed.handlers.At[kv::cmd::GetCode](f.ed);
   const std::string shown = "zhuang1 zhuang2 zhuang3 zhuang4 --> " + Gb("中");
   EXPECT_EQ(f.Status().substr(5), shown) << f.Status();
 }
@@ -167,7 +169,7 @@ TEST(StatusLine, LabelsAndMarksOfEachMode) {
   f.Run(kv::cmd::PureChinese);
   EXPECT_EQ(f.Status().find(Gb("纯中文")), std::string::npos);
   f.ed.loop.Recording = true;
-  kv::SetInputMode(f.ed, -f.ed.InputMode());
+  kv::RedrawInputStatus(f.ed.ime);
   EXPECT_EQ(f.Status().substr(70, 4), Gb("记录"));
   f.ed.loop.Recording = false;
   f.Run(kv::cmd::QWinput);
@@ -183,20 +185,10 @@ TEST(StatusLine, RedrawKeepsWhatIsTypedAndShown) {
   CodeFixture f(kv::kModePinYin);
   f.Keys("zhong");
   const std::string before = f.Status();
-  kv::ClearRows(f.ed, f.ed.screen.BottomRow, f.ed.screen.BottomRow);
-  kv::SetInputMode(f.ed, -f.ed.InputMode());
+  kv::ClearRows(f.ed.screen, f.ed.screen.BottomRow, f.ed.screen.BottomRow);
+  kv::RedrawInputStatus(f.ed.ime);
   EXPECT_EQ(f.Status(), before);
   EXPECT_EQ(f.State(), InputStateValue::Choosing);
-}
-
-TEST(InputCommands, UnavailableMethodsSaySoAndKeepTheMode) {
-  for (int command : {kv::cmd::ZYinput}) {
-    CodeFixture f(kv::kModeGb);
-    f.Run(command);
-    EXPECT_EQ(f.ed.InputMode(), kv::kModeGb);
-    EXPECT_TRUE(f.Beeped());
-    EXPECT_NE(f.Status().find(Gb("这种输入法尚未提供")), std::string::npos) << f.Status();
-  }
 }
 
 TEST(InputCommands, EscapeDropsTheCodeAndTheAssociations) {
@@ -224,7 +216,7 @@ TEST(InputCommands, LianXiangShowsTheListOfTheCharacterBeforeTheCursor) {
   f.Run(kv::cmd::LianXiang);
   EXPECT_EQ(f.State(), InputStateValue::Idle);
   // Not in ASCII mode.
-  kv::SetInputMode(f.ed, kv::kModeAscii);
+  kv::SetInputMode(f.ed.ime, kv::kModeAscii);
   f.ed.text.Cursor = 3;
   f.Run(kv::cmd::LianXiang);
   EXPECT_EQ(f.State(), InputStateValue::Idle);

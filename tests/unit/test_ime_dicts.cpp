@@ -43,12 +43,12 @@ struct DamagedImage {
 // Each image, written as the dictionary file `name`, is refused by load with
 // its reason.
 template <size_t N>
-void ExpectRefused(const char* name, int (*load)(kv::Editor&, std::string*), const DamagedImage (&cases)[N]) {
+void ExpectRefused(const char* name, int (*load)(kv::ImeState&, std::string*), const DamagedImage (&cases)[N]) {
   for (const DamagedImage& c : cases) {
     ImeFixture f;
     WriteWholeFile(f.dir / name, c.image);
     std::string reason;
-    EXPECT_EQ(load(f.ed, &reason), -1) << c.what;
+    EXPECT_EQ(load(f.ed.ime, &reason), -1) << c.what;
     EXPECT_EQ(reason, c.reason) << c.what;
   }
 }
@@ -133,10 +133,10 @@ TEST(PinYinDictFile, RandomDamageIsRefusedOrStaysInsideTheBuffer) {
     const uint8_t* begin = f.ed.ime.DictBuffer;
     for (int initial = 0; initial < kv::kInitialCount; ++initial) {
       kv::ByteList slice;
-      if (!kv::FindSyllable(f.ed, initial, -1, &slice)) continue;
-      ASSERT_GE(slice.data, begin);
-      ASSERT_LE(slice.data + slice.length, begin + image.size());
-      ASSERT_GE(slice.length, 0);
+      if (!kv::FindSyllable(f.ed.ime, initial, -1, &slice)) continue;
+      ASSERT_GE(slice.Data, begin);
+      ASSERT_LE(slice.Data + slice.Length, begin + image.size());
+      ASSERT_GE(slice.Length, 0);
     }
   }
   EXPECT_GT(accepted, 0);
@@ -145,7 +145,7 @@ TEST(PinYinDictFile, RandomDamageIsRefusedOrStaysInsideTheBuffer) {
 TEST(DictsAtStartUp, DamagedPinYinDictionarySwitchesPinYinAndAssociationOff) {
   ImeFixture f("SPACE");
   WriteWholeFile(f.dir / "pinyin.dic", BuildPinYinDict(DefaultGroups()).substr(0, 100));
-  f.ed.ime = kv::ImeState{};
+  static_cast<kv::ImeData&>(f.ed.ime) = kv::ImeData{};
   kv::LoadDictionaries(f.ed);
   EXPECT_TRUE(f.ed.ime.NoPinYin);
   EXPECT_TRUE(f.ed.ime.NoAssociation);
@@ -153,16 +153,16 @@ TEST(DictsAtStartUp, DamagedPinYinDictionarySwitchesPinYinAndAssociationOff) {
   EXPECT_NE(f.Row(8).find(Gb("找不到拼音字典或内存不够，不能使用拼音输入 --- 按任意键继续")), std::string::npos);
   EXPECT_NE(f.Row(9).find(kv::gb::ImeBadIndex), std::string::npos) << f.Row(9);
   // PinYin cannot be chosen; GB still works.
-  f.ed.handlers.at[kv::cmd::PYinput](f.ed);
+  f.ed.handlers.At[kv::cmd::PYinput](f.ed);
   EXPECT_EQ(f.ed.InputMode(), kv::kModeAscii);
-  f.ed.handlers.at[kv::cmd::GBinput](f.ed);
+  f.ed.handlers.At[kv::cmd::GBinput](f.ed);
   EXPECT_EQ(f.ed.InputMode(), kv::kModeGb);
 }
 
 TEST(DictsAtStartUp, MissingAssociationDictionaryLeavesPinYin) {
   ImeFixture f("SPACE");
   std::filesystem::remove(f.dir / "kavorlx.dic");
-  f.ed.ime = kv::ImeState{};
+  static_cast<kv::ImeData&>(f.ed.ime) = kv::ImeData{};
   f.ed.Settings().StartInputMode = kv::kModePinYin;
   kv::LoadDictionaries(f.ed);
   EXPECT_FALSE(f.ed.ime.NoPinYin);
@@ -179,24 +179,24 @@ TEST(PinYinDictEdit, AddAndDeleteKeepTheIndexConsistent) {
   const std::string ren = Gb("人");
   const uint8_t r1 = static_cast<uint8_t>(ren[0]), r2 = static_cast<uint8_t>(ren[1]);
   // Into an existing group, as its last character.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1), Seven(Gb("中螽钟") + "\xAF\xA1" + ren));
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 2), Seven(Gb("种肿")));
   EXPECT_EQ(ime.DictLen, len + 2);
   // Present already, or absent: refused.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 0);
   EXPECT_TRUE(f.Beeped());
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kG, kvtest::kFinalUo * 5 + 1, r1, r2, -1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kG, kvtest::kFinalUo * 5 + 1, r1, r2, -1), 0);
   // A new syllable gets its entry in sorted place (zhong2, between 1 and 3).
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
   EXPECT_EQ(kv::PinYinEntryCount(ime), n + 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), Seven(ren));
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 3), Seven(Gb("中重众")));
   EXPECT_EQ(ime.DictLen, len + 8);
   // Deleting the last character leaves an empty group that takes one again.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, -1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, -1), 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), "");
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 1);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), Seven(ren));
   // Whatever was done, the image is still sound.
   EXPECT_EQ(kv::CheckPinYinDict(ime.DictBuffer, ime.DictLen), nullptr);
@@ -211,9 +211,9 @@ TEST(PinYinDictEdit, AnAdditionThatDoesNotFitChangesNothing) {
   ime.DictLen = kv::kDictBufferSize - 1;
   const std::string before(reinterpret_cast<const char*>(ime.DictBuffer), kv::kDictBufferSize);
   f.ed.loop.CommandOk = true;
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, ren[0], ren[1], 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, ren[0], ren[1], 1), 0);
   EXPECT_TRUE(f.Beeped());
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, ren[0], ren[1], 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, ren[0], ren[1], 1), 0);
   EXPECT_EQ(ime.DictLen, kv::kDictBufferSize - 1);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ime.DictBuffer), kv::kDictBufferSize), before);
 }
@@ -230,16 +230,16 @@ TEST(PinYinDictEdit, WhatIsSavedReadsBackWhole) {
   const std::string ren = Gb("人");
   const uint8_t r1 = static_cast<uint8_t>(ren[0]), r2 = static_cast<uint8_t>(ren[1]);
   f.ed.loop.CommandOk = true;
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 0);
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1 + 1, r1, r2, 1), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 0);
   EXPECT_TRUE(f.Beeped());
   EXPECT_EQ(ime.DictLen, kv::kPinYinReadLimit);
   // Room made by a deletion is room again.
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, 0xB0, 0xA1, -1), 1);
-  EXPECT_EQ(kv::EditPinYinGroup(f.ed, kvtest::kZh, kZhong1, r1, r2, 1), 1);
-  ASSERT_EQ(kv::SavePinYin(f.ed), 0);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, 0xB0, 0xA1, -1), 1);
+  EXPECT_EQ(kv::EditPinYinGroup(f.ed.ime, kvtest::kZh, kZhong1, r1, r2, 1), 1);
+  ASSERT_EQ(kv::SavePinYin(f.ed.ime), 0);
   std::string reason;
-  ASSERT_EQ(kv::LoadPinYin(f.ed, &reason), 0) << reason;
+  ASSERT_EQ(kv::LoadPinYin(f.ed.ime, &reason), 0) << reason;
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1).substr(2 * 13463), Seven(ren));
 }
 
@@ -248,14 +248,14 @@ TEST(PinYinDictEdit, AddPinYinAsksForTheSyllableUntilItHasATone) {
   // typed for the character the same reading is removed; Escape cancels.
   ImeFixture f("\"zhong\" ENTER \"zhong2\" ENTER \"c8cb\" ENTER \"zhong2\" ENTER ESC");
   f.Set(Gb("人") + "x", 0);
-  f.ed.handlers.at[kv::cmd::AddPinYin](f.ed);
+  f.ed.handlers.At[kv::cmd::AddPinYin](f.ed);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), Seven(Gb("人")));
   EXPECT_EQ(f.ed.InputMode(), kv::kModePinYin);
   f.ed.text.Cursor = 2;
-  f.ed.handlers.at[kv::cmd::DelPinYin](f.ed);
+  f.ed.handlers.At[kv::cmd::DelPinYin](f.ed);
   EXPECT_EQ(f.Group(kvtest::kZh, kZhong1 + 1), "");
   const int len = f.ed.ime.DictLen;
-  f.ed.handlers.at[kv::cmd::AddPinYin](f.ed);
+  f.ed.handlers.At[kv::cmd::AddPinYin](f.ed);
   EXPECT_EQ(f.ed.ime.DictLen, len);
   EXPECT_EQ(f.Status().substr(0, 4), Gb("拼音"));
 }
@@ -267,7 +267,7 @@ TEST(AssocDictEdit, AddAndDeleteUnitsOfAList) {
   const int zhong = kv::AssocKey(0xD6, 0xD0);
   const std::string jia = Units({"家"}), guoren = Units({"国人"}), renmin = Units({"人民"});
   auto edit = [&](const std::string& unit, int direction) {
-    return kv::EditAssocUnit(f.ed, zhong, reinterpret_cast<const uint8_t*>(unit.data()), static_cast<int>(unit.size()),
+    return kv::EditAssocUnit(f.ed.ime, zhong, reinterpret_cast<const uint8_t*>(unit.data()), static_cast<int>(unit.size()),
                              direction);
   };
   EXPECT_EQ(edit(jia, 1), 1);     // a character: at the front
@@ -291,18 +291,18 @@ TEST(AssocDictEdit, MarkedBlockTeachesAndForgetsAPhrase) {
   f.Set(Gb("中国人") + "x" + Gb("中家") + Gb("，中"));
   f.ed.text.BlockBegin = 0;
   f.ed.text.BlockEnd = 6;
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国人", "国家队"})) << "already listed";
   EXPECT_TRUE(f.Beeped());
 
   f.ed.loop.CommandOk = true;
-  f.ed.handlers.at[kv::cmd::DelLX](f.ed);
+  f.ed.handlers.At[kv::cmd::DelLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("消除：［中国人］")), std::string::npos) << f.Status();
   EXPECT_FALSE(f.ed.text.BlockMarked());
   f.ed.text.BlockBegin = 0;
   f.ed.text.BlockEnd = 6;
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国人", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("增加：［中国人］")), std::string::npos) << f.Status();
   EXPECT_FALSE(f.Beeped());
@@ -310,14 +310,14 @@ TEST(AssocDictEdit, MarkedBlockTeachesAndForgetsAPhrase) {
   // A second character goes to the front of the list.
   f.ed.text.BlockBegin = 7;
   f.ed.text.BlockEnd = 11;
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"家", "国", "心", "国人", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("增加：［中家］")), std::string::npos) << f.Status();
   EXPECT_FALSE(f.ed.text.BlockMarked());
 
   f.ed.text.BlockBegin = 7;
   f.ed.text.BlockEnd = 11;
-  f.ed.handlers.at[kv::cmd::DelLX](f.ed);
+  f.ed.handlers.At[kv::cmd::DelLX](f.ed);
   EXPECT_EQ(f.AssocOf("中"), Units({"国", "心", "国人", "国家队"}));
   EXPECT_NE(f.Status().find(Gb("消除：［中家］")), std::string::npos);
 
@@ -327,7 +327,7 @@ TEST(AssocDictEdit, MarkedBlockTeachesAndForgetsAPhrase) {
     f.ed.text.BlockBegin = b;
     f.ed.text.BlockEnd = e;
     const int len = f.ed.ime.AssocDataLen;
-    f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+    f.ed.handlers.At[kv::cmd::AddLX](f.ed);
     EXPECT_EQ(f.ed.ime.AssocDataLen, len);
     EXPECT_TRUE(f.ed.text.BlockMarked());
   }
@@ -342,7 +342,7 @@ TEST(AssocDictEdit, AFullDictionaryRefusesAnAddition) {
   f.ed.text.BlockEnd = 4;
   ime.AssocDataLen = 65499;
   const std::string before(reinterpret_cast<const char*>(ime.AssocHead), kv::kAssocHeadSize);
-  f.ed.handlers.at[kv::cmd::AddLX](f.ed);
+  f.ed.handlers.At[kv::cmd::AddLX](f.ed);
   EXPECT_TRUE(f.Beeped());
   EXPECT_EQ(ime.AssocDataLen, 65499);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ime.AssocHead), kv::kAssocHeadSize), before);
@@ -353,7 +353,7 @@ TEST(DictSave, SaveDicWritesBothAndAReloadSeesTheEdits) {
   f.ed.Settings().DynamicPinYinOrder = 1;
   f.Keys("shi43");
   f.Escape();
-  f.ed.handlers.at[kv::cmd::SaveDic](f.ed);
+  f.ed.handlers.At[kv::cmd::SaveDic](f.ed);
   EXPECT_NE(f.Status().find(Gb("字典存盘完毕")), std::string::npos);
   for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))
     EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
@@ -363,7 +363,7 @@ TEST(DictSave, SaveDicWritesBothAndAReloadSeesTheEdits) {
   std::filesystem::copy_file(f.dir / "pinyin.dic", g.dir / "pinyin.dic",
                              std::filesystem::copy_options::overwrite_existing);
   std::string reason;
-  ASSERT_EQ(kv::LoadPinYin(g.ed, &reason), 0) << reason;
+  ASSERT_EQ(kv::LoadPinYin(g.ed.ime, &reason), 0) << reason;
   EXPECT_EQ(g.Group(kvtest::kSh, kvtest::kFinalI * 5 + 4), Seven(Gb("市是事")));
 }
 
@@ -373,7 +373,7 @@ TEST(DictSave, AFailedSaveSaysSoInsteadOfReportingSuccess) {
   std::filesystem::remove(f.dir / "kavorlx.dic");
   std::filesystem::create_directory(f.dir / "kavorlx.dic");
   const std::string pinyin = ReadWholeFile(f.dir / "pinyin.dic");
-  f.ed.handlers.at[kv::cmd::SaveDic](f.ed);
+  f.ed.handlers.At[kv::cmd::SaveDic](f.ed);
   EXPECT_TRUE(f.Beeped());
   EXPECT_EQ(f.Status().find(Gb("字典存盘完毕")), std::string::npos);
   EXPECT_NE(f.Status().find(Gb("字典存盘错误")), std::string::npos) << f.Status();

@@ -33,10 +33,10 @@ TEST(PinYinSyllable, ParsesAsTheEditorFilesThem) {
   };
   for (const Case& c : cases) {
     const kv::Syllable s = kv::ParsePinYin(c.typed);
-    EXPECT_EQ(s.result, c.result) << c.typed;
+    EXPECT_EQ(s.Result, c.result) << c.typed;
     if (c.result >= 0) {
-      EXPECT_EQ(s.initial, c.initial) << c.typed;
-      EXPECT_EQ(s.final_index, c.final_index) << c.typed;
+      EXPECT_EQ(s.Initial, c.initial) << c.typed;
+      EXPECT_EQ(s.FinalIndex, c.final_index) << c.typed;
     }
   }
 }
@@ -53,8 +53,8 @@ TEST(PinYinSyllable, SpellsEveryFiledReading) {
   };
   for (const Case& c : cases) {
     const kv::Syllable s = kv::ParsePinYin(c.typed);
-    ASSERT_EQ(s.result, 0) << c.typed;
-    EXPECT_EQ(kv::SpellPinYin(static_cast<uint8_t>(0x80 | s.initial), static_cast<uint8_t>(s.final_index * 5 + c.tone)),
+    ASSERT_EQ(s.Result, 0) << c.typed;
+    EXPECT_EQ(kv::SpellPinYin(static_cast<uint8_t>(0x80 | s.Initial), static_cast<uint8_t>(s.FinalIndex * 5 + c.tone)),
               c.spelled);
   }
 }
@@ -290,7 +290,7 @@ class PageFixture : public ImeFixture {
   void Show(const std::string& list) {
     shown = list;
     ed.ime.InputState = InputStateValue::Association;
-    kv::ShowList(ed, reinterpret_cast<uint8_t*>(shown.data()), static_cast<int>(shown.size()), 0);
+    kv::ShowList(ed.ime, reinterpret_cast<uint8_t*>(shown.data()), static_cast<int>(shown.size()), 0);
   }
   std::string shown;
 };
@@ -309,7 +309,7 @@ TEST(CandidatePages, TenAPageWithMarksAndWrapAround) {
   PageFixture f;
   f.Show(Singles(23));
   EXPECT_EQ(f.ed.ime.PageEnd, 20);
-  const int x0 = kv::CandidateColumn(f.ed);
+  const int x0 = kv::CandidateColumn(f.ed.ime);
   auto marks = [&] { return f.Status().substr(static_cast<size_t>(x0 - 3), 2); };
   EXPECT_EQ(marks(), " >");
   f.Keys(".");
@@ -329,6 +329,33 @@ TEST(CandidatePages, TenAPageWithMarksAndWrapAround) {
   f.Keys(".");
   f.Press(' ');
   EXPECT_EQ(f.Text(), "\xB0\xAB");
+}
+
+// The pages turned forward are remembered 50 deep: from the 50th page the
+// next one is the first again, and going back from there works as before.
+TEST(CandidatePages, FiftyPagesDeepTheNextPageIsTheFirst) {
+  std::string list;
+  for (int i = 0; i < 600; ++i) {  // 60 pages of ten level-1 hanzi
+    list += static_cast<char>(0x30 + i / 94);
+    list += static_cast<char>(0x21 + i % 94);
+  }
+  PageFixture f;
+  f.Show(list);
+  for (int page = 2; page <= 50; ++page) {
+    f.Keys(".");
+    ASSERT_EQ(f.ed.ime.PageStart, 20 * (page - 1)) << "page " << page;
+  }
+  f.Keys(",");
+  EXPECT_EQ(f.ed.ime.PageStart, 960);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 980);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 0);
+  EXPECT_EQ(f.ed.ime.PageDepth, 0);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 20);
+  f.Keys(",");
+  EXPECT_EQ(f.ed.ime.PageStart, 0);
 }
 
 TEST(CandidatePages, PhrasesStartAPageOfTheirOwnAndEndWhenTheyDoNotFit) {
@@ -362,7 +389,7 @@ TEST(CandidatePages, ALongPhraseIsDrawnUpToTheMarksAndMovedWhole) {
   const std::string shorter = Units({"国家"});
   f.ed.loop.Recording = true;
   f.ed.Settings().StartPureChinese = 1;
-  kv::SetInputMode(f.ed, -f.ed.InputMode());
+  kv::RedrawInputStatus(f.ed.ime);
   const std::string marks = Gb("记录纯中文");
   ASSERT_EQ(f.Status().substr(70), marks);
   f.Show(Singles(2) + shorter + longer);
@@ -387,19 +414,19 @@ TEST(CandidatePages, SelectionBeyondThePageBeepsAndKeepsTheList) {
 TEST(CandidatePages, ClicksNameTheCandidateUnderThemAndTheMarks) {
   PageFixture f;
   f.Show(Singles(23));
-  const int x0 = kv::CandidateColumn(f.ed);
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0), '1');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 4), '1');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 5), '2');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 9 * 5), '0');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 + 10 * 5), 0);
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 - 3), ',');
-  EXPECT_EQ(kv::MouseToKey(f.ed, x0 - 2), '.');
+  const int x0 = kv::CandidateColumn(f.ed.ime);
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0), '1');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 4), '1');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 5), '2');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 9 * 5), '0');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 + 10 * 5), 0);
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 - 3), ',');
+  EXPECT_EQ(kv::MouseToKey(f.ed.ime, x0 - 2), '.');
   // GetCode's display replaces the list: no column names a candidate.
   f.Set(Gb("啊"), 0);
-  f.ed.handlers.at[kv::cmd::GetCode](f.ed);
+  f.ed.handlers.At[kv::cmd::GetCode](f.ed);
   ASSERT_EQ(f.State(), InputStateValue::Compound);
-  for (int column : {x0, x0 + 5, x0 - 3, x0 - 2}) EXPECT_EQ(kv::MouseToKey(f.ed, column), 0) << column;
+  for (int column : {x0, x0 + 5, x0 - 3, x0 - 2}) EXPECT_EQ(kv::MouseToKey(f.ed.ime, column), 0) << column;
 }
 
 TEST(CandidatePages, PureChineseCommaWithNothingTypedIsFullWidth) {

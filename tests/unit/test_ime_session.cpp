@@ -13,6 +13,7 @@
 
 #include "common/key_names.h"
 #include "core/startup.h"
+#include "built_dicts.h"
 #include "headless_run.h"
 #include "ime_fixture.h"
 #include "input/assoc.h"
@@ -22,46 +23,22 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using kvtest::Candidate;
 using kvtest::HeadlessOptions;
 using kvtest::HeadlessResult;
+using kvtest::InstallWithDictionaries;
 using kvtest::ReadWholeFile;
 using kvtest::RunHeadless;
 using kvtest::TempDir;
-using kvtest::WriteWholeFile;
 
 const std::string kDataDir = KV_DATA_DIR;
 
-bool HaveDictionaries() { return fs::exists(kDataDir + "/pinyin.dic") && fs::exists(kDataDir + "/kavorlx.dic"); }
-
-// An editor of its own in dir with the built dictionaries beside it (or
-// the images given) and the build's fonts.
-HeadlessOptions Install(const TempDir& dir, const std::string* pinyin = nullptr, const std::string* assoc = nullptr) {
-  HeadlessOptions opt;
-  opt.editor = kvtest::CopyEditor(dir);
-  WriteWholeFile(dir / "pinyin.dic", pinyin ? *pinyin : ReadWholeFile(kDataDir + "/pinyin.dic"));
-  WriteWholeFile(dir / "kavorlx.dic", assoc ? *assoc : ReadWholeFile(kDataDir + "/kavorlx.dic"));
-  return opt;
-}
-
 std::string Bottom(const HeadlessResult& r, const std::string& screen) { return r.Row(10, screen); }
-
-// The n-th candidate (1-10) in a BottomLine dump, or "".
-std::string Candidate(const std::string& bottom, int n) {
-  const std::string label = " " + std::to_string(n % 10) + " ";
-  const size_t at = bottom.find(label, 14);
-  if (at == std::string::npos) return "";
-  const size_t from = at + label.size();
-  return bottom.substr(from, bottom.find(' ', from) - from);
-}
-
-#define REQUIRE_DICTIONARIES() \
-  if (!HaveDictionaries()) GTEST_SKIP() << "no dictionaries built in " << kDataDir
 
 TEST(ImeSession, ToneListsPutTheMostUsedCharacterFirst) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  HeadlessOptions opt = Install(dir);
+  HeadlessOptions opt = InstallWithDictionaries(dir);
   opt.args = {"-v"};  // the dictionary's own order, no associations
   auto r = RunHeadless(dir.path(), "\"zhong1 guo2 shi4 de5 zhong3 ren2 zhong \" screen=s \"zhong\" screen=u", opt);
   ASSERT_EQ(r.status, 3) << r.errors;
@@ -74,7 +51,7 @@ TEST(ImeSession, TwoSyllablesNumeralsAndTheApostrophe) {
   TempDir dir;
   auto r = RunHeadless(dir.path(),
                        "\"zhongguo\" screen=zg ESC \"xi'an\" screen=xa ESC \"xian\" screen=x ESC \"i2010n\" screen=n SPACE",
-                       Install(dir));
+                       InstallWithDictionaries(dir));
   ASSERT_EQ(r.status, 3) << r.errors;
   const std::string zg = Bottom(r, "zg");
   EXPECT_TRUE(Candidate(zg, 1) == "中国" || Candidate(zg, 2) == "中国" || Candidate(zg, 3) == "中国") << zg;
@@ -89,7 +66,7 @@ TEST(ImeSession, TwoSyllablesNumeralsAndTheApostrophe) {
 TEST(ImeSession, GbAndQuWeiCodes) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  auto r = RunHeadless(dir.path(), "@F4 \"b0a1\" @F3 \"16\" screen=row \"3\" screen=narrow ESC \"1601\"", Install(dir));
+  auto r = RunHeadless(dir.path(), "@F4 \"b0a1\" @F3 \"16\" screen=row \"3\" screen=narrow ESC \"1601\"", InstallWithDictionaries(dir));
   ASSERT_EQ(r.status, 3) << r.errors;
   EXPECT_EQ(r.Row(0).substr(0, 6), "啊啊");
   EXPECT_EQ(Candidate(Bottom(r, "row"), 1), "啊");
@@ -100,7 +77,7 @@ TEST(ImeSession, GbAndQuWeiCodes) {
 TEST(ImeSession, AssociationAfterZhongOffersGuo) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  auto r = RunHeadless(dir.path(), "\"zhong1 \" screen=a ^HOME @Z screen=code", Install(dir));
+  auto r = RunHeadless(dir.path(), "\"zhong1 \" screen=a ^HOME @Z screen=code", InstallWithDictionaries(dir));
   ASSERT_EQ(r.status, 3) << r.errors;
   const std::string a = Bottom(r, "a");
   EXPECT_NE(a.find("+ 联想"), std::string::npos) << a;
@@ -113,7 +90,7 @@ TEST(ImeSession, AssociationAfterZhongOffersGuo) {
 TEST(ImeSession, ChosenThirdCandidateStaysFirstAfterSaveAndRestart) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  HeadlessOptions opt = Install(dir);
+  HeadlessOptions opt = InstallWithDictionaries(dir);
   auto first = RunHeadless(dir.path(), "\"shi4\" screen=before \"3\" ^F2 screen=saved", opt);
   ASSERT_EQ(first.status, 3) << first.errors;
   const std::string third = Candidate(Bottom(first, "before"), 3);
@@ -128,7 +105,7 @@ TEST(ImeSession, ChosenThirdCandidateStaysFirstAfterSaveAndRestart) {
 TEST(ImeSession, DictionariesAreSavedAtANormalEnd) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  HeadlessOptions opt = Install(dir);
+  HeadlessOptions opt = InstallWithDictionaries(dir);
   // QuitAll, and N: the text is not kept, the dictionaries are.
   auto first = RunHeadless(dir.path(), "\"de5\" screen=before \"3\" ^F3 \"N\"", opt);
   ASSERT_EQ(first.status, 0) << first.errors;
@@ -142,7 +119,7 @@ TEST(ImeSession, DamagedDictionariesAreRefusedAndTheEditorGoesOn) {
   {
     TempDir dir;
     const std::string cut = ReadWholeFile(kDataDir + "/pinyin.dic").substr(0, 5000);
-    auto r = RunHeadless(dir.path(), "screen=start SPACE \"abc\" screen=typed", Install(dir, &cut));
+    auto r = RunHeadless(dir.path(), "screen=start SPACE \"abc\" screen=typed", InstallWithDictionaries(dir, &cut));
     ASSERT_EQ(r.status, 3) << r.errors;
     EXPECT_NE(r.Row(8, "start").find("找不到拼音字典或内存不够"), std::string::npos) << r.Screen("start");
     EXPECT_EQ(r.Row(0, "typed").substr(0, 3), "abc");
@@ -152,7 +129,7 @@ TEST(ImeSession, DamagedDictionariesAreRefusedAndTheEditorGoesOn) {
     TempDir dir;
     std::string index = ReadWholeFile(kDataDir + "/kavorlx.dic");
     index[64 + 2 * 2000 + 1] = '\x7F';  // one list start far past the data
-    auto r = RunHeadless(dir.path(), "screen=start SPACE \"zhong1 \" screen=typed", Install(dir, nullptr, &index));
+    auto r = RunHeadless(dir.path(), "screen=start SPACE \"zhong1 \" screen=typed", InstallWithDictionaries(dir, nullptr, &index));
     ASSERT_EQ(r.status, 3) << r.errors;
     EXPECT_NE(r.Row(8, "start").find("找不到联想词典或内存不够"), std::string::npos) << r.Screen("start");
     EXPECT_EQ(r.Row(0, "typed").substr(0, 3), "中");
@@ -205,13 +182,13 @@ bool Find(kv::Editor& ed, const std::string& want, int* page, int* position) {
   for (*page = 0; *page < 50; ++*page) {
     const kv::ImeState& ime = ed.ime;
     for (int a = ime.PageStart, n = 1; a + 1 < ime.PageEnd; a += 2, ++n) {
-      if (ime.CandidateList.data[a] == static_cast<uint8_t>(want[0]) &&
-          ime.CandidateList.data[a + 1] == static_cast<uint8_t>(want[1])) {
+      if (ime.CandidateList.Data[a] == static_cast<uint8_t>(want[0]) &&
+          ime.CandidateList.Data[a + 1] == static_cast<uint8_t>(want[1])) {
         *position = n;
         return true;
       }
     }
-    if (ime.PageEnd >= ime.CandidateList.length) return false;
+    if (ime.PageEnd >= ime.CandidateList.Length) return false;
     kv::HandleTextKey(ed, '.');
   }
   return false;
@@ -225,12 +202,12 @@ Share Measure(Way way) {
   kvtest::EditFixture f;
   kv::Editor& ed = f.ed;
   ed.start.ProgramDir = kDataDir;
-  ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed, kv::kDictBufferSize / 16));
+  ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
   std::string reason;
-  EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
-  EXPECT_EQ(kv::LoadAssoc(ed, &reason), 0) << reason;
-  kv::SetInputMode(ed, kv::kModePinYin);
-  auto escape = [&] { ed.handlers.at[kv::cmd::Escape](ed); };
+  EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;
+  EXPECT_EQ(kv::LoadAssoc(ed.ime, &reason), 0) << reason;
+  kv::SetInputMode(ed.ime, kv::kModePinYin);
+  auto escape = [&] { ed.handlers.At[kv::cmd::Escape](ed); };
   auto type = [&](const std::string& keys) {
     for (char c : keys) kv::HandleTextKey(ed, c);
   };

@@ -61,17 +61,18 @@ class DataFixture : public kvtest::EditFixture {
     ed.start.ProgramDir = dir.path();
     ed.start.DicDir = kDataDir;
     fs::copy_file(kDataDir + "/pinyin.dic", dir / "pinyin.dic");
-    ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed, kv::kDictBufferSize / 16));
+    ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
     std::string reason;
-    EXPECT_EQ(kv::LoadPinYin(ed, &reason), 0) << reason;
+    EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;
     ed.ime.NoAssociation = true;
     ed.Settings().DynamicPinYinOrder = 0;
-    kv::SetInputMode(ed, kv::kModePinYin);
+    kv::SetInputMode(ed.ime, kv::kModePinYin);
   }
   bool Load(int letter) {
     if (kv::LoadTableMethod(ed, letter) != 0) return false;
     ed.ime.LoadedTable = letter;
-    kv::SetInputMode(ed, -kv::kModeTable);
+    ed.Settings().StartInputMode = kv::kModeTable;
+    kv::RedrawInputStatus(ed.ime);
     ed.Settings().StartInputMode = kv::kModeTable;
     return true;
   }
@@ -82,24 +83,24 @@ class DataFixture : public kvtest::EditFixture {
   }
   // The code GetCode shows for the character in the current mode.
   std::string CodeOf(const std::string& ch) {
-    const std::string text = kv::CodeText(ed, static_cast<uint8_t>(ch[0]), static_cast<uint8_t>(ch[1]));
+    const std::string text = kv::CodeText(ed.ime, static_cast<uint8_t>(ch[0]), static_cast<uint8_t>(ch[1]));
     return text.substr(0, text.find(" --> "));
   }
   // Types the keys afresh and tells where ch came out.
   Outcome TypeFor(const std::string& keys, const std::string& ch, bool keypad_digits) {
     Set("");
-    ed.handlers.at[kv::cmd::Escape](ed);
+    ed.handlers.At[kv::cmd::Escape](ed);
     for (char k : keys) Press(static_cast<unsigned char>(k), keypad_digits && k >= '0' && k <= '9');
     if (Text() == ch) return Outcome::kCommitted;
     if (Text() != "") return Outcome::kMissing;
     // The units of the list: single characters, and phrases of one
     // character or more.
     const kv::ByteList& l = ed.ime.CandidateList;
-    for (int a = 0, n = 0; a < l.length; ++n) {
+    for (int a = 0, n = 0; a < l.Length; ++n) {
       int end = a + 2;
-      if (l.data[a] >= 0x80)
-        for (end = a + 1; end < l.length && l.data[end] < 0x80;) ++end;
-      const bool is_ch = end - a == 2 && (l.data[a] & 0x7F) == (ch[0] & 0x7F) && l.data[a + 1] == (ch[1] & 0x7F);
+      if (l.Data[a] >= 0x80)
+        for (end = a + 1; end < l.Length && l.Data[end] < 0x80;) ++end;
+      const bool is_ch = end - a == 2 && (l.Data[a] & 0x7F) == (ch[0] & 0x7F) && l.Data[a + 1] == (ch[1] & 0x7F);
       if (is_ch && n == 0) {
         // First in the list, and drawn first on the BottomLine.
         const std::string bottom = Row(Bottom());
@@ -116,11 +117,11 @@ class DataFixture : public kvtest::EditFixture {
     const kv::ByteList& l = ed.ime.CandidateList;
     std::string seven = phrase;
     for (char& c : seven) c = static_cast<char>(c & 0x7F);
-    for (int a = 0; a < l.length; ++a) {
-      if (l.data[a] < 0x80) continue;
+    for (int a = 0; a < l.Length; ++a) {
+      if (l.Data[a] < 0x80) continue;
       int end = a + 1;
-      while (end < l.length && l.data[end] < 0x80) ++end;
-      std::string unit(reinterpret_cast<const char*>(l.data + a), static_cast<size_t>(end - a));
+      while (end < l.Length && l.Data[end] < 0x80) ++end;
+      std::string unit(reinterpret_cast<const char*>(l.Data + a), static_cast<size_t>(end - a));
       unit[0] = static_cast<char>(unit[0] & 0x7F);
       if (unit == seven) return true;
     }
@@ -173,7 +174,7 @@ TEST(TableData, FirstPositionOfTheMostUsedHanziInEveryMethodBesidePinYin) {
   for (char letter : std::string("ABCDFIJWY")) {
     SCOPED_TRACE(std::string(1, letter));
     ASSERT_TRUE(f.Load(letter));
-    const bool keypad = f.ed.ime.Table.Head.key_type == kv::table::kDigits;
+    const bool keypad = f.ed.ime.Table.Head.KeyType == kv::table::kDigits;
     Figures& fig = figures[letter];
     for (const std::string& ch : AllHanzi()) fig.covered += !f.CodeOf(ch).empty();
     for (const std::string& ch : top) {
@@ -220,7 +221,7 @@ TEST(TableData, WubiCommitsUniqueFullCodesAndWords) {
     if (code.size() != 4 || holders[code] != 1) continue;
     f.TypeFor(code, ch, false);
     // Phrases of the same code make it shared after all.
-    if (f.ed.ime.CandidateList.length > 2) continue;
+    if (f.ed.ime.CandidateList.Length > 2) continue;
     ++unique;
     committed += f.Text() == ch;
   }
@@ -298,7 +299,7 @@ TEST(TableData, TelegraphCodesFindTheirCharacterAlone) {
     if (code.empty()) continue;
     ++coded;
     EXPECT_EQ(code.size(), 4u) << code;
-    alone += f.TypeFor(code, ch, true) == Outcome::kFirst && f.ed.ime.CandidateList.length == 2;
+    alone += f.TypeFor(code, ch, true) == Outcome::kFirst && f.ed.ime.CandidateList.Length == 2;
   }
   std::printf("电报: %d hanzi with a telegraph code, %d found alone by its four digits\n", coded, alone);
   EXPECT_GT(coded, 6000);

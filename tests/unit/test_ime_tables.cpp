@@ -49,16 +49,16 @@ struct Method {
 
 table::Header HeaderOf(const Method& m) {
   table::Header h;
-  h.code_table = m.code_table;
+  h.CodeTable = m.code_table;
   const std::string name = Gb(m.name);
-  name.copy(h.name, table::kNameSize - 1);
-  h.key_type = m.key_type;
-  h.length = m.length;
-  h.auto_commit = m.auto_commit;
-  h.low_key = m.low;
-  h.high_key = m.high;
-  h.first_row = m.first_row;
-  h.last_row = m.last_row;
+  name.copy(h.Name, table::kNameSize - 1);
+  h.KeyType = m.key_type;
+  h.Length = m.length;
+  h.AutoCommit = m.auto_commit;
+  h.LowKey = m.low;
+  h.HighKey = m.high;
+  h.FirstRow = m.first_row;
+  h.LastRow = m.last_row;
   table::SetStandardWeights(h);
   return h;
 }
@@ -69,7 +69,7 @@ std::string TableFile(const Method& m) {
   for (const auto& [code, chars] : m.codes)
     for (size_t i = 0; i + 1 < chars.size(); i += 2) {
       const int row = static_cast<uint8_t>(chars[i]) - 0xA0, pos = static_cast<uint8_t>(chars[i + 1]) - 0xA0;
-      codes.at(static_cast<size_t>((row - h.first_row) * table::kRowCells + pos - 1)) =
+      codes.at(static_cast<size_t>((row - h.FirstRow) * table::kRowCells + pos - 1)) =
           table::CodeValue(h, code.data(), static_cast<int>(code.size()));
     }
   const auto bytes = table::WriteTable(h, codes);
@@ -127,7 +127,7 @@ class TableFixture : public ImeFixture {
     ed.start.DicDir = dir.path();
     WriteWholeFile(TablePath(m.letter), TableFile(m));
     if (with_phrases) WriteWholeFile(PhrasePathOf(m.letter), PhraseFile(m));
-    kv::SetInputMode(ed, kv::kModeTable);
+    kv::SetInputMode(ed.ime, kv::kModeTable);
     ed.loop.CommandOk = true;
   }
   std::string TablePath(char letter) { return kv::TablePath(dir.path(), letter); }
@@ -150,7 +150,7 @@ class TableFixture : public ImeFixture {
   // The candidates drawn on the BottomLine, from the candidate column.
   std::string Shown() {
     const std::string row = Status();
-    const size_t from = static_cast<size_t>(kv::CandidateColumn(ed));
+    const size_t from = static_cast<size_t>(kv::CandidateColumn(ed.ime));
     return from < row.size() ? row.substr(from, std::min<size_t>(row.size(), 70) - from) : "";
   }
 };
@@ -167,7 +167,7 @@ TEST(TableMethod, TheChoicePagesAlternateOnAnyOtherKey) {
   ImeFixture f("1 2 3");
   f.ed.start.DicDir = f.dir.path();
   try {
-    kv::SetInputMode(f.ed, kv::kModeTable);
+    kv::SetInputMode(f.ed.ime, kv::kModeTable);
   } catch (const kvtest::ScriptEnded&) {
   }
   EXPECT_EQ(f.Status(), Gb("请选择： L日语 N用户词组 Q钱码 Yale耶鲁 Wade-Giles威翟 L-Z用户定义  →"));
@@ -385,12 +385,12 @@ TEST(TableMethod, TheValueIndexListsWhatAScanOfTheCodeTableLists) {
   const table::Header& h = t.Head;
   auto scan = [&](const std::string& code, bool prefix) {
     const uint32_t v = table::CodeValue(h, code.data(), static_cast<int>(code.size()));
-    const uint32_t end = prefix ? v + h.weights[code.size() - 1] : v + 1;
+    const uint32_t end = prefix ? v + h.Weights[code.size() - 1] : v + 1;
     std::string out;
     for (int slot = 0; slot < h.Rows() * table::kRowCells && out.size() < 800; ++slot) {
       uint32_t c = 0;
       for (int b = 0; b < 4; ++b) c |= static_cast<uint32_t>(t.Codes[4 * slot + b]) << (8 * b);
-      if (c >= v && c < end) out += Seven(Char(h.first_row + slot / 94, slot % 94 + 1));
+      if (c >= v && c < end) out += Seven(Char(h.FirstRow + slot / 94, slot % 94 + 1));
     }
     return out;
   };
@@ -415,10 +415,10 @@ TEST(TableMethod, GetCodeShowsTheLoadedMethodsCodeWithinItsRows) {
            {Gb("薄"), "abcg --> " + Gb("薄")},
            {Gb("中"), ""},  // row 54: outside the method's rows
        }) {
-    EXPECT_EQ(kv::CodeText(f.ed, static_cast<uint8_t>(ch[0]), static_cast<uint8_t>(ch[1])), shown);
+    EXPECT_EQ(kv::CodeText(f.ed.ime, static_cast<uint8_t>(ch[0]), static_cast<uint8_t>(ch[1])), shown);
   }
   f.Set(Gb("埃"));
-  f.ed.handlers.at[kv::cmd::GetCode](f.ed);
+  f.ed.handlers.At[kv::cmd::GetCode](f.ed);
   EXPECT_NE(f.Status().find("abce --> " + Gb("埃")), std::string::npos) << f.Status();
   // The next code key starts afresh.
   f.Type("abd");
@@ -428,7 +428,7 @@ TEST(TableMethod, GetCodeShowsTheLoadedMethodsCodeWithinItsRows) {
 TEST(TableMethod, PinYinAfterATableReadsItsDictionaryAgain) {
   TableFixture f(Letters());
   ASSERT_EQ(f.ed.ime.LoadedTable, 'T');
-  kv::SetInputMode(f.ed, kv::kModePinYin);
+  kv::SetInputMode(f.ed.ime, kv::kModePinYin);
   EXPECT_EQ(f.ed.ime.LoadedTable, 0);
   EXPECT_FALSE(f.ed.ime.Table.Loaded);
   // The phrase file stays open until another method is loaded.
@@ -440,7 +440,7 @@ TEST(TableMethod, PinYinAfterATableReadsItsDictionaryAgain) {
 TEST(TableMethod, APinYinDictionaryGoneWhileATableWasLoadedSwitchesToAscii) {
   TableFixture f(Letters());
   WriteWholeFile(f.dir / "pinyin.dic", "short");
-  kv::SetInputMode(f.ed, kv::kModePinYin);
+  kv::SetInputMode(f.ed.ime, kv::kModePinYin);
   EXPECT_TRUE(f.ed.ime.NoPinYin);
   EXPECT_EQ(f.ed.InputMode(), kv::kModeAscii);
   EXPECT_FALSE(f.ed.ime.Table.Loaded);
@@ -448,7 +448,7 @@ TEST(TableMethod, APinYinDictionaryGoneWhileATableWasLoadedSwitchesToAscii) {
   // Neither the damaged buffer nor the table it overwrote types anything.
   f.Type("abcd");
   EXPECT_EQ(f.Text(), "abcd");
-  kv::SetInputMode(f.ed, kv::kModeTable);
+  kv::SetInputMode(f.ed.ime, kv::kModeTable);
   EXPECT_EQ(f.ed.InputMode(), kv::kModeAscii);
 }
 
@@ -462,7 +462,8 @@ TEST(TableMethod, AnotherMethodClosesThePhrasesOfTheFirst) {
   WriteWholeFile(f.PhrasePathOf('U'), PhraseFile(other));
   ASSERT_EQ(kv::LoadTableMethod(f.ed, 'U'), 0);
   f.ed.ime.LoadedTable = 'U';
-  kv::SetInputMode(f.ed, -kv::kModeTable);
+  f.ed.Settings().StartInputMode = kv::kModeTable;
+  kv::RedrawInputStatus(f.ed.ime);
   EXPECT_EQ(f.Status().substr(0, 4), Gb("其它"));
   f.Type("mn");
   EXPECT_EQ(f.Candidates(), PhraseUnits({"他们"}));
@@ -474,7 +475,7 @@ TEST(TableMethod, EscapeAndMissingFilesKeepTheModeAndTheDictionary) {
     ImeFixture f(script);
     f.ed.start.DicDir = f.dir.path();
     f.ed.loop.CommandOk = true;
-    kv::SetInputMode(f.ed, kv::kModeTable);
+    kv::SetInputMode(f.ed.ime, kv::kModeTable);
     EXPECT_EQ(f.ed.InputMode(), kv::kModePinYin);
     EXPECT_EQ(f.ed.ime.LoadedTable, 0);
     EXPECT_EQ(std::string(script) == "q", f.Beeped());
@@ -528,7 +529,8 @@ TEST(TableMethod, DamagedTablesAreRefusedWithTheirReason) {
     // The reason was shown until the key; the dictionary in use is untouched.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.ed.ime.DictBuffer), kv::kDictBufferSize), before);
     EXPECT_TRUE(f.machine.ScriptDone());
-    kv::SetInputMode(f.ed, -kv::kModePinYin);
+    f.ed.Settings().StartInputMode = kv::kModePinYin;
+    kv::RedrawInputStatus(f.ed.ime);
     f.Keys("guo");
     EXPECT_EQ(f.Candidates(), Seven(Gb("锅国果")));
   }
@@ -596,7 +598,8 @@ TEST(TableMethod, WithoutMemoryForTheIndexTheMethodWorksWithoutPhrases) {
   EXPECT_EQ(f.Status(), Gb("不能使用词组输入 － 缺少40K内存！"));
   EXPECT_FALSE(f.ed.ime.Table.PhraseFile);
   f.machine.SetMemoryLimit(SIZE_MAX);
-  kv::SetInputMode(f.ed, -kv::kModeTable);
+  f.ed.Settings().StartInputMode = kv::kModeTable;
+  kv::RedrawInputStatus(f.ed.ime);
   f.Type("abcd");
   EXPECT_EQ(f.Text(), Gb("啊"));
 }

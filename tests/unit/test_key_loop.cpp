@@ -15,13 +15,13 @@
 #include "core/editor.h"
 #include "core/files.h"
 #include "core/key_loop.h"
+#include "core/list_window.h"
+#include "core/logo.h"
 #include "core/prompt_line.h"
 #include "core/search.h"
 #include "core/startup.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "core/window.h"
-#include "display/list_window.h"
-#include "display/logo.h"
 #include "ime_fixture.h"
 #include "keys/keyboard.h"
 #include "platform/headless.h"
@@ -60,7 +60,7 @@ struct Session {
     TakeDeletedStore(ed);
     ed.Settings().AutoSaveMinutes = 0;
     ed.Settings().StartInputMode = 0;
-    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     m.SetInterruptHandler([](void* e) { static_cast<Editor*>(e)->loop.BreakFlag = 1; }, &ed);
   }
   // Puts macro bytes at position at.
@@ -84,7 +84,7 @@ std::ostream& operator<<(std::ostream& os, const Value& v) {
 }
 
 // The values GetCommand delivers until one comes from the keyboard.
-std::vector<Value> PlayUntilKeyboard(Session<>& s, int mode) {
+std::vector<Value> PlayUntilKeyboard(Session<>& s, GetCommandMode mode) {
   std::vector<Value> out;
   for (int i = 0; i < 50; ++i) {
     int v = GetCommand(s.ed, mode);
@@ -121,7 +121,7 @@ TEST(MacroPlayback, EveryKindOfByte) {
     Session<> s("\"z\"");
     s.Macro(100, c.bytes);
     s.ed.loop.CommandOk = c.command_ok;
-    EXPECT_EQ(PlayUntilKeyboard(s, 2), c.values) << c.what;
+    EXPECT_EQ(PlayUntilKeyboard(s, GetCommandMode::kMainLoop), c.values) << c.what;
     EXPECT_EQ(s.ed.loop.LiteralCount, 0) << c.what;
     if (std::string(c.what) == "a delay") {
       EXPECT_EQ(s.m.Ticks(), 5u);
@@ -136,7 +136,7 @@ TEST(MacroPlayback, JFalseBackFromIndexNineContinuesAtFour) {
   buf[5] = 0;
   s.Macro(8, {cmd::JFalse, 0x85});
   s.ed.loop.CommandOk = false;
-  EXPECT_EQ(GetCommand(s.ed, 2), kDown);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), kDown);
   EXPECT_EQ(s.ed.loop.PlayPointer, 5);
   EXPECT_TRUE(s.ed.loop.CommandOk);
 }
@@ -156,7 +156,7 @@ TEST(MacroPlayback, NothingIsReadBeyondTheBuffer) {
   for (const Case& c : cases) {
     Session<> s("\"z\"");
     s.Macro(c.at, c.bytes);
-    std::vector<Value> got = PlayUntilKeyboard(s, 2);
+    std::vector<Value> got = PlayUntilKeyboard(s, GetCommandMode::kMainLoop);
     ASSERT_FALSE(got.empty()) << c.what;
     EXPECT_EQ(got[0], Value{kPageDown}) << c.what;
     EXPECT_LE(got.size(), 2u) << c.what;
@@ -171,24 +171,24 @@ TEST(MacroPlayback, APauseHandsAPromptToTheUserAndIsThenSkipped) {
   ASSERT_EQ(PromptLine(s.ed, answer, "?", s.ed.screen.BottomRow, false, 50), 0);
   EXPECT_STREQ(answer, "ab");
   EXPECT_EQ(s.ed.loop.PlayPointer, 101);
-  EXPECT_EQ(GetCommand(s.ed, 2), 'k');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'k');
 }
 
 TEST(MacroPlayback, CtrlCStopsAMacroAndARepetition) {
   Session<> s("\"z\"");
   s.Macro(100, {kPageDown, kPageDown, kPageDown, 0});
-  EXPECT_EQ(GetCommand(s.ed, 2), kPageDown);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), kPageDown);
   s.m.RaiseInterrupt();
-  EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'z');
   EXPECT_EQ(s.ed.loop.PlayPointer, kIdlePlayPointer);
   EXPECT_EQ(s.ed.loop.BreakFlag, 0);
 
   Session<> r("\"z\"");
   r.ed.loop.RepeatKey = key::Down;
   r.ed.loop.RepeatCount = 5;
-  EXPECT_EQ(GetCommand(r.ed, 2), cmd::CursorDown);
+  EXPECT_EQ(GetCommand(r.ed, GetCommandMode::kMainLoop), cmd::CursorDown);
   r.m.RaiseInterrupt();
-  EXPECT_EQ(GetCommand(r.ed, 2), 'z');
+  EXPECT_EQ(GetCommand(r.ed, GetCommandMode::kMainLoop), 'z');
   EXPECT_EQ(r.ed.loop.RepeatCount, 0);
 }
 
@@ -211,7 +211,7 @@ TEST(KeyLoop, MacroKeysMetaKeysAndRepeat) {
   for (const Case& c : cases) {
     Session<> s(c.script);
     std::vector<int> got;
-    for (size_t i = 0; i < c.values.size(); ++i) got.push_back(GetCommand(s.ed, 2));
+    for (size_t i = 0; i < c.values.size(); ++i) got.push_back(GetCommand(s.ed, GetCommandMode::kMainLoop));
     EXPECT_EQ(got, c.values) << c.script;
   }
 }
@@ -221,24 +221,24 @@ TEST(KeyLoop, MacroKeysMetaKeysAndRepeat) {
 TEST(KeyLoop, RepeatingALiteralByteRepeatsTheText) {
   Session<> s(Steps({AltNumber(0xE1), Script("^F11 2 ENTER")}), "");
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(GetCommand(s.ed, 2), 0x9E) << i;
+    EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 0x9E) << i;
     EXPECT_TRUE(s.ed.loop.LiteralFlag) << i;
   }
 }
 
 TEST(KeyLoop, AltDigitsSelectOnlyWhileChoosing) {
   Session<> s("@1 @0 @5");
-  EXPECT_EQ(GetCommand(s.ed, 2), 1);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 1);
   s.ed.ime.InputState = InputStateValue::Choosing;
-  EXPECT_EQ(GetCommand(s.ed, 2), '0');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), '0');
   EXPECT_TRUE(s.ed.ime.DirectSelect);
-  EXPECT_EQ(GetCommand(s.ed, 2), '5');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), '5');
 }
 
 TEST(KeyLoop, PromptModeReturnsMacroKeysAndRepeatCmdUnprocessed) {
   Session<> s("^N ^F11");
-  EXPECT_EQ(GetCommand(s.ed, 0), 22);
-  EXPECT_EQ(GetCommand(s.ed, 0), cmd::RepeatCmd);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kPrompt), 22);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kPrompt), cmd::RepeatCmd);
 }
 
 TEST(KeyLoop, KeysThatMapToNothingBeepAndChangeNothing) {
@@ -246,8 +246,8 @@ TEST(KeyLoop, KeysThatMapToNothingBeepAndChangeNothing) {
     SCOPED_TRACE(script);
     Session<> s(script);
     s.ed.text.Cursor = 5;
-    LayoutWindow(s.ed, 0);
-    const int v = GetCommand(s.ed, 2);
+    LayoutWindow(s.ed.window, s.ed.text, s.ed.screen.BottomRow, 0);
+    const int v = GetCommand(s.ed, GetCommandMode::kMainLoop);
     ASSERT_FALSE(HandleTextKey(s.ed, v));
     EXPECT_EQ(ExecuteCommand(s.ed, v), 0);
     EXPECT_EQ(s.Text(), "abc\ndef\nghi\n");
@@ -261,7 +261,7 @@ TEST(KeyLoop, KeysThatMapToNothingBeepAndChangeNothing) {
 TEST(KeyLoop, NoBeepWhenErrorBeepIsOff) {
   Session<> s("@A");
   s.ed.Settings().ErrorBeep = 0;
-  ExecuteCommand(s.ed, GetCommand(s.ed, 2));
+  ExecuteCommand(s.ed, GetCommand(s.ed, GetCommandMode::kMainLoop));
   EXPECT_TRUE(s.m.SpeakerLog().empty());
   EXPECT_FALSE(s.ed.loop.CommandOk);
 }
@@ -273,11 +273,11 @@ TEST(Recording, StoresValuesWithTheirMarkers) {
   const int start = s.ed.Keys().MacroUsed;
   l.Recording = true;
   l.RecordPointer = start;
-  EXPECT_EQ(GetCommand(s.ed, 2), 'a');
-  EXPECT_EQ(GetCommand(s.ed, 2), cmd::DelChar);
-  EXPECT_EQ(GetCommand(s.ed, 2), 0x9E);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'a');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), cmd::DelChar);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 0x9E);
   // Escape opens the menu, left with nothing chosen: the byte stays.
-  EXPECT_EQ(ExecuteCommand(s.ed, GetCommand(s.ed, 2)), 0);
+  EXPECT_EQ(ExecuteCommand(s.ed, GetCommand(s.ed, GetCommandMode::kMainLoop)), 0);
   const uint8_t* buf = s.ed.Keys().MacroBuffer + start + 1;
   EXPECT_EQ(std::vector<uint8_t>(buf, buf + 5),
             (std::vector<uint8_t>{'a', cmd::DelChar, 0xFE, 0x9E, cmd::Escape}));
@@ -291,7 +291,7 @@ TEST(Recording, AMenuOrEscapeByteDoesNotStopThePlayback) {
   s.Macro(200, {'a', cmd::Escape, cmd::Menu, 'b', 0});
   std::vector<int> got;
   for (int i = 0; i < 5; ++i) {
-    const int v = GetCommand(s.ed, 2);
+    const int v = GetCommand(s.ed, GetCommandMode::kMainLoop);
     got.push_back(v);
     if (!HandleTextKey(s.ed, v)) {
       EXPECT_EQ(ExecuteCommand(s.ed, v), 0);
@@ -307,9 +307,9 @@ TEST(Recording, AFullBufferEndsTheRecordingInsideIt) {
   Session<> s("\"ab\"");
   s.ed.loop.Recording = true;
   s.ed.loop.RecordPointer = 509;
-  EXPECT_EQ(GetCommand(s.ed, 2), 'a');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'a');
   EXPECT_EQ(s.ed.Keys().MacroBuffer[510], 'a');
-  EXPECT_EQ(GetCommand(s.ed, 2), cmd::MacroRec);
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), cmd::MacroRec);
   ExecuteCommand(s.ed, cmd::MacroRec);
   EXPECT_FALSE(s.ed.loop.Recording);
   EXPECT_EQ(s.ed.Keys().MacroBuffer[511], 0);
@@ -318,10 +318,10 @@ TEST(Recording, AFullBufferEndsTheRecordingInsideIt) {
   Session<> p("\"ab\"");
   p.ed.loop.Recording = true;
   p.ed.loop.RecordPointer = 510;
-  EXPECT_EQ(GetCommand(p.ed, 0), 'a');
+  EXPECT_EQ(GetCommand(p.ed, GetCommandMode::kPrompt), 'a');
   EXPECT_FALSE(p.ed.loop.Recording);
   EXPECT_EQ(p.ed.Keys().MacroBuffer[511], 0);
-  EXPECT_EQ(GetCommand(p.ed, 0), 'b');
+  EXPECT_EQ(GetCommand(p.ed, GetCommandMode::kPrompt), 'b');
 }
 
 TEST(KeyLoopMouse, ClicksInTheWindowAndOnTheBottomLine) {
@@ -342,7 +342,7 @@ TEST(KeyLoopMouse, ClicksInTheWindowAndOnTheBottomLine) {
   for (const Case& c : cases) {
     Session<> s(c.script, text);
     s.ed.text.Cursor = 2;
-    EXPECT_EQ(GetCommand(s.ed, 2), c.value) << c.script;
+    EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), c.value) << c.script;
     EXPECT_EQ(s.ed.text.Cursor, c.cursor < 0 ? 2 : c.cursor) << c.script;
   }
 }
@@ -352,19 +352,19 @@ TEST(KeyLoopMouse, HoldingOnRowZeroGivesMenuAndDraggingScrolls) {
     auto steps = Script("click=0,5");
     steps.pop_back();  // the button stays down
     Session<> s(steps, "x\n");
-    EXPECT_EQ(GetCommand(s.ed, 2), cmd::Menu);
+    EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), cmd::Menu);
   }
   std::string text;
   for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
   Session<> s("drag=2,5,5,5", text);
   std::vector<int> got;
-  for (int i = 0; i < 4; ++i) got.push_back(GetCommand(s.ed, 2));
+  for (int i = 0; i < 4; ++i) got.push_back(GetCommand(s.ed, GetCommandMode::kMainLoop));
   EXPECT_EQ(got, (std::vector<int>{cmd::ScrollDown, cmd::ScrollDown, cmd::ScrollDown, cmd::Nothing}));
 
   // Upward at the start of the text does nothing.
   Session<> up("drag=5,5,2,5 \"z\"", text);
-  EXPECT_EQ(GetCommand(up.ed, 2), cmd::Nothing);
-  EXPECT_EQ(GetCommand(up.ed, 2), 'z');
+  EXPECT_EQ(GetCommand(up.ed, GetCommandMode::kMainLoop), cmd::Nothing);
+  EXPECT_EQ(GetCommand(up.ed, GetCommandMode::kMainLoop), 'z');
 }
 
 // Keeps what the screen showed when the logo's first pause began.
@@ -384,7 +384,7 @@ class LogoSpy : public HeadlessMachine {
 
 TEST(KeyLoop, IdleLogoAfter32540TicksWithoutAKey) {
   Session<LogoSpy> s("wait=32600 \"z\"");
-  EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'z');
   EXPECT_EQ(s.m.first_delay_tick, 32541u);
   // The box is lit; the left picture stands at scan line 34, column 23.
   EXPECT_EQ(s.m.frame[(18 / 2) * 80 + 14], 0xFF);
@@ -409,7 +409,7 @@ class LogoFeeder : public HeadlessMachine {
 
 TEST(KeyLoop, AKeyDuringTheLogoEndsItAndIsLost) {
   Session<LogoFeeder> s("wait=32541 \"q\" \"z\"");
-  EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'z');
   // The 50-tick pause ran, the 500-tick one ended on the key.
   EXPECT_EQ(s.m.Ticks(), 32541u + 50u + 1u);
 }
@@ -423,27 +423,27 @@ TEST(KeyLoop, TheCursorBlinksEveryThirdTickWhileWaiting) {
   for (const Case& c : cases) {
     Session<> s("wait=" + std::to_string(c.ticks) + " \"z\"");
     s.ed.Settings().BlinkingCursor = c.blinking;
-    EXPECT_EQ(GetCommand(s.ed, 2), 'z');
+    EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'z');
     EXPECT_EQ(s.ed.screen.BlinkPhase, c.phase) << c.ticks << " " << c.blinking;
   }
 }
 
 TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {
   Session<> s("\"y\"");
-  EXPECT_EQ(ShowMessage(s.ed, "Really?", 1), 'Y');
-  EXPECT_EQ(ShowMessage(s.ed, "Bad", 0), 0);
+  EXPECT_EQ(ShowMessage(s.ed, "Really?", MessageMode::kAsk), 'Y');
+  EXPECT_EQ(ShowMessage(s.ed, "Bad", MessageMode::kError), 0);
   EXPECT_TRUE(s.ed.ime.StatusOverwritten);
   EXPECT_EQ(s.m.SpeakerLog(), (std::vector<std::string>{"0 on 400", "2 off"}));
   EXPECT_EQ(s.m.Ticks(), 22u);
-  EXPECT_EQ(ShowMessage(s.ed, "Note", -1), -1);
+  EXPECT_EQ(ShowMessage(s.ed, "Note", MessageMode::kShow), -1);
   EXPECT_NE(s.m.ScreenText().find("Note"), std::string::npos);
 }
 
 
 // Every row of the dispatch table, run through ExecuteCommand on an editor
-// with tiny dictionaries: each command shows the effect of its own Part (a
-// prompt that then waits, a cursor, a text, a returned code), and every code
-// without a row runs FailCommand.
+// with tiny dictionaries: each command shows the effect of its own handler
+// (a prompt that then waits, a cursor, a text, a returned code), and every
+// code without a row runs FailCommand.
 struct Dispatch {
   explicit Dispatch(const std::string& script = "") : f(script) {
     kvtest::EditFixture& e = f;
@@ -452,9 +452,9 @@ struct Dispatch {
     // Line 12 starts at 96; the cursor on its x, the window from line 10.
     e.Set(text, 100);
     f.ed.window.RowStart[0] = 80;
-    LayoutWindow(f.ed, 0);
+    LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
     RedrawWindow(f.ed, -1);
-    SetInputMode(f.ed, kModeAscii);
+    SetInputMode(f.ed.ime, kModeAscii);
     f.ed.loop.CommandOk = true;
   }
   // Runs the code; a command that waits for a key meets the script's end.
@@ -491,7 +491,7 @@ void MarkLine0(Dispatch& d) {
   d.f.ed.text.BlockEnd = 8;
 }
 
-TEST(Dispatch, EveryCommandReachesItsOwnPart) {
+TEST(Dispatch, EveryCommandReachesItsHandler) {
   using kvtest::Gb;
   struct Row {
     int code;
@@ -532,7 +532,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
     };
   };
   auto mode = [](int m) { return [m](Dispatch& d) { EXPECT_EQ(d.f.ed.InputMode(), m); }; };
-  auto pinyin = [](Dispatch& d) { SetInputMode(d.f.ed, kModePinYin); };
+  auto pinyin = [](Dispatch& d) { SetInputMode(d.f.ed.ime, kModePinYin); };
   const std::function<void(Dispatch&)> none;
   const std::string deleted_x = Lines(0, 11) + "w12 yz\n" + Lines(13, 29);
 
@@ -627,7 +627,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::TimeDate, none,
        [](Dispatch& d) {
          char date[80];
-         const int n = FormatDateTime(d.f.ed, date, sizeof date);
+         const int n = FormatDateTime(d.f.ed.machine, date, sizeof date);
          EXPECT_EQ(d.Text(), WithLine12("w12 " + std::string(date, n) + "xyz\n"));
        }},
       {cmd::UnDelBlock, [](Dispatch& d) { MarkLine0(d); BlockCommand(d.f.ed, cmd::DelBlock); }, cursor(8)},
@@ -649,6 +649,14 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
                    "w00 xyz\n");
        }},
       {cmd::PYinput, none, mode(kModePinYin)},
+      // The layout is asked for; a key that names none asks again.
+      {cmd::ZYinput, none,
+       [](Dispatch& d) {
+         EXPECT_EQ(d.f.ed.InputMode(), kModeZhuYin);
+         EXPECT_EQ(d.f.ed.ime.ZhuYinLayout, 1);
+         EXPECT_EQ(d.Bottom(), Gb("注音K"));
+       },
+       "\"xk\""},
       {cmd::GBinput, none, mode(kModeGb)},
       {cmd::QWinput, none, mode(kModeQuWei)},
       {cmd::ASCinput, pinyin, mode(kModeAscii)},
@@ -678,7 +686,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::LianXiang,
        [](Dispatch& d) {
          d.f.Set(Gb("中") + "\n", 2);
-         SetInputMode(d.f.ed, kModePinYin);
+         SetInputMode(d.f.ed.ime, kModePinYin);
        },
        [](Dispatch& d) { EXPECT_EQ(d.f.Candidates(), kvtest::Units({"国", "心", "国人", "国家队"})); }},
       {cmd::ZwSaveFile, none, prompt("写为[zW]:")},
@@ -711,7 +719,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::ReadMacro, none, prompt("文件名(.KVM):")},
       {cmd::SaveBlock, MarkLine0, prompt("块写为：")},
       // The one open document, in the list window.
-      {cmd::FileList, [](Dispatch& d) { AddSlot(d.f.ed, "one.txt", 0); },
+      {cmd::FileList, [](Dispatch& d) { AddSlot(d.f.ed, "one.txt", TextEncoding::kPlain); },
        [](Dispatch& d) {
          EXPECT_TRUE(d.waited);
          EXPECT_NE(d.f.Row(1).find("one.txt"), std::string::npos) << d.f.Row(1);
@@ -732,16 +740,6 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
     if (r.code != cmd::SwitchCCLIB) {
       EXPECT_FALSE(d.Beeped());
     }
-  }
-  // ZhuYin is not built: its command says so.
-  for (int code : {cmd::ZYinput}) {
-    SCOPED_TRACE(CommandName(code));
-    covered.insert(code);
-    Dispatch d;
-    d.Run(code);
-    EXPECT_EQ(d.Bottom(), Gb("这种输入法尚未提供，输入法不变"));
-    EXPECT_EQ(d.f.ed.InputMode(), kModeAscii);
-    EXPECT_FALSE(d.f.ed.loop.CommandOk);
   }
   // Every other code fails, among them the macro bytes, RepeatCmd, MetaKey,
   // OutCode and the 1 of an Alt+digit.

@@ -27,7 +27,7 @@ struct Bench {
     std::vector<int> codes;
     while (!m.ScriptDone()) {
       m.Idle(IdleReason::kKeyLoop);
-      while (int k = PollKey(ed)) codes.push_back(k);
+      while (int k = PollKey(ed.keyboard)) codes.push_back(k);
     }
     return codes;
   }
@@ -48,25 +48,25 @@ bool IsMouseName(const char* name) { return std::string(name).rfind("M_", 0) == 
 
 TEST(PollKey, EveryKeyNameGivesItsCodeFromTheKeyboard) {
   for (const KeyNameInfo& k : KeyNameTable()) {
-    if (IsMouseName(k.name)) continue;
-    auto bios = BiosKeyForName(k.name);
-    ASSERT_TRUE(bios.has_value()) << k.name;
+    if (IsMouseName(k.Name)) continue;
+    auto bios = BiosKeyForName(k.Name);
+    ASSERT_TRUE(bios.has_value()) << k.Name;
     Bench b({Key(bios->word, bios->shift)});
-    EXPECT_EQ(b.Codes(), std::vector<int>{k.code}) << k.name << " word " << std::hex << bios->word << " shift "
+    EXPECT_EQ(b.Codes(), std::vector<int>{k.Code}) << k.Name << " word " << std::hex << bios->word << " shift "
                                                    << int(bios->shift);
   }
 }
 
 TEST(PollKey, EveryMouseNameGivesItsCodeFromTheMouse) {
   for (const KeyNameInfo& k : KeyNameTable()) {
-    if (!IsMouseName(k.name)) continue;
-    Bench b(Script(k.name));
-    MouseReset(b.ed);
+    if (!IsMouseName(k.Name)) continue;
+    Bench b(Script(k.Name));
+    MouseReset(b.ed.keyboard);
     const std::vector<int> codes = b.Codes();
-    ASSERT_FALSE(codes.empty()) << k.name;
+    ASSERT_FALSE(codes.empty()) << k.Name;
     // A double click comes after its single click.
-    EXPECT_EQ(codes.back(), k.code) << k.name;
-    EXPECT_LE(codes.size(), 2u) << k.name;
+    EXPECT_EQ(codes.back(), k.Code) << k.Name;
+    EXPECT_LE(codes.size(), 2u) << k.Name;
   }
 }
 
@@ -107,9 +107,9 @@ TEST(PollKey, KeyWordsAndShiftStates) {
   for (const Case& c : cases) {
     Bench b({Key(c.word, c.shift)});
     b.m.Idle(IdleReason::kKeyLoop);
-    EXPECT_EQ(PollKey(b.ed), c.code) << c.what;
-    EXPECT_EQ(b.ed.loop.keys.KeypadKey, c.keypad) << c.what;
-    EXPECT_EQ(b.ed.loop.keys.Literal, c.literal) << c.what;
+    EXPECT_EQ(PollKey(b.ed.keyboard), c.code) << c.what;
+    EXPECT_EQ(b.ed.keyboard.KeypadKey, c.keypad) << c.what;
+    EXPECT_EQ(b.ed.keyboard.Literal, c.literal) << c.what;
   }
 }
 
@@ -133,7 +133,7 @@ TEST(PollKey, DoubleClicksNeedTheSameButtonWithinEightTicks) {
   };
   for (const Case& c : cases) {
     Bench b(Script(c.script));
-    MouseReset(b.ed);
+    MouseReset(b.ed.keyboard);
     EXPECT_EQ(b.Codes(), c.codes) << c.script;
   }
 }
@@ -146,22 +146,22 @@ TEST(PollKey, BothButtonsReleasedOneAfterTheOtherGiveOneEvent) {
     return s;
   };
   Bench b({mouse(1), mouse(3), mouse(2), mouse(0), mouse(2), mouse(0)});
-  MouseReset(b.ed);
+  MouseReset(b.ed.keyboard);
   EXPECT_EQ(b.Codes(), (std::vector<int>{key::MouseLR, key::MouseRight}));
 }
 
 TEST(MouseReadKey, GivesTheReleasePositionOfAnEvent) {
   Bench b(Script("click=3,20"));
-  MouseReset(b.ed);
+  MouseReset(b.ed.keyboard);
   b.m.Idle(IdleReason::kKeyLoop);
   b.m.Idle(IdleReason::kKeyLoop);
-  MouseKey k = MouseReadKey(b.ed);
-  EXPECT_EQ(k.key, key::MouseLeft);
-  EXPECT_EQ(k.x, 20 * 8);
-  EXPECT_EQ(k.y, 3 * 18);
-  MousePress p = MousePressInfo(b.ed, 0);
-  EXPECT_EQ(p.buttons, 0);
-  EXPECT_EQ(p.y, 3 * 18);
+  MouseKey k = MouseReadKey(b.ed.keyboard);
+  EXPECT_EQ(k.Key, key::MouseLeft);
+  EXPECT_EQ(k.X, 20 * 8);
+  EXPECT_EQ(k.Y, 3 * 18);
+  MousePress p = MousePressInfo(b.ed.keyboard, 0);
+  EXPECT_EQ(p.Buttons, 0);
+  EXPECT_EQ(p.Y, 3 * 18);
 }
 
 // A machine without a mouse driver.
@@ -175,28 +175,28 @@ TEST(MouseReadKey, WithoutADriverThereAreNoEventsAndNoPositions) {
   NoMouse m(Script("click=3,20"), "");
   m.on_script_end = [] { throw ScriptEnded{}; };
   Editor ed(m);
-  MouseReset(ed);
+  MouseReset(ed.keyboard);
   m.Idle(IdleReason::kKeyLoop);
   m.Idle(IdleReason::kKeyLoop);
-  MouseKey k = MouseReadKey(ed);
-  EXPECT_EQ(k.key, 0);
-  EXPECT_EQ(k.x, 0);
-  EXPECT_EQ(k.y, 0);
-  EXPECT_EQ(MousePressInfo(ed, 0).y, 0);
+  MouseKey k = MouseReadKey(ed.keyboard);
+  EXPECT_EQ(k.Key, 0);
+  EXPECT_EQ(k.X, 0);
+  EXPECT_EQ(k.Y, 0);
+  EXPECT_EQ(MousePressInfo(ed.keyboard, 0).Y, 0);
 }
 
 TEST(Timer, DelayAndBeepRunOnTheTicks) {
   Bench b;
-  Delay(b.ed, 5);
-  EXPECT_EQ(ReadTicks(b.ed), 5u);
-  Beep(b.ed, 400, 2);
+  Delay(b.ed.keyboard, 5);
+  EXPECT_EQ(ReadTicks(b.ed.machine), 5u);
+  Beep(b.ed.keyboard, 400, 2);
   EXPECT_EQ(b.m.SpeakerLog(), (std::vector<std::string>{"5 on 400", "7 off"}));
 }
 
 TEST(Timer, AKeyEndsABeepAndIsLost) {
   Bench b({Key(0x1E61), Key(0x3062)});
   b.m.Idle(IdleReason::kKeyLoop);  // 'a' is waiting
-  Beep(b.ed, 1000, 10);
+  Beep(b.ed.keyboard, 1000, 10);
   EXPECT_EQ(b.m.SpeakerLog(), (std::vector<std::string>{"0 on 1000", "0 off"}));
   EXPECT_EQ(b.Codes(), std::vector<int>{'b'});
 }
@@ -204,13 +204,13 @@ TEST(Timer, AKeyEndsABeepAndIsLost) {
 TEST(Timer, FormatDateTimeUsesTheClock) {
   Bench b;  // the headless clock: Friday 2026-01-02 03:04:05
   char buffer[80];
-  const int n = FormatDateTime(b.ed, buffer, sizeof buffer);
+  const int n = FormatDateTime(b.ed.machine, buffer, sizeof buffer);
   std::string expected;
   ASSERT_TRUE(Utf8ToGb("2026 年 1 月 2 日  星期五  03:04:05", expected));
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), expected);
   // A short buffer is cut, never overrun.
   char small[8];
-  EXPECT_EQ(FormatDateTime(b.ed, small, sizeof small), 7);
+  EXPECT_EQ(FormatDateTime(b.ed.machine, small, sizeof small), 7);
   EXPECT_EQ(std::string(small), expected.substr(0, 7));
 }
 

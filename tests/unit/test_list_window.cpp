@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "display/list_window.h"
-#include "display/quick_help.h"
+#include "core/list_window.h"
+#include "core/quick_help.h"
 #include "edit_fixture.h"
 #include "platform/charset.h"
 
@@ -33,7 +33,7 @@ struct Shown {
     for (auto& notice : ed.start.Notices)
       for (char& c : notice) c = static_cast<char>(c & 0x7F);
     const std::string text = "text line\n";
-    SetText(ed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
   }
   std::string Row(const std::string& screen, int r) const {
     size_t at = 0;

@@ -1,5 +1,5 @@
 // Macro files and the commands that start and end a recording.
-#include "keys/macros.h"
+#include "core/macros.h"
 
 #include <gtest/gtest.h>
 

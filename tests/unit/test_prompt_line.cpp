@@ -10,7 +10,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/prompt_line.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "edit_fixture.h"
 #include "platform/headless.h"
 

@@ -1,4 +1,4 @@
-#include "core/safe_write.h"
+#include "platform/safe_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_commands.h"
 #include "core/editor.h"
 #include "display/fonts.h"
 #include "display/screen.h"
@@ -63,10 +64,10 @@ class ScreenTest : public ::testing::Test {
     TakeDeletedStore(ed_);
     ed_.Settings().FontInRam = 0;
     ed_.Settings().StartFanTi = 0;
-    EXPECT_TRUE(LoadAsciiFont(ed_));
-    SetVideoMode(ed_, 6);
+    EXPECT_TRUE(LoadAsciiFont(ed_.fonts));
+    SetVideoMode(ed_.screen, 6);
   }
-  std::string Ascii(uint8_t code) { return Bytes(AsciiGlyph(ed_, code), 16); }
+  std::string Ascii(uint8_t code) { return Bytes(AsciiGlyph(ed_.fonts, code), 16); }
   std::string BottomLine() const {
     std::string screen = m_.ScreenText();
     size_t end = screen.size() - 1, start = screen.rfind('\n', end - 1) + 1;
@@ -79,7 +80,7 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScreenTest, DrawTextWrapsWideAndNarrowCellsAndShowsLineEnds) {
-  ASSERT_EQ(OpenHanziFont(ed_, true), 0);
+  ASSERT_EQ(OpenHanziFont(ed_.fonts, ed_.memory, true), 0);
   const uint8_t eol = ed_.Settings().EolMarkChar;
   const int zhong = HanziIndex(0xD6, 0xD0);
   struct Cell {
@@ -103,8 +104,8 @@ TEST_F(ScreenTest, DrawTextWrapsWideAndNarrowCellsAndShowsLineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearRows(ed_, 0, 9);
-    const int end = c.lines ? DrawTextLines(ed_, c.text.c_str(), 2, c.col) : DrawText(ed_, c.text.c_str(), 2, c.col);
+    ClearRows(ed_.screen, 0, 9);
+    const int end = c.lines ? DrawTextLines(ed_.screen, c.text.c_str(), 2, c.col) : DrawText(ed_.screen, c.text.c_str(), 2, c.col);
     EXPECT_EQ(end, c.end_col);
     for (const Cell& cell : c.cells)
       EXPECT_EQ(CellBytes(ed_, 18 * cell.row, cell.col, static_cast<int>(cell.bytes.size()) / 16), cell.bytes)
@@ -112,32 +113,32 @@ TEST_F(ScreenTest, DrawTextWrapsWideAndNarrowCellsAndShowsLineEnds) {
     EXPECT_FALSE(ed_.screen.TextLinesFlag);
   }
   // The BottomLine's glyphs sit two lines lower, below the separator.
-  DrawSeparator(ed_);
-  DrawText(ed_, "Z", 10, 4);
+  DrawSeparator(ed_.screen);
+  DrawText(ed_.screen, "Z", 10, 4);
   EXPECT_EQ(CellBytes(ed_, 182, 4, 1), Ascii('Z'));
   EXPECT_EQ(At(ed_, 180, 4), 0xFF);
 }
 
 TEST_F(ScreenTest, InvertedGlyphsButNeverPictures) {
-  SetColour(ed_, 3, true);
-  DrawAscii(ed_, 'A', 1, 7);
+  SetColour(ed_.screen, 3, true);
+  DrawAscii(ed_.screen, 'A', 1, 7);
   std::string inverted = Ascii('A');
   for (char& b : inverted) b = static_cast<char>(~b);
   EXPECT_EQ(CellBytes(ed_, 18, 7, 1), inverted);
 
   uint8_t picture[512];
   for (int i = 0; i < 512; ++i) picture[i] = static_cast<uint8_t>(i * 7);
-  DrawPicture(ed_, picture, 2, 10);  // from scan line 16
+  DrawPicture(ed_.screen, picture, 2, 10);  // from scan line 16
   std::string shown;
   for (int y = 16; y < 80; ++y)
     for (int c = 10; c < 18; ++c) shown += static_cast<char>(At(ed_, y, c));
   EXPECT_EQ(shown, Bytes(picture, 512));
   EXPECT_EQ(At(ed_, 15, 10), 0);
 
-  SetColour(ed_, 3, false);
-  DrawAscii(ed_, 'A', 1, 7);
+  SetColour(ed_.screen, 3, false);
+  DrawAscii(ed_.screen, 'A', 1, 7);
   EXPECT_EQ(CellBytes(ed_, 18, 7, 1), Ascii('A'));
-  SolidBox(ed_, 0, 0, 2, 0);
+  SolidBox(ed_.screen, 0, 0, 2, 0);
   EXPECT_TRUE(ed_.screen.InvertFlag) << "text drawn into a solid box is reversed";
 }
 
@@ -149,7 +150,7 @@ TEST_F(ScreenTest, ClearRowsAndBoxesTouchOnlyTheirLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     std::fill(std::begin(m_.Video().memory), std::end(m_.Video().memory), 0xFF);
-    ClearRows(ed_, c.first, c.last);
+    ClearRows(ed_.screen, c.first, c.last);
     for (int y = 0; y < 200; ++y) {
       const uint8_t want = y >= c.first_line && y < c.end_line ? 0 : 0xFF;
       for (int col : {0, 79}) ASSERT_EQ(At(ed_, y, col), want) << "line " << y;
@@ -158,9 +159,9 @@ TEST_F(ScreenTest, ClearRowsAndBoxesTouchOnlyTheirLines) {
   // width + 1 bytes on each line, from the vertical offset plus the first
   // line, odd lines included.
   std::fill(std::begin(m_.Video().memory), std::end(m_.Video().memory), 0);
-  SetVerticalOffset(ed_, 7);
+  SetVerticalOffset(ed_.screen, 7);
   EXPECT_EQ(ed_.screen.VerticalOffset, 6);
-  FillBox(ed_, 3, 5, 3, 2, 0xAA);
+  FillBox(ed_.screen, 3, 5, 3, 2, 0xAA);
   for (int y = 8; y <= 12; ++y)
     for (int col = 4; col <= 8; ++col) {
       const bool inside = y >= 9 && y <= 11 && col >= 5 && col <= 7;
@@ -169,33 +170,33 @@ TEST_F(ScreenTest, ClearRowsAndBoxesTouchOnlyTheirLines) {
 }
 
 TEST_F(ScreenTest, CursorUnderlineIsOneByteStoredAndErased) {
-  ASSERT_EQ(OpenHanziFont(ed_, true), 0);
-  DrawHanzi(ed_, 0xD6, 0xD0, 2, 10);
-  MoveCursor(ed_, 2, 10);
+  ASSERT_EQ(OpenHanziFont(ed_.fonts, ed_.memory, true), 0);
+  DrawHanzi(ed_.screen, 0xD6, 0xD0, 2, 10);
+  MoveCursor(ed_.screen, 2, 10);
   EXPECT_EQ(At(ed_, 52, 10), 0xFF);
   EXPECT_EQ(At(ed_, 52, 11), 0) << "one ASCII cell wide, also under a hanzi";
-  MoveCursor(ed_, 10, 3);  // the BottomLine's cursor line is 198
+  MoveCursor(ed_.screen, 10, 3);  // the BottomLine's cursor line is 198
   EXPECT_EQ(At(ed_, 52, 10), 0);
   EXPECT_EQ(At(ed_, 198, 3), 0xFF);
 
-  ShowCursor(ed_, false);
+  ShowCursor(ed_.screen, false);
   EXPECT_EQ(At(ed_, 198, 3), 0);
-  BlinkCursor(ed_);
+  BlinkCursor(ed_.screen);
   EXPECT_EQ(At(ed_, 198, 3), 0) << "a hidden cursor does not blink";
-  ShowCursor(ed_, true);
-  BlinkCursor(ed_);
+  ShowCursor(ed_.screen, true);
+  BlinkCursor(ed_.screen);
   EXPECT_EQ(ed_.screen.BlinkPhase, 1);
   EXPECT_EQ(At(ed_, 198, 3), 0xFF);
-  BlinkCursor(ed_);
+  BlinkCursor(ed_.screen);
   EXPECT_EQ(At(ed_, 198, 3), 0);
-  PlaceCursor(ed_, 4, 4, 0);  // only recorded
+  PlaceCursor(ed_.screen, 4, 4, 0);  // only recorded
   EXPECT_EQ(At(ed_, 18 * 4 + 16, 4), 0);
   EXPECT_EQ(ed_.screen.CursorRow, 4);
 }
 
 TEST_F(ScreenTest, HanziGlyphsComeFromTheirRowsAndTheRamCopy) {
   ed_.Settings().FontInRam = 1;
-  ASSERT_EQ(OpenHanziFont(ed_, true), 0);
+  ASSERT_EQ(OpenHanziFont(ed_.fonts, ed_.memory, true), 0);
   ASSERT_TRUE(ed_.Settings().FontInRam);
   struct Case {
     uint8_t b1, b2;
@@ -213,7 +214,7 @@ TEST_F(ScreenTest, HanziGlyphsComeFromTheirRowsAndTheRamCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.b1} << int{c.b2});
     EXPECT_EQ(HanziIndex(c.b1, c.b2), c.index);
-    const uint8_t* g = HanziGlyph(ed_, c.b1, c.b2);
+    const uint8_t* g = HanziGlyph(ed_.fonts, c.b1, c.b2);
     EXPECT_EQ(Bytes(g, 32), Glyph(c.index));
     if (c.ram < 0) {
       EXPECT_EQ(g, ed_.fonts.ReadBuffer);
@@ -222,7 +223,7 @@ TEST_F(ScreenTest, HanziGlyphsComeFromTheirRowsAndTheRamCopy) {
     }
   }
   // Codes past the font's last row draw blank, without reading beyond it.
-  EXPECT_EQ(Bytes(HanziGlyph(ed_, 0xF8, 0xA1), 32), std::string(32, '\0'));
+  EXPECT_EQ(Bytes(HanziGlyph(ed_.fonts, 0xF8, 0xA1), 32), std::string(32, '\0'));
   EXPECT_EQ(Ascii(0x9E), Ascii(0xE1));
   EXPECT_EQ(Ascii(0x16), Ascii(0xF8));
 }
@@ -230,28 +231,28 @@ TEST_F(ScreenTest, HanziGlyphsComeFromTheirRowsAndTheRamCopy) {
 TEST_F(ScreenTest, WithoutMemoryForTheRamCopyGlyphsComeFromTheFile) {
   m_.SetMemoryLimit(2 * 0x10000 + 0x8000);  // the text block and one more, not two
   ed_.Settings().FontInRam = 1;
-  ASSERT_EQ(OpenHanziFont(ed_, true), 0);
+  ASSERT_EQ(OpenHanziFont(ed_.fonts, ed_.memory, true), 0);
   EXPECT_FALSE(ed_.Settings().FontInRam);
-  EXPECT_EQ(ed_.start.TakenBlocks.size(), 1u) << "only the text block is kept";
-  const uint8_t* g = HanziGlyph(ed_, 0xB0, 0xA1);
+  EXPECT_EQ(ed_.memory.taken.size(), 1u) << "only the text block is kept";
+  const uint8_t* g = HanziGlyph(ed_.fonts, 0xB0, 0xA1);
   EXPECT_EQ(g, ed_.fonts.ReadBuffer);
   EXPECT_EQ(Bytes(g, 32), Glyph(940));
 }
 
 TEST_F(ScreenTest, SwitchCCLIBTakesTheOtherFontOrSaysItIsMissing) {
   ed_.Settings().FontInRam = 1;
-  ASSERT_EQ(OpenHanziFont(ed_, true), 0);
+  ASSERT_EQ(OpenHanziFont(ed_.fonts, ed_.memory, true), 0);
   SwitchCCLIB(ed_);
   EXPECT_EQ(ed_.Settings().StartFanTi, 0);
   EXPECT_EQ(BottomLine(), "字库 CCLIBF 不存在");
-  EXPECT_EQ(Bytes(HanziGlyph(ed_, 0xB0, 0xA1), 32), Glyph(940));
-  EXPECT_EQ(Bytes(HanziGlyph(ed_, 0xD8, 0xA1), 32), Glyph(4700)) << "the old file stays open";
+  EXPECT_EQ(Bytes(HanziGlyph(ed_.fonts, 0xB0, 0xA1), 32), Glyph(940));
+  EXPECT_EQ(Bytes(HanziGlyph(ed_.fonts, 0xD8, 0xA1), 32), Glyph(4700)) << "the old file stays open";
 
   WriteWholeFile(dir_ / "CCLIBF.16", NumberedFont(kHanziGlyphs, 0x5A));
   SwitchCCLIB(ed_);
   EXPECT_EQ(ed_.Settings().StartFanTi, 1);
-  EXPECT_EQ(Bytes(HanziGlyph(ed_, 0xB0, 0xA1), 32), Glyph(940, 0x5A)) << "the RAM copy is filled again";
-  EXPECT_EQ(Bytes(HanziGlyph(ed_, 0xD8, 0xA1), 32), Glyph(4700, 0x5A));
+  EXPECT_EQ(Bytes(HanziGlyph(ed_.fonts, 0xB0, 0xA1), 32), Glyph(940, 0x5A)) << "the RAM copy is filled again";
+  EXPECT_EQ(Bytes(HanziGlyph(ed_.fonts, 0xD8, 0xA1), 32), Glyph(4700, 0x5A));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "common/commands.h"
 #include "core/key_loop.h"
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 #include "edit_fixture.h"
 #include "platform/charset.h"
 

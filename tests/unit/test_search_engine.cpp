@@ -1,4 +1,4 @@
-#include "core/search_engine.h"
+#include "text/search_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -78,16 +78,16 @@ TEST(SearchEngine, TablesFollowTheirDefinitions) {
     SCOPED_TRACE(c.pattern);
     const SearchState s = Prepared(c.pattern);
     const size_t m = c.pattern.size();
-    ASSERT_EQ(s.length, m);
-    for (size_t j = 0; j < m; ++j) EXPECT_EQ(s.good_suffix[j], c.good_suffix[j]) << "j=" << j;
+    ASSERT_EQ(s.Length, m);
+    for (size_t j = 0; j < m; ++j) EXPECT_EQ(s.GoodSuffix[j], c.good_suffix[j]) << "j=" << j;
     for (int b = 0; b < 256; ++b) {
       int forward = static_cast<int>(m), backward = static_cast<int>(m);
       for (auto [byte, shift] : c.forward)
         if (static_cast<uint8_t>(byte) == b) forward = shift;
       for (auto [byte, shift] : c.backward)
         if (static_cast<uint8_t>(byte) == b) backward = shift;
-      EXPECT_EQ(s.shift_forward[b], forward) << "byte " << b;
-      EXPECT_EQ(s.shift_backward[b], backward) << "byte " << b;
+      EXPECT_EQ(s.ShiftForward[b], forward) << "byte " << b;
+      EXPECT_EQ(s.ShiftBackward[b], backward) << "byte " << b;
     }
   }
 }
@@ -96,7 +96,7 @@ TEST(SearchEngine, PrepareRefusesEmptyAndLongPatternsAndKeepsThePrevious) {
   SearchState s;
   EXPECT_EQ(PrepareSearch(s, ""), -1);
   EXPECT_EQ(PrepareSearch(s, std::string(129, 'a')), -1);
-  EXPECT_EQ(s.length, 0u);
+  EXPECT_EQ(s.Length, 0u);
   ASSERT_EQ(PrepareSearch(s, std::string(128, 'a')), 1);
   ASSERT_EQ(PrepareSearch(s, "ab"), 1);
   EXPECT_EQ(PrepareSearch(s, std::string(129, 'b')), -1);

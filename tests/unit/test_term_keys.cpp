@@ -31,7 +31,7 @@ std::vector<int> KeyCodesOf(const std::string& bytes) {
   std::vector<int> codes;
   for (size_t i = 0; i < count; ++i) {
     machine.Idle(kv::IdleReason::kKeyLoop);
-    codes.push_back(kv::PollKey(ed));
+    codes.push_back(kv::PollKey(ed.keyboard));
   }
   return codes;
 }

@@ -1,5 +1,5 @@
 // The text buffer's edit primitive, marks and deletion store.
-#include "core/text_buffer.h"
+#include "core/text_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(TextBuffer, BackspaceAtTheWindowTopDoesNothingEvenWithTextAbove) {
   f.Set(text);
   f.ed.window.RowStart[0] = 7;  // "line 1\n" starts the window
   f.ed.text.Cursor = 7;
-  LayoutWindow(f.ed, 0);
+  LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
   f.ed.loop.CommandOk = true;
   EXPECT_EQ(f.Key(key::Backspace), 0);
   EXPECT_FALSE(f.ed.loop.CommandOk);
@@ -213,12 +213,12 @@ TEST(TextBuffer, MarksFollowInsertionsAndDeletions) {
     EditFixture f;
     f.ed.text.BlockBegin = 10;
     f.ed.text.BlockEnd = 20;
-    AdjustMarks(f.ed, c.position, c.delta);
+    AdjustMarks(f.ed.text, c.position, c.delta);
     EXPECT_EQ(f.ed.text.BlockBegin, c.begin) << c.position << " " << c.delta;
     EXPECT_EQ(f.ed.text.BlockEnd, c.end) << c.position << " " << c.delta;
   }
   EditFixture f;
-  AdjustMarks(f.ed, 0, 5);
+  AdjustMarks(f.ed.text, 0, 5);
   EXPECT_FALSE(f.ed.text.BlockMarked());
 }
 
@@ -253,7 +253,7 @@ TEST(TextBuffer, DeletionRunsKeepTextOrder) {
   EXPECT_EQ(f.Text(), "abcdbcdef");
 
   f.Set("abcdef", 5);
-  EndDeletedRun(f.ed);
+  EndDeletedRun(f.ed.deleted);
   for (int i = 0; i < 3; ++i) f.Key(key::Backspace);
   EXPECT_EQ(f.Text(), "abf");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(f.ed.deleted.Bytes), f.ed.deleted.DeletedLength), "cde");
@@ -261,33 +261,33 @@ TEST(TextBuffer, DeletionRunsKeepTextOrder) {
   EXPECT_EQ(f.Text(), "abcdef");
 
   // A new run starts the store afresh.
-  EndDeletedRun(f.ed);
+  EndDeletedRun(f.ed.deleted);
   f.ed.text.Cursor = 0;
   f.Key(key::Del);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(f.ed.deleted.Bytes), f.ed.deleted.DeletedLength), "a");
 
   // A deletion of nothing keeps what the store holds.
-  EndDeletedRun(f.ed);
-  EXPECT_EQ(KeepDeleted(f.ed, 0, -1), 0);
-  EXPECT_EQ(KeepDeleted(f.ed, f.ed.text.TextEnd, 1), 0);
+  EndDeletedRun(f.ed.deleted);
+  EXPECT_EQ(KeepDeleted(f.ed.deleted, f.ed.text, 0, -1), 0);
+  EXPECT_EQ(KeepDeleted(f.ed.deleted, f.ed.text, f.ed.text.TextEnd, 1), 0);
   EXPECT_EQ(f.ed.deleted.DeletedLength, 1);
 }
 
 TEST(TextBuffer, DeletedStoreOverflowKeepsTheRunSoFar) {
   EditFixture f;
   f.Set(std::string(kDeletedStoreSize, 'x') + "yz", 0);
-  EXPECT_EQ(KeepDeleted(f.ed, 0, kDeletedStoreSize - 1), kDeletedStoreSize - 1);
-  EXPECT_EQ(KeepDeleted(f.ed, 0, 2), -1);
+  EXPECT_EQ(KeepDeleted(f.ed.deleted, f.ed.text, 0, kDeletedStoreSize - 1), kDeletedStoreSize - 1);
+  EXPECT_EQ(KeepDeleted(f.ed.deleted, f.ed.text, 0, 2), -1);
   EXPECT_EQ(f.ed.deleted.DeletedLength, kDeletedStoreSize - 1);
-  EXPECT_EQ(KeepDeleted(f.ed, 0, 1), 1);
+  EXPECT_EQ(KeepDeleted(f.ed.deleted, f.ed.text, 0, 1), 1);
   // The deletion itself still happens.
   f.ed.text.Cursor = kDeletedStoreSize;
   f.Key(key::Del);
   EXPECT_EQ(f.Text(), std::string(kDeletedStoreSize, 'x') + "z");
   EXPECT_EQ(f.ed.deleted.DeletedLength, kDeletedStoreSize);
   // A run that alone is too big is not kept either.
-  EndDeletedRun(f.ed);
-  EXPECT_EQ(KeepDeleted(f.ed, 0, kDeletedStoreSize + 1), -1);
+  EndDeletedRun(f.ed.deleted);
+  EXPECT_EQ(KeepDeleted(f.ed.deleted, f.ed.text, 0, kDeletedStoreSize + 1), -1);
   EXPECT_EQ(f.ed.deleted.DeletedLength, kDeletedStoreSize);
 }
 
@@ -324,7 +324,7 @@ TEST(TextBuffer, ThePromptAnswerIsEditedWhileAPromptIsActive) {
   EditFixture g;
   g.Set("line 0\nline 1\n", 7);
   g.ed.window.RowStart[0] = 7;
-  LayoutWindow(g.ed, 0);
+  LayoutWindow(g.ed.window, g.ed.text, g.ed.screen.BottomRow, 0);
   g.ed.prompt.PromptActive = true;
   g.Type("1234567");
   EXPECT_EQ(g.Key(key::Backspace), 1);

@@ -99,7 +99,7 @@ TEST(Window, RowOperationsAgreeWithTheLayout) {
     const int end = f.ed.text.TextEnd;
     std::vector<int> rows{0};
     while (true) {
-      const int next = NextRowStart(f.ed, rows.back(), end + 1);
+      const int next = NextRowStart(f.ed.text, rows.back(), end + 1);
       ASSERT_GT(next, rows.back());
       if (next > end) break;
       rows.push_back(next);
@@ -107,7 +107,7 @@ TEST(Window, RowOperationsAgreeWithTheLayout) {
     for (size_t i = 0; i < rows.size(); i += 3) {
       f.ed.window.RowStart[0] = rows[i];
       f.ed.text.Cursor = rows[i];
-      LayoutWindow(f.ed, 0);
+      LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
       for (int r = 0; r <= f.Bottom(); ++r) {
         const size_t j = i + static_cast<size_t>(r);
         ASSERT_EQ(f.ed.window.RowStart[r], j < rows.size() ? rows[j] : end + 1) << "round " << round << " row " << j;
@@ -126,14 +126,14 @@ TEST(Window, RowOperationsAgreeWithTheLayout) {
 TEST(Window, RowOperations) {
   EditFixture f;
   f.Set(A(200) + "\nabcd" + kZhong + "x");
-  EXPECT_EQ(NextRowStart(f.ed, 0, 1000), 80);
-  EXPECT_EQ(NextRowStart(f.ed, 160, 1000), 201);
-  EXPECT_EQ(NextRowStart(f.ed, 0, 10), 10);
+  EXPECT_EQ(NextRowStart(f.ed.text, 0, 1000), 80);
+  EXPECT_EQ(NextRowStart(f.ed.text, 160, 1000), 201);
+  EXPECT_EQ(NextRowStart(f.ed.text, 0, 10), 10);
   // ColumnInRow stops at the line end and never inside a GbChar.
-  EXPECT_EQ(ColumnInRow(f.ed, 160, 79), 200);
-  EXPECT_EQ(ColumnInRow(f.ed, 201, 5), 207);
-  EXPECT_EQ(ColumnInRow(f.ed, 201, 4), 205);
-  EXPECT_EQ(ColumnInRow(f.ed, 201, 70), f.ed.text.TextEnd);
+  EXPECT_EQ(ColumnInRow(f.ed.text, 160, 79), 200);
+  EXPECT_EQ(ColumnInRow(f.ed.text, 201, 5), 207);
+  EXPECT_EQ(ColumnInRow(f.ed.text, 201, 4), 205);
+  EXPECT_EQ(ColumnInRow(f.ed.text, 201, 70), f.ed.text.TextEnd);
   f.ed.loop.CommandOk = true;
   EXPECT_EQ(RowStartBefore(f.ed, 201, 3), 0);
   EXPECT_FALSE(f.ed.loop.CommandOk);
@@ -142,6 +142,39 @@ TEST(Window, RowOperations) {
   EXPECT_TRUE(f.ed.loop.CommandOk);
   EXPECT_EQ(RowStartBefore(f.ed, 201, 9), 0);
   EXPECT_EQ(RowStartBefore(f.ed, 150, 0), 150);
+}
+
+// A GbChar that would start at column 79 starts the next row, for the row
+// walk that scrolling up uses as for the layout: scrolled up onto such a
+// line, the window shows the rows the layout gives it.
+TEST(Window, AGbCharAtColumn79StartsTheNextRowWhenScrollingUp) {
+  const std::pair<std::string, int> rows[] = {
+      {A(79) + kZhong + "b", 79},    // the GbChar moves down; column 79 stays empty
+      {A(78) + kZhong + "b", 80},    // it fits at 78-79
+      {A(80) + "b", 80},
+      {A(79) + "\xB0" "b", 79},     // any byte above 0xA0 waits for a pair of columns
+      {A(79) + "\nb", 80},
+  };
+  for (const auto& [line, next] : rows) {
+    EditFixture f;
+    f.Set(line);
+    EXPECT_EQ(NextRowStart(f.ed.text, 0, 1000), next) << line.substr(78);
+  }
+
+  EditFixture f;
+  std::string text = A(79) + kZhong + "bc\n";
+  for (int i = 0; i < 20; ++i) text += "line\n";
+  f.Set(text, static_cast<int>(text.find("line")) + 5 * 5);
+  f.ed.window.RowStart[0] = static_cast<int>(text.find("line"));
+  LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
+  RedrawWindow(f.ed, -1);
+  ScrollUp(f.ed);
+  EXPECT_EQ(f.ed.window.WindowTop(), 79);
+  EXPECT_EQ(f.Row(0), kZhong + "bc");
+  ScrollUp(f.ed);
+  EXPECT_EQ(f.ed.window.WindowTop(), 0);
+  EXPECT_EQ(f.Row(0), A(79));
+  EXPECT_EQ(f.Row(1), kZhong + "bc");
 }
 
 TEST(Window, RedrawShowsTextLineEndsAndEndOfFile) {
@@ -207,7 +240,7 @@ TEST(Window, BlockIsHighlightedOnlyWhereItIs) {
   f.ed.text.Cursor = 40;
   f.ed.text.BlockBegin = 0;
   f.ed.text.BlockEnd = 20;
-  LayoutWindow(f.ed, 0);
+  LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
   RedrawWindow(f.ed, -1);
   for (int r = 0; r < f.Bottom(); ++r) EXPECT_FALSE(f.Inverted(r, 0));
   EXPECT_FALSE(f.ed.window.BlockWasVisible);  // so the next redraw draws over the cells
@@ -471,7 +504,7 @@ TEST(Window, RealLineNumbersAreCountedIncrementally) {
   EXPECT_LT(f.ed.window.CountedPositions - before, 2000u);
   EXPECT_EQ(ShownPosition(f), CountedPosition(f));
   // A file opened afresh is counted from the start.
-  InvalidateLineCache(f.ed);
+  InvalidateLineCache(f.ed.window);
   f.ed.text.Cursor = 100;
   ShowPosition(f.ed, false);
   EXPECT_EQ(ShownPosition(f), CountedPosition(f));

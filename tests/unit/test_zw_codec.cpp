@@ -40,9 +40,9 @@ TEST(ZwCodec, EncodesPairsAndMarksLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zw);
     const ZwEncoded encoded = EncodeZw(c.text);
-    EXPECT_EQ(encoded.text, c.zw);
-    EXPECT_EQ(encoded.uncarried, 0u);
-    EXPECT_EQ(encoded.eight_bit, 0u);
+    EXPECT_EQ(encoded.Text, c.zw);
+    EXPECT_EQ(encoded.Uncarried, 0u);
+    EXPECT_EQ(encoded.EightBit, 0u);
     EXPECT_EQ(DecodeZw(c.zw), c.text);
   }
 }
@@ -70,17 +70,17 @@ TEST(ZwCodec, CountsRowEightAndNineCharactersItCannotCarry) {
   // Row 8 below 0xC0 and row 9 below 0xC1 are lost; the others come back.
   const std::string text = "\xA8\xA1\xA8\xBF\xA8\xC0\xA9\xA4\xA9\xC0\xA9\xC1\xB0\xA1";
   const ZwEncoded encoded = EncodeZw(text);
-  EXPECT_EQ(encoded.text, "zW(!(?(@)$)@)A0!");
-  EXPECT_EQ(encoded.uncarried, 4u);
-  EXPECT_EQ(DecodeZw(encoded.text), "\x01\x1F\xA8\xC0\x84\xA0\xA9\xC1\xB0\xA1");
+  EXPECT_EQ(encoded.Text, "zW(!(?(@)$)@)A0!");
+  EXPECT_EQ(encoded.Uncarried, 4u);
+  EXPECT_EQ(DecodeZw(encoded.Text), "\x01\x1F\xA8\xC0\x84\xA0\xA9\xC1\xB0\xA1");
 }
 
 TEST(ZwCodec, ByteNotFollowedByASecondByteIsKept) {
   const std::string text = "\xB0" "a\xC4\n\xD6";
   const ZwEncoded encoded = EncodeZw(text);
-  EXPECT_EQ(encoded.text, "zW \xB0 a \xC4#\nzW \xD6");
-  EXPECT_EQ(encoded.eight_bit, 3u);
-  EXPECT_EQ(DecodeZw(encoded.text), text);
+  EXPECT_EQ(encoded.Text, "zW \xB0 a \xC4#\nzW \xD6");
+  EXPECT_EQ(encoded.EightBit, 3u);
+  EXPECT_EQ(DecodeZw(encoded.Text), text);
 }
 
 // Random text made of everything zW can carry.
@@ -115,19 +115,19 @@ TEST(ZwCodec, CarriedTextComesBackAndLinesStayShort) {
   for (int i = 0; i < 200; ++i) texts.push_back(RandomCarriedText(rng, rng() % 300));
   for (const std::string& text : texts) {
     const ZwEncoded encoded = EncodeZw(Exact(text));
-    ASSERT_EQ(encoded.uncarried, 0u);
-    ASSERT_EQ(DecodeZw(Exact(encoded.text)), text);
+    ASSERT_EQ(encoded.Uncarried, 0u);
+    ASSERT_EQ(DecodeZw(Exact(encoded.Text)), text);
     size_t line_start = 0;
-    for (size_t i = 0; i <= encoded.text.size(); ++i) {
-      if (i < encoded.text.size() && encoded.text[i] != '\n') {
-        ASSERT_LT(static_cast<uint8_t>(encoded.text[i]), 0x80);
+    for (size_t i = 0; i <= encoded.Text.size(); ++i) {
+      if (i < encoded.Text.size() && encoded.Text[i] != '\n') {
+        ASSERT_LT(static_cast<uint8_t>(encoded.Text[i]), 0x80);
         continue;
       }
       ASSERT_LE(i - line_start, 78u);
-      ASSERT_EQ(encoded.text.compare(line_start, 2, "zW"), 0);
+      ASSERT_EQ(encoded.Text.compare(line_start, 2, "zW"), 0);
       line_start = i + 1;
     }
-    std::vector<uint8_t> buffer(encoded.text.begin(), encoded.text.end());
+    std::vector<uint8_t> buffer(encoded.Text.begin(), encoded.Text.end());
     buffer.resize(DecodeZwInPlace(buffer));
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), text);
   }
@@ -136,13 +136,13 @@ TEST(ZwCodec, CarriedTextComesBackAndLinesStayShort) {
 TEST(ZwCodec, BoundedDecodeSaysWhenTheTextDoesNotFit) {
   std::mt19937 rng(8);
   const std::string text = RandomCarriedText(rng, 65530);
-  const std::string zw = EncodeZw(text).text;
+  const std::string zw = EncodeZw(text).Text;
   kvtest::ExpectBoundedDecode(text, zw, DecodeZwInto);
 
   std::vector<uint8_t> two(2);
-  EXPECT_TRUE(DecodeZwInto("zW0!\nzW", two).fits);
-  EXPECT_FALSE(DecodeZwInto("zW0! a", two).fits);
-  EXPECT_FALSE(DecodeZwInto("ab\n", two).fits);
+  EXPECT_TRUE(DecodeZwInto("zW0!\nzW", two).Fits);
+  EXPECT_FALSE(DecodeZwInto("zW0! a", two).Fits);
+  EXPECT_FALSE(DecodeZwInto("ab\n", two).Fits);
 }
 
 }  // namespace

@@ -239,15 +239,15 @@ class Builder {
       return;
     }
     table::Header h;
-    h.code_table = o_.code_table;
-    o_.name.copy(h.name, table::kNameSize - 1);
-    h.key_type = o_.key_type;
-    h.length = o_.length;
-    h.auto_commit = o_.auto_commit;
-    h.low_key = low_;
-    h.high_key = high_;
-    h.first_row = kFirstRow;
-    h.last_row = kLastRow;
+    h.CodeTable = o_.code_table;
+    o_.name.copy(h.Name, table::kNameSize - 1);
+    h.KeyType = o_.key_type;
+    h.Length = o_.length;
+    h.AutoCommit = o_.auto_commit;
+    h.LowKey = low_;
+    h.HighKey = high_;
+    h.FirstRow = kFirstRow;
+    h.LastRow = kLastRow;
     table::SetStandardWeights(h);
     header_ = h;
     std::vector<uint32_t> codes(static_cast<size_t>(h.Rows()) * table::kRowCells);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/charset.h"
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace kv {
 namespace {
@@ -113,6 +113,136 @@ std::optional<BiosKey> ByteKey(uint8_t b, uint8_t mods) {
   return std::nullopt;
 }
 
+// The sequences a terminal sends, by their first bytes: 0x03 (Ctrl-C, the
+// interrupt), a UTF-8 character, a plain byte, ESC alone (the Esc key, once
+// no more bytes come), ESC O and a byte (SS3: cursor, F1-F4 and keypad
+// keys), ESC [ ... (CSI: parameters and a final byte), or ESC and any other
+// byte (that key with Alt). Each reader returns the bytes it used, 0 while
+// the sequence is incomplete.
+
+size_t Interrupt(std::vector<TermEvent>* out) {
+  TermEvent e;
+  e.kind = TermEvent::kInterrupt;
+  out->push_back(e);
+  return 1;
+}
+
+// UTF-8 text: its GB2312 bytes are typed as literal bytes.
+size_t Utf8Character(const uint8_t* b, size_t n, bool final, std::vector<TermEvent>* out) {
+  const size_t len = (b[0] & 0xE0) == 0xC0 ? 2 : (b[0] & 0xF0) == 0xE0 ? 3 : (b[0] & 0xF8) == 0xF0 ? 4 : 1;
+  if (n < len) return final ? n : 0;
+  std::string gb;
+  if (len > 1 && Utf8ToGb(std::string(reinterpret_cast<const char*>(b), len), gb)) {
+    for (unsigned char c : gb) PushKey(out, BiosKey{static_cast<uint16_t>(c), 0});
+  }
+  return len;
+}
+
+size_t LoneEscape(bool final, std::vector<TermEvent>* out) {
+  if (!final) return 0;
+  PushKey(out, BiosKeyFor(PcKey::kEsc, 0));
+  return 1;
+}
+
+// ESC O and a byte.
+size_t Ss3Sequence(const uint8_t* b, size_t n, bool final, std::vector<TermEvent>* out) {
+  if (n < 3) return final ? 2 : 0;
+  const char c = static_cast<char>(b[2]);
+  if (const PcKey k = FinalKey(c); k != PcKey::kNone) {
+    PushKey(out, BiosKeyFor(k, 0));
+  } else if (const PcKey pad = KeypadKey(c); pad != PcKey::kNone) {
+    PushKey(out, BiosKeyFor(pad, 0, 0, pad != PcKey::kPadEnter && pad < PcKey::kPadEnter));
+  }
+  return 3;
+}
+
+// ESC and another byte: that key with Alt; ESC ESC is a first Esc.
+size_t AltKey(uint8_t key, std::vector<TermEvent>* out) {
+  if (key == 0x1B) {
+    PushKey(out, BiosKeyFor(PcKey::kEsc, 0));
+    return 1;
+  }
+  PushKey(out, ByteKey(key, kShiftAlt));
+  return 2;
+}
+
+// ESC [, then '<' for an SGR mouse report, numbers separated by ';' (an
+// empty one is 1), and a final byte.
+struct Csi {
+  bool sgr_mouse = false;
+  std::vector<int> params;
+  char final = 0;
+  size_t length = 0;  // bytes, final byte included
+};
+
+// The CSI sequence at b, or nullopt while its final byte has not come.
+std::optional<Csi> ReadCsi(const uint8_t* b, size_t n) {
+  Csi csi;
+  size_t i = 2;
+  csi.sgr_mouse = i < n && b[i] == '<';
+  if (csi.sgr_mouse) ++i;
+  int value = -1;
+  for (; i < n; ++i) {
+    if (b[i] >= '0' && b[i] <= '9') {
+      value = std::min((value < 0 ? 0 : value * 10) + (b[i] - '0'), kMaxParameter);
+    } else if (b[i] == ';') {
+      csi.params.push_back(value < 0 ? 1 : value);
+      value = -1;
+    } else {
+      break;
+    }
+  }
+  if (i >= n) return std::nullopt;
+  if (value >= 0) csi.params.push_back(value);
+  csi.final = static_cast<char>(b[i]);
+  csi.length = i + 1;
+  return csi;
+}
+
+// The modifiers of a key sequence: its second parameter.
+uint8_t CsiModifiers(const Csi& csi) { return Modifiers(csi.params.size() >= 2 ? csi.params[1] : 1); }
+
+// CSI code ~ (editing and function keys), and CSI 27;mod;char ~ (xterm's
+// modifyOtherKeys).
+void TildeSequence(const Csi& csi, std::vector<TermEvent>* out) {
+  const int code = csi.params.empty() ? 0 : csi.params[0];
+  if (code == 27 && csi.params.size() >= 3) {
+    if (csi.params[2] < 0x80) PushKey(out, ByteKey(static_cast<uint8_t>(csi.params[2]), Modifiers(csi.params[1])));
+    return;
+  }
+  PushKey(out, BiosKeyFor(TildeKey(code), CsiModifiers(csi)));
+}
+
+// CSI char;mod u: a character with its modifiers.
+void CsiUKey(const Csi& csi, std::vector<TermEvent>* out) {
+  const uint8_t m = CsiModifiers(csi);
+  const int ch = csi.params[0];
+  if (ch == 13) PushKey(out, BiosKeyFor(PcKey::kEnter, m));
+  else if (ch == 127) PushKey(out, BiosKeyFor(PcKey::kBackspace, m));
+  else if (ch == 9) PushKey(out, BiosKeyFor(PcKey::kTab, m));
+  else if (ch == 27) PushKey(out, BiosKeyFor(PcKey::kEsc, m));
+  else if (ch > 0x20 && ch < 0x7F) {
+    char c = static_cast<char>(ch);
+    if (m & (kShiftCtrl | kShiftAlt)) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      PushKey(out, BiosKeyFor(PcKey::kChar, m, c));
+    } else {
+      PushKey(out, BiosKeyForChar(c));
+    }
+  }
+}
+
+// A key sequence of the other forms: CSI Z (Shift+Tab), or a cursor or F1-F4
+// key by its final byte.
+void FinalByteKey(const Csi& csi, std::vector<TermEvent>* out) {
+  if (csi.final == 'Z') {
+    PushKey(out, BiosKeyFor(PcKey::kTab, kShiftLeft));
+    return;
+  }
+  const PcKey k = FinalKey(csi.final);
+  if (k != PcKey::kNone) PushKey(out, BiosKeyFor(k, CsiModifiers(csi)));
+}
+
 }  // namespace
 
 void TermKeyParser::Feed(const uint8_t* bytes, size_t count, std::vector<TermEvent>* out) {
@@ -135,132 +265,61 @@ void TermKeyParser::Flush(std::vector<TermEvent>* out) {
 size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
   const auto* b = reinterpret_cast<const uint8_t*>(buffer_.data());
   const size_t n = buffer_.size();
-  if (b[0] == 0x03) {
-    TermEvent e;
-    e.kind = TermEvent::kInterrupt;
-    out->push_back(e);
-    return 1;
-  }
-  if (b[0] >= 0x80) {
-    // UTF-8 text: its GB2312 bytes are typed as literal bytes.
-    size_t len = (b[0] & 0xE0) == 0xC0 ? 2 : (b[0] & 0xF0) == 0xE0 ? 3 : (b[0] & 0xF8) == 0xF0 ? 4 : 1;
-    if (n < len) return final ? n : 0;
-    std::string gb;
-    if (len > 1 && Utf8ToGb(buffer_.substr(0, len), gb)) {
-      for (unsigned char c : gb) PushKey(out, BiosKey{static_cast<uint16_t>(c), 0});
-    }
-    return len;
-  }
+  if (b[0] == 0x03) return Interrupt(out);
+  if (b[0] >= 0x80) return Utf8Character(b, n, final, out);
   if (b[0] != 0x1B) {
     PushKey(out, ByteKey(b[0], 0));
     return 1;
   }
-  if (n == 1) {
-    if (!final) return 0;
-    PushKey(out, BiosKeyFor(PcKey::kEsc, 0));
-    return 1;
+  if (n == 1) return LoneEscape(final, out);
+  if (b[1] == 'O') return Ss3Sequence(b, n, final, out);
+  if (b[1] == '[') return CsiSequence(b, n, final, out);
+  return AltKey(b[1], out);
+}
+
+size_t TermKeyParser::CsiSequence(const uint8_t* b, size_t n, bool final, std::vector<TermEvent>* out) {
+  const std::optional<Csi> csi = ReadCsi(b, n);
+  if (!csi) return final ? n : 0;
+  if (csi->sgr_mouse && (csi->final == 'M' || csi->final == 'm') && csi->params.size() == 3) {
+    MouseReport(csi->params[0], csi->params[1], csi->params[2], csi->final == 'M', out);
+  } else if (csi->final == 'R' && !csi->sgr_mouse && report_row_ >= 0 && csi->params.size() == 2 &&
+             csi->params[0] - 1 == report_row_) {
+    CursorReport(csi->params[0], csi->params[1], out);
+  } else if (csi->final == '~') {
+    TildeSequence(*csi, out);
+  } else if (csi->final == 'u' && !csi->params.empty()) {
+    CsiUKey(*csi, out);
+  } else {
+    FinalByteKey(*csi, out);
   }
-  if (b[1] == 'O') {
-    if (n < 3) return final ? 2 : 0;
-    PcKey k = FinalKey(static_cast<char>(b[2]));
-    if (k == PcKey::kNone) {
-      k = KeypadKey(static_cast<char>(b[2]));
-      if (k != PcKey::kNone) PushKey(out, BiosKeyFor(k, 0, 0, k != PcKey::kPadEnter && k < PcKey::kPadEnter));
-      return 3;
-    }
-    PushKey(out, BiosKeyFor(k, 0));
-    return 3;
-  }
-  if (b[1] != '[') {
-    // ESC and a key: that key with Alt.
-    if (b[1] == 0x1B) {
-      PushKey(out, BiosKeyFor(PcKey::kEsc, 0));
-      return 1;
-    }
-    PushKey(out, ByteKey(b[1], kShiftAlt));
-    return 2;
-  }
-  // CSI: parameters, then a final byte.
-  size_t i = 2;
-  const bool sgr_mouse = i < n && b[i] == '<';
-  if (sgr_mouse) ++i;
-  std::vector<int> params;
-  int value = -1;
-  for (; i < n; ++i) {
-    if (b[i] >= '0' && b[i] <= '9') {
-      value = std::min((value < 0 ? 0 : value * 10) + (b[i] - '0'), kMaxParameter);
-    } else if (b[i] == ';') {
-      params.push_back(value < 0 ? 1 : value);
-      value = -1;
-    } else {
-      break;
-    }
-  }
-  if (i >= n) return final ? n : 0;
-  if (value >= 0) params.push_back(value);
-  const char fin = static_cast<char>(b[i]);
-  const size_t used = i + 1;
-  if (sgr_mouse && (fin == 'M' || fin == 'm') && params.size() == 3) {
-    const int code = params[0];
+  return csi->length;
+}
+
+// CSI < code;col;row M (pressed) or m (released).
+void TermKeyParser::MouseReport(int code, int col, int row, bool pressed, std::vector<TermEvent>* out) {
+  if (code & 64) return;  // wheel
+  if (!(code & 32)) {
     const int button = code & 3;
-    TermEvent e;
-    e.kind = TermEvent::kMouse;
-    e.col = std::max(params[1] - 1, 0);
-    e.row = std::max(params[2] - 1, 0);
-    if (code & 64) return used;  // wheel
-    if (!(code & 32)) {
-      const int bit = button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0;
-      if (fin == 'M') mouse_buttons_ |= bit;
-      else mouse_buttons_ &= ~bit;
-    }
-    e.buttons = mouse_buttons_;
-    out->push_back(e);
-    return used;
+    const int bit = button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0;
+    if (pressed) mouse_buttons_ |= bit;
+    else mouse_buttons_ &= ~bit;
   }
-  if (fin == 'R' && !sgr_mouse && report_row_ >= 0 && params.size() == 2 && params[0] - 1 == report_row_) {
-    report_row_ = -1;
-    TermEvent e;
-    e.kind = TermEvent::kCursorReport;
-    e.row = std::max(params[0] - 1, 0);
-    e.col = std::max(params[1] - 1, 0);
-    out->push_back(e);
-    return used;
-  }
-  const uint8_t mods = Modifiers(params.size() >= 2 ? params[1] : 1);
-  if (fin == '~') {
-    const int code = params.empty() ? 0 : params[0];
-    if (code == 27 && params.size() >= 3) {  // modifyOtherKeys: 27;mod;char
-      if (params[2] < 0x80) PushKey(out, ByteKey(static_cast<uint8_t>(params[2]), Modifiers(params[1])));
-      return used;
-    }
-    PushKey(out, BiosKeyFor(TildeKey(code), mods));
-    return used;
-  }
-  if (fin == 'u' && !params.empty()) {  // CSI u: char;mod
-    const uint8_t m = Modifiers(params.size() >= 2 ? params[1] : 1);
-    const int ch = params[0];
-    if (ch == 13) PushKey(out, BiosKeyFor(PcKey::kEnter, m));
-    else if (ch == 127) PushKey(out, BiosKeyFor(PcKey::kBackspace, m));
-    else if (ch == 9) PushKey(out, BiosKeyFor(PcKey::kTab, m));
-    else if (ch == 27) PushKey(out, BiosKeyFor(PcKey::kEsc, m));
-    else if (ch > 0x20 && ch < 0x7F) {
-      char c = static_cast<char>(ch);
-      if (m & (kShiftCtrl | kShiftAlt)) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        PushKey(out, BiosKeyFor(PcKey::kChar, m, c));
-      } else {
-        PushKey(out, BiosKeyForChar(c));
-      }
-    }
-    return used;
-  }
-  if (fin == 'Z') {
-    PushKey(out, BiosKeyFor(PcKey::kTab, kShiftLeft));
-    return used;
-  }
-  PcKey k = FinalKey(fin);
-  if (k != PcKey::kNone) PushKey(out, BiosKeyFor(k, mods));
-  return used;
+  TermEvent e;
+  e.kind = TermEvent::kMouse;
+  e.col = std::max(col - 1, 0);
+  e.row = std::max(row - 1, 0);
+  e.buttons = mouse_buttons_;
+  out->push_back(e);
+}
+
+// CSI row;col R, the answer to the report asked for.
+void TermKeyParser::CursorReport(int row, int col, std::vector<TermEvent>* out) {
+  report_row_ = -1;
+  TermEvent e;
+  e.kind = TermEvent::kCursorReport;
+  e.row = std::max(row - 1, 0);
+  e.col = std::max(col - 1, 0);
+  out->push_back(e);
 }
 
 }  // namespace kv

@@ -34,6 +34,11 @@ class TermKeyParser {
  private:
   // Returns bytes used from the start of buffer_, 0 when incomplete.
   size_t ParseOne(std::vector<TermEvent>* out, bool final);
+  // The readers that keep the parser's state: a CSI sequence at b (n bytes),
+  // a mouse report and a cursor position report.
+  size_t CsiSequence(const uint8_t* b, size_t n, bool final, std::vector<TermEvent>* out);
+  void MouseReport(int code, int col, int row, bool pressed, std::vector<TermEvent>* out);
+  void CursorReport(int row, int col, std::vector<TermEvent>* out);
   std::string buffer_;
   int mouse_buttons_ = 0;
   int report_row_ = -1;  // none awaited
