@@ -645,7 +645,7 @@ TEST(AssocLayout, EveryKeyTakesItsBestUnitThenTheMostUsedUnitsOfAllKeysTakeTheRe
     if (Text(w.chars) == "啊呀") w.weight = 95;
     if (Text(w.chars) == "啊哈") w.weight = 85;
   }
-  std::sort(lex.words.begin(), lex.words.end(), [](const LexWord& a, const LexWord& b) { return a.weight > b.weight; });
+  std::sort(lex.words.begin(), lex.words.end(), [](const LexWord& x, const LexWord& y) { return x.weight > y.weight; });
   d = AssocDic::Parse(BuildAssocDic(lex, o).bytes, error);
   ASSERT_TRUE(d.has_value()) << error;
   EXPECT_EQ(UnitTexts(*d, "中"), (std::vector<std::string>{"国", "心", "文"}));
