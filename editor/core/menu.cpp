@@ -20,6 +20,7 @@ constexpr MenuItem kFileItems[] = {
     {gb::MenuFile03, cmd::SaveAs},
     {gb::MenuFile04, cmd::RenameFile},
     {gb::MenuFile05, cmd::SaveBlock},
+    {gb::MenuFile14, cmd::ToggleUtf8},
     {gb::MenuFile06, cmd::ListDir},
     {gb::MenuFile07, cmd::FileList},
     {gb::MenuFile08, cmd::NextFile},

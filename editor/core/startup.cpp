@@ -89,6 +89,12 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
       case 'z':
         if (arg == "-zw") ed.start.FileEncoding = TextEncoding::kZw;
         break;
+      case 'u':
+        if (arg == "-u8") ed.start.FileEncoding = TextEncoding::kUtf8;
+        break;
+      case 'g':
+        if (arg == "-gbk") ed.start.FileEncoding = TextEncoding::kGb18030;
+        break;
       case 'd': ed.loop.PlayPointer = 3; break;
       case 'c': ed.Settings().Vga25Lines = 1; break;
       case 'v': ed.ime.NoAssociation = true; break;

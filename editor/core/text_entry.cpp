@@ -1,6 +1,7 @@
 #include "core/text_entry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/key_loop.h"
 #include "core/window.h"
 #include "core_texts.h"
+#include "output/text_charsets.h"
 
 namespace kv {
 namespace {
@@ -157,6 +159,39 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
   w.LineEndCol = line_end_col;
 
   if (ed.InputMode() == 0) ShowSize(ed);
+  return r;
+}
+
+int InsertExternalText(Editor& ed, std::string_view utf8) {
+  const bool prompt = ed.prompt.PromptActive;
+  ExternalText in = ExternalTextToGb(utf8, !prompt);
+  if (prompt) {
+    // What fits, without splitting a GbChar.
+    const size_t room = static_cast<size_t>(std::max(0, ed.prompt.MaxLength - ed.prompt.End));
+    if (in.Gb.size() > room) {
+      size_t cut = 0;
+      while (cut < in.Gb.size()) {
+        const size_t step = High(static_cast<uint8_t>(in.Gb[cut])) && cut + 1 < in.Gb.size() &&
+                                    High(static_cast<uint8_t>(in.Gb[cut + 1]))
+                                ? 2
+                                : 1;
+        if (cut + step > room) break;
+        cut += step;
+      }
+      in.Gb.resize(cut);
+      FailCommand(ed);
+    }
+  }
+  int r = 0;
+  if (!in.Gb.empty())
+    r = EditAtCursor(ed, reinterpret_cast<const uint8_t*>(in.Gb.data()), -static_cast<int>(in.Gb.size()));
+  // A message would cover a prompt on the BottomLine: there the beep says it.
+  if (in.Dropped > 0 && prompt) FailCommand(ed);
+  if (in.Dropped > 0 && !prompt && r >= 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, gb::TextExternalDropped, in.Dropped);
+    ShowMessage(ed, line, MessageMode::kShow);
+  }
   return r;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // The titles and items as the menu is meant to offer them; "-" is a separator.
 const std::vector<std::vector<const char*>> kExpected = {
-    {"EditFile", "SaveFile", "SaveAs", "RenameFile", "SaveBlock", "ListDir", "FileList", "NextFile", "PrevFile",
+    {"EditFile", "SaveFile", "SaveAs", "RenameFile", "SaveBlock", "ToggleUtf8", "ListDir", "FileList", "NextFile", "PrevFile",
      "File", "SaveAll", "QuitFile", "QuitAll"},
     {"UnDelLine", "DelLine", "DelToEndLine", "DelToBegLine", "DupLine", "-", "FileStatus", "TimeDate", "WordCount",
      "Keyboard", "ToggleEOL"},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host_machine.h"
+#include "platform/input_queue.h"
 #include "platform/term/term_keys.h"
 
 namespace kv {
@@ -24,6 +25,8 @@ class TerminalMachine : public HostMachine {
   void SetVideoMode(int mode) override;
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
+  bool TextWaiting() override;
+  std::string ReadText() override;
   uint8_t ShiftState() override { return shift_; }
 
   void Idle(IdleReason reason) override;
@@ -46,7 +49,7 @@ class TerminalMachine : public HostMachine {
 
   bool screen_active_ = false;
   TermKeyParser parser_;
-  std::deque<BiosKey> keys_;
+  InputQueue input_;
   uint8_t shift_ = 0;
   CellGrid shown_;
   bool shown_valid_ = false;
