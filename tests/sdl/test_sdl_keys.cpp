@@ -113,7 +113,8 @@ TEST(SdlKeys, EachKeyWithEachModifierGivesThePcKeyCode) {
       {SDL_SCANCODE_HOME, kAlt, Code("@HOME")}, {SDL_SCANCODE_UP, kShift, Code("#UP")},
       {SDL_SCANCODE_LEFT, kCtrl, Code("^LEFT")}, {SDL_SCANCODE_DOWN, kAlt, Code("@DOWN")},
       {SDL_SCANCODE_PAGEUP, kCtrl, Code("^PGUP")}, {SDL_SCANCODE_PAGEDOWN, kShift, Code("#PGDN")},
-      {SDL_SCANCODE_INSERT, 0, Code("INS")}, {SDL_SCANCODE_INSERT, kShift, Code("#INS")},
+      // Shift with the grey Insert pastes (below); #INS is Shift with the pad's Ins.
+      {SDL_SCANCODE_INSERT, 0, Code("INS")}, {SDL_SCANCODE_KP_0, kShift | kNum, Code("#INS")},
       {SDL_SCANCODE_DELETE, 0, Code("DEL")}, {SDL_SCANCODE_DELETE, kCtrl, Code("^DEL")},
       {SDL_SCANCODE_DELETE, kAlt, Code("@DEL")}, {SDL_SCANCODE_END, kShift | kNum, Code("#END")},
       // the numeric pad
