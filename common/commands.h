@@ -24,7 +24,7 @@ enum : uint8_t {
   RepeatCmd = 0xB2, FileStatus = 0xB5, MetaKey = 0xB6, SaveAs = 0xB7,
   GotoBlock = 0xB8, ToggleEOL = 0xB9, GotoLine = 0xBA, QuickHelp = 0xBB,
   SaveFile = 0xBC, QuitFile = 0xBD, File = 0xBE, Search = 0xBF,
-  SearchReplace = 0xC0, RenameFile = 0xC1, EditFile = 0xC2, NextFile = 0xC4,
+  SearchReplace = 0xC0, RenameFile = 0xC1, EditFile = 0xC2, Undo = 0xC3, NextFile = 0xC4, Redo = 0xC5,
   TabRight = 0xC6, TimeDate = 0xC7, UnDelBlock = 0xC9, UnDelLine = 0xCA,
   UnMarkBlock = 0xCB, WordLeft = 0xCD, WordRight = 0xCE, BackSpace = 0xCF,
   BegFile = 0xD0, Copy = 0xD1, PYinput = 0xD2, GBinput = 0xD3,
@@ -76,6 +76,7 @@ inline constexpr CommandInfo kCommandTable[] = {
     {"HardReturn", cmd::HardReturn}, {"ScreenOn", cmd::ScreenOn}, {"ScreenOff", cmd::ScreenOff}, {"Menu", cmd::Menu},
     {"SaveMacro", cmd::SaveMacro}, {"ReadMacro", cmd::ReadMacro}, {"SaveBlock", cmd::SaveBlock}, {"FileList", cmd::FileList},
     {"GetCode", cmd::GetCode}, {"ZYinput", cmd::ZYinput}, {"Keyboard", cmd::Keyboard}, {"OutCode", cmd::OutCode},
+    {"Undo", cmd::Undo}, {"Redo", cmd::Redo},
 };
 
 constexpr std::span<const CommandInfo> CommandTable() { return kCommandTable; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/blocks.h"
 #include "core/command_handlers.h"
 #include "core/directory.h"
 #include "core/editor.h"
@@ -21,8 +22,8 @@ void LeaveWithBlock(Editor& ed) {
     s->SavedCursor = ed.text.Cursor;
     s->SavedTop = ed.window.WindowTop();
   }
-  CommandHandler copy = ed.handlers.At[cmd::Copy];
-  if (copy && ed.text.BlockMarked()) copy(ed);
+  // Not the Copy command: the desktop's clipboard keeps what the user copied.
+  if (ed.text.BlockMarked()) BlockCommand(ed, cmd::Copy);
 }
 
 int EditFileCommand(Editor& ed) {

@@ -510,7 +510,7 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
     return -1;
   }
   ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), MessageMode::kShow);
-  if (slot && text_save && written == slot->SaveEncoding) t.Modified = false;
+  if (slot && text_save && written == slot->SaveEncoding) TextSaved(t);
   // The file is now in the encoding its own save wrote.
   if (slot && kind == SaveKind::kFileEncoding) slot->Encoding = written;
   Delay(ed.keyboard, 10);
@@ -528,7 +528,7 @@ int SaveCurrent(Editor& ed) {
   FileRing& r = ed.files;
   if (r.HasName(r.CurrentSlot)) return SaveText(ed, SaveKind::kFileEncoding, r.CurrentSlot->FileName);
   int result = WriteAs(ed, WriteAsKind::kNameAndSave, gb::FileNamePrompt);
-  if (result == 0) ed.text.Modified = false;
+  if (result == 0) TextSaved(ed.text);
   RedrawStatus(ed);
   return result;
 }
@@ -564,6 +564,7 @@ int WriteAs(Editor& ed, WriteAsKind kind, const char* prompt) {
     r.CurrentSlot->Incomplete = false;
     RedrawStatus(ed);
     ed.text.Modified = true;
+    ForgetSavedText(ed.text);
     if (kind == WriteAsKind::kRename) return 0;
   }
   return SaveText(ed, SaveKindOf(kind), typed);
@@ -632,6 +633,7 @@ int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding) {
   t.TextEnd = n;
   t.Text[n] = 0;
   t.Cursor = target ? std::clamp(target->SavedCursor, 0, t.TextEnd) : 0;
+  ResetJournal(t);
   ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawStatus(ed);
   if (t.Cursor == 0) {
@@ -737,8 +739,10 @@ void ToggleUtf8(Editor& ed) {
     }
     s->SaveEncoding = TextEncoding::kUtf8;
   }
-  // Until it is saved, the file differs from what its save would write.
+  // Until it is saved, the file differs from what its save would write, and
+  // no Undo brings the text back to what the file holds.
   ed.text.Modified = true;
+  ForgetSavedText(ed.text);
   const std::string name = ed.files.HasName(s) ? LastPathPart(s->FileName) : std::string(kUnNamed);
   ShowMessage(ed, FormatText(gb::FileNextSave, EncodingName(*s), name.c_str()).c_str(), MessageMode::kShow);
 }

@@ -42,6 +42,8 @@ constexpr MenuItem kEditItems[] = {
     {gb::MenuEdit09, cmd::WordCount},
     {gb::MenuEdit10, cmd::Keyboard},
     {gb::MenuEdit11, cmd::ToggleEOL},
+    {gb::MenuEdit12, cmd::Undo},
+    {gb::MenuEdit13, cmd::Redo},
 };
 constexpr MenuItem kBlockItems[] = {
     {gb::MenuBlock01, cmd::MarkBlock},

@@ -37,8 +37,9 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key);
 // at the cursor as one edit, as EditAtCursor enters a block: its line ends as
 // Enter makes them; in a prompt's answer without line ends and no more than
 // the answer has room for (a beep says the rest did not go in). Characters
-// GB2312 cannot hold are left out, and a message says how many. Returns
-// EditAtCursor's result, 0 when nothing was left to insert.
+// GB2312 cannot hold are left out, and a message says how many. In the text
+// it is one step for Undo. Returns EditAtCursor's result, 0 when nothing was
+// left to insert.
 int InsertExternalText(Editor& ed, std::string_view utf8);
 // Removes count bytes at the cursor; the caller lays out and draws.
 void DeleteAtCursor(Editor& ed, int count, bool redraw);

@@ -131,6 +131,11 @@ class Devices {
   // port's status once it is written to.
   virtual void SetPrinterDestination(int /*port*/, const std::string& /*destination*/) {}
 
+  // --- the desktop's clipboard ---------------------------------------------------
+  // Text the user copied (UTF-8), for other programs to paste; nothing where
+  // the front end has no clipboard to give it to.
+  virtual void PutOnClipboard(std::string_view /*utf8*/) {}
+
   // --- console before the graphics starts and after it ends ---------------------
   // What cannot be written is dropped.
   virtual void ConsoleWrite(std::string_view text) = 0;

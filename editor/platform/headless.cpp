@@ -320,6 +320,13 @@ void HeadlessMachine::Speaker(int frequency) {
   log << speaker_log_.back() << "\n";
 }
 
+void HeadlessMachine::PutOnClipboard(std::string_view utf8) {
+  clipboard_ = utf8;
+  if (dump_dir_.empty()) return;
+  std::ofstream out(dump_dir_ + "/clipboard.txt", std::ios::binary);
+  out << clipboard_;
+}
+
 void HeadlessMachine::Idle(IdleReason reason) {
   CheckInterrupt();
   if (reason == IdleReason::kDelay) {

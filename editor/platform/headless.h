@@ -49,6 +49,9 @@ class HeadlessMachine : public HostMachine {
   void Idle(IdleReason reason) override;
   DateTime Now() override;
   void Speaker(int frequency) override;
+  // Kept, and written to DIR/clipboard.txt.
+  void PutOnClipboard(std::string_view utf8) override;
+  const std::string& Clipboard() const { return clipboard_; }
 
   // Writes DIR/NAME.pbm, DIR/NAME.txt and DIR/NAME.attr.
   void DumpScreen(const std::string& name);
@@ -77,6 +80,7 @@ class HeadlessMachine : public HostMachine {
   uint8_t shift_ = 0;
   uint32_t ticks_ = 0;
   std::vector<std::string> speaker_log_;
+  std::string clipboard_;
 };
 
 }  // namespace kv

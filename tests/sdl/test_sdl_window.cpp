@@ -232,6 +232,14 @@ class EditorWindow {
         " click 1");
   }
 
+  // What the desktop's clipboard holds, as xclip reads it; and another
+  // program's copy of text (xclip serves it from the background).
+  std::string Clipboard() const { return Run("xclip -o -selection clipboard 2>/dev/null"); }
+  bool CopyElsewhere(const std::string& text) const {
+    WriteWholeFile(dir_ / "elsewhere.txt", text);
+    return std::system(Command("xclip -i -selection clipboard " + dir_ / "elsewhere.txt" + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
   int WaitExit(int ms) {
     const int status = ::WaitExit(pid_, ms);
     if (status >= 0) pid_ = -1;
@@ -472,6 +480,49 @@ TEST(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
   EXPECT_EQ(editor.WaitExit(10000), 0);
   EXPECT_NE(ReadWholeFile(dir / "autosave.kvx").find("[\xB0\xA1#Z<!"), std::string::npos);
   EXPECT_EQ(ReadWholeFile(dir / "doc.txt").find('Z'), std::string::npos);
+#endif
+}
+
+TEST(SdlWindow, CopiedBlocksReachTheDesktopsClipboardShiftInsertPastesItAndUndoRedoKeysWork) {
+#ifndef KV_HAVE_X11
+  GTEST_SKIP() << "built without the X11 headers";
+#else
+  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xclip")) GTEST_SKIP() << "Xvfb, xdotool or xclip is missing";
+  VirtualDisplay display;
+  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+  TempDir dir;
+  WriteWholeFile(dir / "doc.txt", "x \xD6\xD0\nnext\n");  // x 中
+  EditorWindow editor(display, dir, "doc.txt");
+  ASSERT_TRUE(editor.WaitReady("x \xE4\xB8\xAD")) << ReadWholeFile(dir / "editor.log");
+
+  // Copy (^W) of the first line, then CopyBlock (Alt+C) of "ne".
+  editor.Xdo("key --delay 40 alt+F6 alt+b Down alt+b ctrl+w");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Clipboard() == "x \xE4\xB8\xAD\n"; }, 5000)) << editor.Clipboard();
+  editor.Xdo("key --delay 40 Down alt+b Right Right alt+b End alt+c");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Clipboard() == "ne"; }, 5000)) << editor.Clipboard();
+  ASSERT_TRUE(WaitUntil([&] { return editor.Row(1) == "nextne"; }, 5000)) << editor.Row(1);
+
+  // Alt+Backspace undoes the copy's paste, Ctrl+R does it again.
+  editor.Xdo("key --delay 40 alt+BackSpace");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(1) == "next"; }, 5000)) << editor.Row(1);
+  editor.Xdo("key --delay 40 ctrl+r");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(1) == "nextne"; }, 5000)) << editor.Row(1);
+
+  // Shift+Insert pastes the desktop's clipboard: the editor's own copy, then
+  // another program's text, line ends and hanzi as a terminal's paste brings
+  // them. The paste is one step for Undo.
+  editor.Xdo("key --delay 40 shift+Insert");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(1) == "nextnene"; }, 5000)) << editor.Row(1);
+  ASSERT_TRUE(editor.CopyElsewhere("\xE6\x96\x87 z\nw"));  // 文 z, w
+  EXPECT_TRUE(WaitUntil([&] { return editor.Clipboard() == "\xE6\x96\x87 z\nw"; }, 5000)) << editor.Clipboard();
+  editor.Xdo("key --delay 40 shift+Insert F2");
+  const std::string saved = "x \xD6\xD0\nnextnene\xCE\xC4 z\nw\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == saved; }, 10000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
+  ASSERT_TRUE(editor.WaitStatus("ASCII"));
+  editor.Xdo("key --delay 40 alt+BackSpace F2");
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == "x \xD6\xD0\nnextnene\n"; }, 10000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
 #endif
 }
 

@@ -222,6 +222,26 @@ TEST(TerminalSession, HangUpWritesTheChangesToTheAutosaveFile) {
   EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), kGbDoc);
 }
 
+// A block copied in the editor reaches tmux's paste buffers through OSC 52
+// (tmux takes it with set-clipboard on); Alt+Backspace and Ctrl+R, as a
+// terminal sends them, undo and redo.
+TEST(TerminalSession, ACopiedBlockReachesTheTerminalsClipboardAndUndoAndRedoKeysWork) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  Tmux t(dir, 100, 30);
+  t.Run("set -g set-clipboard on");
+  ASSERT_TRUE(t.StartEditor());
+  t.Keys("M-F6");
+  t.Keys("M-b Down Right M-b C-w");
+  EXPECT_TRUE(WaitUntil([&] { return t.Run("show-buffer") == "中文 text\ns"; }, 5000)) << t.Run("show-buffer");
+  t.Text("XY");
+  ASSERT_TRUE(t.WaitRow(0, "XY中文 text"));
+  t.Keys("M-BSpace");
+  ASSERT_TRUE(t.WaitRow(0, "中文 text"));
+  t.Keys("C-r");
+  ASSERT_TRUE(t.WaitRow(0, "XY中文 text"));
+}
+
 // Text from outside: characters an input method in the terminal types (tmux
 // sends them as the bytes a terminal would, send-keys -l), and a bracketed
 // paste of 10,000 characters, which arrives whole, line ends and all, and in

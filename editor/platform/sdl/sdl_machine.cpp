@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -219,8 +220,18 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
   }
   for (const SdlKeyEvent& k : typed) {
     if (k.kind == SdlKeyEvent::kInterrupt) RaiseInterrupt();
+    else if (k.kind == SdlKeyEvent::kPaste) PasteClipboard();
     else input_.PushKey(k.key);
   }
+}
+
+// The desktop's clipboard comes in as text from outside, as a paste in a
+// terminal does.
+void SdlMachine::PasteClipboard() {
+  char* text = SDL_GetClipboardText();
+  if (!text) return;
+  if (*text) input_.PushText(text);
+  SDL_free(text);
 }
 
 void SdlMachine::CloseNow(int status) {
@@ -354,6 +365,8 @@ void SdlMachine::AudioCallback(void* self, Uint8* stream, int len) {
     samples[i] = static_cast<int16_t>(m->audio_phase_ < 0.5 ? kBeepAmplitude : -kBeepAmplitude);
   }
 }
+
+void SdlMachine::PutOnClipboard(std::string_view utf8) { SDL_SetClipboardText(std::string(utf8).c_str()); }
 
 void SdlMachine::Speaker(int frequency) {
   if (frequency > 0 && !audio_tried_) {

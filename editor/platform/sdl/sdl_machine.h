@@ -32,6 +32,7 @@ class SdlMachine : public HostMachine {
 
   void Idle(IdleReason reason) override;
   void Speaker(int frequency) override;
+  void PutOnClipboard(std::string_view utf8) override;  // SDL's clipboard: the desktop's
 
  protected:
   void EndSession() override { CloseNow(1); }
@@ -42,6 +43,7 @@ class SdlMachine : public HostMachine {
   void OpenAudio();
   void PumpEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& e);
+  void PasteClipboard();
   void Present();
   void PlaceTextInput();
   SDL_Rect FrameRect(int out_w, int out_h) const;

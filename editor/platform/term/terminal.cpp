@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/charset.h"
 #include "platform/term/term_width.h"
@@ -53,6 +54,28 @@ void WriteAll(const std::string& s) {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
+}
+
+// OSC 52: the terminal puts the text, in base64, on the desktop's
+// clipboard ("c"). Terminals that do not take it skip the sequence.
+std::string ClipboardSequence(std::string_view utf8) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "\x1b]52;c;";
+  size_t i = 0;
+  for (; i + 2 < utf8.size(); i += 3) {
+    const unsigned v = static_cast<uint8_t>(utf8[i]) << 16 | static_cast<uint8_t>(utf8[i + 1]) << 8 |
+                       static_cast<uint8_t>(utf8[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) out += kDigits[v >> shift & 63];
+  }
+  if (i < utf8.size()) {
+    const bool two = i + 1 < utf8.size();
+    const unsigned v = static_cast<uint8_t>(utf8[i]) << 16 | (two ? static_cast<uint8_t>(utf8[i + 1]) << 8 : 0);
+    out += kDigits[v >> 18 & 63];
+    out += kDigits[v >> 12 & 63];
+    out += two ? kDigits[v >> 6 & 63] : '=';
+    out += '=';
+  }
+  return out + "\a";
 }
 
 // The locale that names the terminal's character set, as the C library
@@ -240,6 +263,13 @@ uint16_t TerminalMachine::ReadKey() {
   const BiosKey k = input_.TakeKey();
   shift_ = k.shift;
   return k.word;
+}
+
+void TerminalMachine::PutOnClipboard(std::string_view utf8) {
+  // The Linux console takes ESC ] for its palette commands.
+  const char* term = std::getenv("TERM");
+  if (term && std::strcmp(term, "linux") == 0) return;
+  WriteAll(ClipboardSequence(utf8));
 }
 
 bool TerminalMachine::TextWaiting() {

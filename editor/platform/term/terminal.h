@@ -31,6 +31,9 @@ class TerminalMachine : public HostMachine {
 
   void Idle(IdleReason reason) override;
   void Speaker(int frequency) override;
+  // OSC 52, which tmux (set-clipboard on) and xterm (SetSelection allowed)
+  // take for the desktop's clipboard.
+  void PutOnClipboard(std::string_view utf8) override;
   void ConsoleWrite(std::string_view text) override;
   void CheckInterrupt() override;  // also ends the session when the terminal went away
 
