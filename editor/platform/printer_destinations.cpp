@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,7 +106,8 @@ class DeviceDestination final : public PrinterDestination {
 // A queue of the spooler: the job waits in an unnamed temporary file.
 class SpoolerDestination final : public PrinterDestination {
  public:
-  explicit SpoolerDestination(std::string queue) : queue_(std::move(queue)) {}
+  SpoolerDestination(std::string queue, std::chrono::milliseconds hand_over_limit)
+      : queue_(std::move(queue)), hand_over_limit_(hand_over_limit) {}
   ~SpoolerDestination() override { CancelJob(); }
 
   void Send(uint8_t byte) override {
@@ -171,13 +173,29 @@ class SpoolerDestination final : public PrinterDestination {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) return false;
+    // A spooler that takes the job but never answers would hold the editor
+    // up as long as lp waits (minutes): lp is given up after the limit, or
+    // at once when a signal (a hang-up, the end of the session) comes, and
+    // the job counts as refused, to be handed over again or dropped.
+    const auto deadline = std::chrono::steady_clock::now() + hand_over_limit_;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-      if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (;;) {
+      const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+      if (ended == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (ended < 0 && errno != EINTR) return false;
+      const timespec step{0, 20'000'000};
+      const bool signalled = ended < 0 || ::nanosleep(&step, nullptr) != 0;
+      if (signalled || std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+      }
+    }
   }
 
   std::string queue_;
+  std::chrono::milliseconds hand_over_limit_;
   std::string pending_;
   int fd_ = -1;
   bool refused_ = false;
@@ -192,10 +210,11 @@ std::string DefaultPrinterDestination(int port) {
   return kDefaults[port & 3];
 }
 
-std::unique_ptr<PrinterDestination> MakePrinterDestination(int port, const std::string& text) {
+std::unique_ptr<PrinterDestination> MakePrinterDestination(int port, const std::string& text,
+                                                           std::chrono::milliseconds hand_over_limit) {
   const std::string name = text.empty() ? DefaultPrinterDestination(port) : text;
   if (name.rfind(kSpoolerPrefix, 0) == 0)
-    return std::make_unique<SpoolerDestination>(name.substr(sizeof kSpoolerPrefix - 1));
+    return std::make_unique<SpoolerDestination>(name.substr(sizeof kSpoolerPrefix - 1), hand_over_limit);
   return std::make_unique<DeviceDestination>(name);
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "child_run.h"
 #include "headless_run.h"
 #include "platform/headless.h"
+#include "platform/printer_destinations.h"
 
 namespace kvtest {
 namespace {
@@ -108,6 +112,43 @@ TEST(PrinterDestinations, FailuresShowAsNotReadyAndNeverHoldTheEditorUp) {
                 return c.job(m, destination);
               }),
               c.seen);
+  }
+}
+
+void OnAlarm(int) {}
+
+// A spooler that takes a job and never answers, as lp finds one that has
+// stopped: the hand-over is given up after its limit, or at once when a
+// signal comes, and lp does not stay behind.
+TEST(PrinterDestinations, ASpoolerThatNeverAnswersIsGivenUp) {
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds limit;
+    bool signal;
+  } cases[] = {
+      {"after the limit", std::chrono::milliseconds(300), false},
+      {"when a signal comes", kv::kHandOverLimit, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteWholeFile(dir / "lp", "#!/bin/sh\necho $$ > " + (dir / "lp.pid") + "\nexec sleep 600\n");
+    std::filesystem::permissions(dir / "lp", std::filesystem::perms::owner_all);
+    EXPECT_EQ(InChild([&] {
+                setenv("PATH", (dir.path() + ":" + getenv("PATH")).c_str(), 1);
+                if (c.signal) {
+                  struct sigaction sa {};
+                  sa.sa_handler = OnAlarm;
+                  sigaction(SIGALRM, &sa, nullptr);
+                  alarm(1);
+                }
+                auto d = kv::MakePrinterDestination(0, "cups:kvtest", c.limit);
+                d->Send('x');
+                const bool ended = d->EndJob();
+                const pid_t lp = std::stoi("0" + ReadWholeFile(dir / "lp.pid"));
+                return std::string(ended ? "ended" : "refused") + (lp > 0 && kill(lp, 0) != 0 ? ", lp gone" : ", lp left");
+              }),
+              "refused, lp gone");
   }
 }
 
