@@ -85,6 +85,9 @@ class Tmux {
   bool StartEditor(const std::string& before = "", const std::string& doc = kGbDoc,
                    const std::string& first_row = "中文 text") const {
     WriteWholeFile(dir_ / "doc.txt", doc);
+    // Typed before the shell has printed its prompt, the line would show
+    // the prompt after it.
+    if (!WaitRow(0, "$")) return false;
     Text(before + Quote(program_.editor()) + " --ui=term doc.txt");
     Keys("Enter");
     return WaitRow(0, first_row);
