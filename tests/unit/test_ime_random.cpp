@@ -105,7 +105,7 @@ std::string RandomKeys(std::mt19937& rng, int count) {
 TEST(ImeRandomKeys, EveryMethodAndLayoutKeepsTheTextSound) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(kBuiltDataDir + "/" + dic, dir / dic);
+  for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(BuiltDictionary(dic), dir / dic);
   std::mt19937 rng(20260315);
   for (size_t mode = 0; mode < kModeKeys.size(); ++mode) {
     for (int run = 0; run < 20; ++run) {
@@ -180,7 +180,7 @@ void DamagePhrases(std::mt19937& rng, std::string& f) {
 TEST(ImeRandomKeys, DamagedTableFilesAreRefusedOrTypeSafely) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(kBuiltDataDir + "/" + dic, dir / dic);
+  for (const char* dic : {"pinyin.dic", "kavorlx.dic"}) fs::copy_file(BuiltDictionary(dic), dir / dic);
   // A letter method typed with letters and one typed on the keypad.
   struct Base {
     char letter;
