@@ -67,38 +67,28 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-namespace {
+// GB2312 cell (row and cell from 0xA1) to Unicode, 0 where GB2312 has no
+// character; made by the build (tools/gbtable).
+extern const char16_t kGb2312Unicode[94 * 94];
 
-// UTF-8 of every GB2312 cell (rows and cells 0xA1..0xFE), empty where GB2312
-// has no character: made once, since the screen's text views ask for a
-// character per cell on every redraw.
-const std::vector<std::string>& GbTable() {
-  static const std::vector<std::string> table = [] {
-    std::vector<std::string> t(94 * 94);
-    iconv_t cd = iconv_open("UTF-8", "GB2312");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return t;
-    for (int i = 0; i < 94 * 94; ++i) {
-      char in[2] = {static_cast<char>(0xA1 + i / 94), static_cast<char>(0xA1 + i % 94)};
-      char out[8];
-      char* ip = in;
-      char* op = out;
-      size_t il = sizeof in, ol = sizeof out;
-      if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1)) t[static_cast<size_t>(i)].assign(out, op);
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state after a failure
-    }
-    iconv_close(cd);
-    return t;
-  }();
-  return table;
-}
-
-}  // namespace
-
-std::string GbToUtf8(uint8_t b1, uint8_t b2) {
+char32_t GbToUnicode(uint8_t b1, uint8_t b2) {
   b1 |= 0x80;
   b2 |= 0x80;
-  if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1 || b2 > 0xFE) return {};
-  return GbTable()[static_cast<size_t>((b1 - 0xA1) * 94 + (b2 - 0xA1))];
+  if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1 || b2 > 0xFE) return 0;
+  return kGb2312Unicode[(b1 - 0xA1) * 94 + (b2 - 0xA1)];
+}
+
+bool AppendGbUtf8(std::string& out, uint8_t b1, uint8_t b2) {
+  const char32_t c = GbToUnicode(b1, b2);
+  if (c == 0) return false;
+  AppendUtf8(out, c);
+  return true;
+}
+
+std::string GbToUtf8(uint8_t b1, uint8_t b2) {
+  std::string out;
+  AppendGbUtf8(out, b1, b2);
+  return out;
 }
 
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }
@@ -108,8 +98,7 @@ std::string GbTextToUtf8(const std::string& gb) {
   for (size_t i = 0; i < gb.size(); ++i) {
     auto b = static_cast<uint8_t>(gb[i]);
     if (b > 0xA0 && i + 1 < gb.size() && static_cast<uint8_t>(gb[i + 1]) > 0xA0) {
-      std::string ch = GbToUtf8(b, static_cast<uint8_t>(gb[i + 1]));
-      out += ch.empty() ? "\xEF\xBF\xBD" : ch;
+      if (!AppendGbUtf8(out, b, static_cast<uint8_t>(gb[i + 1]))) out += "\xEF\xBF\xBD";
       ++i;
     } else {
       AppendUtf8(out, b < 0x80 && b >= 0x20 ? b : Cp437ToUnicode(b));
@@ -118,26 +107,28 @@ std::string GbTextToUtf8(const std::string& gb) {
   return out;
 }
 
+void AppendCellUtf8(std::string& out, const Cell& cell) {
+  switch (cell.kind) {
+    case CellKind::kEmpty:
+    case CellKind::kBox: out += ' '; return;
+    case CellKind::kAscii: AppendUtf8(out, Cp437ToUnicode(cell.code)); return;
+    case CellKind::kHanziLeft:
+      if (!AppendGbUtf8(out, cell.code, cell.code2)) out += "\xE2\x96\xA1";  // white square
+      return;
+    case CellKind::kGlyph:
+      if (cell.code > 0xA0 && AppendGbUtf8(out, cell.code, cell.code2)) return;
+      out += "\xE2\x96\x88\xE2\x96\x88";
+      return;
+    case CellKind::kHanziRight: return;
+    case CellKind::kPicture: out += '#'; return;
+  }
+  out += ' ';
+}
+
 std::string CellToUtf8(const Cell& cell) {
   std::string out;
-  switch (cell.kind) {
-    case CellKind::kEmpty: return " ";
-    case CellKind::kAscii: AppendUtf8(out, Cp437ToUnicode(cell.code)); return out;
-    case CellKind::kHanziLeft: {
-      out = GbToUtf8(cell.code, cell.code2);
-      return out.empty() ? "\xE2\x96\xA1" /* white square */ : out;
-    }
-    case CellKind::kGlyph:
-      if (cell.code > 0xA0) {
-        out = GbToUtf8(cell.code, cell.code2);
-        if (!out.empty()) return out;
-      }
-      return "\xE2\x96\x88\xE2\x96\x88";
-    case CellKind::kHanziRight: return {};
-    case CellKind::kPicture: return "#";
-    case CellKind::kBox: return " ";
-  }
-  return " ";
+  AppendCellUtf8(out, cell);
+  return out;
 }
 
 std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {

@@ -13,6 +13,12 @@ namespace kv {
 // 0x20 are blanks).
 char32_t Cp437ToUnicode(uint8_t code);
 void AppendUtf8(std::string& out, char32_t c);
+// The Unicode character of a GbChar (bit 7 of either byte may be clear); 0
+// when GB2312 has no such character.
+char32_t GbToUnicode(uint8_t b1, uint8_t b2);
+// A GbChar as UTF-8, appended; false (nothing appended) when GB2312 has no
+// such character.
+bool AppendGbUtf8(std::string& out, uint8_t b1, uint8_t b2);
 // A GbChar as UTF-8; empty when GB2312 has no such character.
 std::string GbToUtf8(uint8_t b1, uint8_t b2);
 // GB2312 bytes for UTF-8 text; false when a character has no GB2312 form.
@@ -21,6 +27,7 @@ bool Utf8ToGb(const std::string& utf8, std::string& gb);
 std::string GbTextToUtf8(const std::string& gb);
 
 // One cell as UTF-8 (empty for the right half of a wide character).
+void AppendCellUtf8(std::string& out, const Cell& cell);
 std::string CellToUtf8(const Cell& cell);
 
 // The pixels of text cell (row, col) of the two-bank graphics memory as one

@@ -347,7 +347,7 @@ std::string HeadlessMachine::ScreenText() const {
   std::string out;
   for (int row = 0; row < 11; ++row) {
     std::string line;
-    for (int col = 0; col < kCellColumns; ++col) line += CellToUtf8(video_.cells.at[row][col]);
+    for (int col = 0; col < kCellColumns; ++col) AppendCellUtf8(line, video_.cells.at[row][col]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line;
     out += '\n';

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/charset.h"
+#include "platform/front_ends.h"
 
 namespace kv {
 namespace {
@@ -286,7 +287,7 @@ void SdlMachine::DumpFrame() const {
   std::string text;
   for (int r = 0; r < 11; ++r) {
     std::string line;
-    for (int c = 0; c < kCellColumns; ++c) line += CellToUtf8(video_.cells.at[r][c]);
+    for (int c = 0; c < kCellColumns; ++c) AppendCellUtf8(line, video_.cells.at[r][c]);
     text += line.erase(line.find_last_not_of(' ') + 1) + "\n";
   }
   WriteFileAtomically(dump_dir_ + "/frame.pbm", pbm);
@@ -332,15 +333,23 @@ void SdlMachine::Speaker(int frequency) {
   if (audio_) SDL_PauseAudioDevice(audio_, frequency > 0 ? 0 : 1);
 }
 
-// --- the front end's entry points --------------------------------------------------
+// --- the module's entry point ----------------------------------------------------
 
-std::unique_ptr<HostMachine> MakeSdlFrontEnd(int scale) { return SdlMachine::Create(scale); }
+namespace {
 
-bool SdlFrontEndAvailable() {
+HostMachine* MakeSdlMachine(int scale) { return SdlMachine::Create(scale).release(); }
+
+bool SdlAvailable() {
   if (!HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) return false;
   if (!PrepareSdl() || SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   SDL_Quit();
   return true;
 }
 
+constexpr SdlFrontEndApi kSdlFrontEnd{SdlAvailable, MakeSdlMachine};
+
+}  // namespace
+
 }  // namespace kv
+
+extern "C" const kv::SdlFrontEndApi* kv_sdl_front_end() { return &kv::kSdlFrontEnd; }
