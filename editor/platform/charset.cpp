@@ -131,7 +131,7 @@ std::string CellToUtf8(const Cell& cell) {
   return out;
 }
 
-std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {
+void AppendCellPixelsAsBraille(std::string& out, const uint8_t* memory, int row, int col) {
   // Braille dot bits: left column top to bottom 0, 1, 2, 6; right 3, 4, 5, 7.
   static constexpr int kDotBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
   int bits = 0;
@@ -149,8 +149,12 @@ std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {
       if (total && 4 * lit >= total) bits |= 1 << kDotBit[dy][dx];
     }
   }
-  std::string out;
   AppendUtf8(out, 0x2800 + static_cast<char32_t>(bits));
+}
+
+std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {
+  std::string out;
+  AppendCellPixelsAsBraille(out, memory, row, col);
   return out;
 }
 

@@ -33,6 +33,7 @@ std::string CellToUtf8(const Cell& cell);
 // The pixels of text cell (row, col) of the two-bank graphics memory as one
 // braille character: 2 x 4 dots, each lit when a quarter of its 4 x 4-or-5
 // pixel block is lit. Shows pictures in text views.
+void AppendCellPixelsAsBraille(std::string& out, const uint8_t* video_memory, int row, int col);
 std::string CellPixelsAsBraille(const uint8_t* video_memory, int row, int col);
 
 }  // namespace kv

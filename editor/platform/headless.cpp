@@ -286,7 +286,8 @@ void HeadlessMachine::Speaker(int frequency) {
   log << speaker_log_.back() << "\n";
 }
 
-void HeadlessMachine::Idle(IdleReason reason) {
+// The virtual clock moves only here, one tick a call, whatever the wake tick.
+void HeadlessMachine::Idle(IdleReason reason, std::optional<uint32_t>) {
   CheckInterrupt();
   if (reason == IdleReason::kDelay) {
     if (!steps_.empty() && steps_.front().kind == ScriptStep::kDelayKey) {

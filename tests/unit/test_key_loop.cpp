@@ -371,12 +371,12 @@ TEST(KeyLoopMouse, HoldingOnRowZeroGivesMenuAndDraggingScrolls) {
 class LogoSpy : public HeadlessMachine {
  public:
   using HeadlessMachine::HeadlessMachine;
-  void Idle(IdleReason reason) override {
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override {
     if (reason == IdleReason::kDelay && first_delay_tick == 0) {
       first_delay_tick = Ticks();
       std::memcpy(frame, Video().memory, sizeof frame);
     }
-    HeadlessMachine::Idle(reason);
+    HeadlessMachine::Idle(reason, wake_tick);
   }
   uint32_t first_delay_tick = 0;
   uint8_t frame[kVideoMemorySize] = {};
@@ -400,9 +400,9 @@ TEST(KeyLoop, IdleLogoAfter32540TicksWithoutAKey) {
 class LogoFeeder : public HeadlessMachine {
  public:
   using HeadlessMachine::HeadlessMachine;
-  void Idle(IdleReason reason) override {
-    if (reason == IdleReason::kDelay && ++delays == 51) HeadlessMachine::Idle(IdleReason::kKeyLoop);
-    HeadlessMachine::Idle(reason);
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override {
+    if (reason == IdleReason::kDelay && ++delays == 51) HeadlessMachine::Idle(IdleReason::kKeyLoop, wake_tick);
+    HeadlessMachine::Idle(reason, wake_tick);
   }
   int delays = 0;
 };

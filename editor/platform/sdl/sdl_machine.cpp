@@ -146,23 +146,17 @@ uint16_t SdlMachine::ReadKey() {
   return k.word;
 }
 
-void SdlMachine::Idle(IdleReason) {
+void SdlMachine::Idle(IdleReason, std::optional<uint32_t> wake_tick) {
   Present();
-  if (keys_.empty()) {
-    // Sleep until the next tick unless an event comes first.
-    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-                           .count();
-    const int64_t next_tick_ms = ((ms * 182 / 10000 + 1) * 10000 + 181) / 182;
-    PumpEvents(static_cast<int>(std::clamp<int64_t>(next_tick_ms - ms, 1, 55)));
-  }
+  if (keys_.empty()) PumpEvents(MillisecondsUntil(wake_tick));
   CheckInterrupt();
 }
 
 void SdlMachine::PumpEvents(int timeout_ms) {
   last_pump_ms_ = NowMs();
   SDL_Event e;
-  if (timeout_ms > 0) {
-    if (!SDL_WaitEventTimeout(&e, timeout_ms)) return;
+  if (timeout_ms != 0) {
+    if (!(timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms))) return;
     HandleEvent(e);
   }
   while (SDL_PollEvent(&e)) HandleEvent(e);

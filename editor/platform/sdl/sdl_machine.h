@@ -27,7 +27,7 @@ class SdlMachine : public HostMachine {
   uint16_t ReadKey() override;
   uint8_t ShiftState() override { return shift_; }
 
-  void Idle(IdleReason reason) override;
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override;
   void Speaker(int frequency) override;
 
  protected:
