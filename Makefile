@@ -1,11 +1,14 @@
 # Two commands: `make run` and `make test`. Both install what is missing,
 # build into build/ and build the fonts and dictionaries beside the programs.
+# `make install` installs the build under PREFIX (DESTDIR honoured) and
+# `make deb` packs it as build/deb/kvcga_VERSION_ARCH.deb.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 SAMPLE := data/sample.txt
+PREFIX ?= /usr/local
 
-.PHONY: run test deps build asan
+.PHONY: run test deps build asan install deb
 
 run: build
 	./tools/run-editor.sh $(BUILD)/KVCGA $(SAMPLE)
@@ -24,3 +27,10 @@ build: deps
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS) -- --no-print-directory
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: build
+	@mkdir -p $(BUILD)/deb && cd $(BUILD) && cpack --config CPackConfig.cmake > deb/cpack.log 2>&1 || { cat deb/cpack.log; exit 1; }
+	@ls $(BUILD)/deb/*.deb

@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "callgrind_totals.h"
 #include "common/key_names.h"
 #include "core/editing.h"
 #include "core/editor.h"
@@ -168,18 +169,6 @@ double Run(const Case& c, int n) {
   return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
 
-// The "totals:" line of a callgrind output file.
-long long Totals(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return -1;
-  char line[512];
-  long long total = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "totals:", 7) == 0 || std::strncmp(line, "summary:", 8) == 0) total = std::atoll(line + 8);
-  std::fclose(f);
-  return total;
-}
-
 int UnderCallgrind(const char* self) {
   const int n = 200;  // every case stays inside the text's capacity and its ends
   std::printf("%-13s %14s  %s\n", "case", "instructions", "per");
@@ -191,7 +180,7 @@ int UnderCallgrind(const char* self) {
       std::fprintf(stderr, "valgrind failed: %s\n", cmd.c_str());
       return 1;
     }
-    const long long total = Totals(out);
+    const long long total = kvbench::CallgrindTotals(out);
     std::remove(out.c_str());
     std::printf("%-13s %14lld  %s\n", c.name, total / n, c.unit);
   }

@@ -40,16 +40,16 @@ constexpr int JumpOffset(int offset_pos, int target) {
 // overflow and is dropped, so nothing is ever written out of bounds.
 class Writer {
  public:
-  constexpr Writer(uint8_t* buffer, size_t size, size_t pos) : Buffer(buffer), Size(size), Position(pos) {}
+  constexpr Writer(uint8_t* buffer, size_t size, size_t pos) : buf_(buffer), size_(size), pos_(pos) {}
 
-  constexpr size_t pos() const { return Position; }
-  constexpr bool overflow() const { return Overflow; }
+  constexpr size_t pos() const { return pos_; }
+  constexpr bool overflow() const { return overflow_; }
 
   constexpr Writer& Byte(uint8_t b) {
-    if (Position < Size) {
-      Buffer[Position++] = b;
+    if (pos_ < size_) {
+      buf_[pos_++] = b;
     } else {
-      Overflow = true;
+      overflow_ = true;
     }
     return *this;
   }
@@ -70,26 +70,26 @@ class Writer {
   // distance in range.
   constexpr Writer& JumpTo(uint8_t jump, int target) {
     Byte(jump);
-    return Byte(static_cast<uint8_t>(JumpOffset(static_cast<int>(Position), target)));
+    return Byte(static_cast<uint8_t>(JumpOffset(static_cast<int>(pos_), target)));
   }
   // Terminating zero; the position stays on it.
   constexpr Writer& Finish() {
-    if (Position < Size) {
-      Buffer[Position] = End;
+    if (pos_ < size_) {
+      buf_[pos_] = End;
     } else {
-      Overflow = true;
+      overflow_ = true;
     }
     return *this;
   }
   constexpr void Patch(size_t at, uint8_t value) {
-    if (at < Size) Buffer[at] = value;
+    if (at < size_) buf_[at] = value;
   }
 
  private:
-  uint8_t* Buffer;
-  size_t Size;
-  size_t Position;
-  bool Overflow = false;
+  uint8_t* buf_;
+  size_t size_;
+  size_t pos_;
+  bool overflow_ = false;
 };
 
 }  // namespace kv::macro

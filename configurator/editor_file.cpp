@@ -150,8 +150,18 @@ int EditorFile::Open(Console& con, const std::string& path) {
             copy.c_str(), path.c_str());
   // The new copy is written beside the file and renamed over it, so both the
   // file and its directory must be writable.
-  if (access(path.c_str(), W_OK) != 0 || access(DirectoryOf(path).c_str(), W_OK) != 0) {
+  const std::string dir = DirectoryOf(path);
+  const bool file_writable = access(path.c_str(), W_OK) == 0;
+  if (!file_writable || access(dir.c_str(), W_OK) != 0) {
+    const int why = errno;
     con.Out("Can not open file: %s\n", path.c_str());
+    // An installed editor belongs to the system: say what it takes, and how
+    // to have a copy of one's own.
+    con.Out("%s: %s: changing the editor needs the right to write it and its directory.\n",
+            file_writable ? dir.c_str() : path.c_str(), std::strerror(why));
+    con.Out("To configure a copy of your own, copy its directory and run the KVCGACFG in the copy:\n"
+            "    cp -r %s ~/kvcga && ~/kvcga/KVCGACFG\n",
+            dir.c_str());
     return kExitDone;
   }
   return 0;

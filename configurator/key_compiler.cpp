@@ -47,6 +47,35 @@ struct Label {
   std::vector<int> pending;  // offset bytes waiting for the definition
 };
 
+// A macro being compiled: where its next byte goes, its labels, and whether
+// the item before was a jump, whose label must come next.
+struct MacroDraft {
+  int pos = 0;
+  std::vector<Label> labels;
+  bool after_jump = false;
+
+  Label& FindOrAdd(const std::string& name) {
+    for (Label& l : labels) {
+      if (EqualsIgnoreAsciiCase(l.name, name)) return l;
+    }
+    labels.push_back({name, -1, {}});
+    return labels.back();
+  }
+};
+
+// What compiling an item of a macro leaves.
+enum class Item {
+  kNext,    // the next item follows
+  kEnd,     // the macro ends here
+  kFailed,  // the compilation fails (the message is out)
+};
+
+// A label: a name ending in ':' that is no command and no other kind of item.
+bool IsLabel(const std::string& tok) {
+  return CommandByName(tok) < 0 && tok.back() == ':' &&
+         std::string_view("\"'#$*&").find(tok[0]) == std::string_view::npos;
+}
+
 class KeyCompiler {
  public:
   KeyCompiler(Console& con, std::FILE* f, KeysArea& keys) : con_(con), lines_(f), k_(keys) {}
@@ -57,7 +86,16 @@ class KeyCompiler {
   bool LoadLine();
   bool NextToken(std::string& token);
   bool CompileBinding(const std::string& key);
+  // A macro's items: each one's bytes go into the MacroBuffer.
   int CompileMacro();
+  Item CompileItem(MacroDraft& d, const std::string& tok);
+  Item JumpTarget(MacroDraft& d, const std::string& label);
+  Item LiteralText(MacroDraft& d, const std::string& tok);
+  Item TypedText(MacroDraft& d, const std::string& tok);
+  Item ByteOrDelay(MacroDraft& d, const std::string& tok);
+  Item LabelDefinition(MacroDraft& d, const std::string& label);
+  Item JumpWithoutLabel();
+  int FinishMacro(const MacroDraft& d, int n);
   bool Put(int& pos, uint8_t b);
   bool Full() {
     con_.Out("\n? Macro buffer full! at line %d\n", line_no_);
@@ -121,115 +159,138 @@ bool KeyCompiler::Put(int& pos, uint8_t b) {
   return true;
 }
 
+// A macro is a run of items up to '*' or the line end; '&' continues it on
+// the next line.
 int KeyCompiler::CompileMacro() {
   if (k_.MacroUsed >= macro::kBufferSize) return FullMacro();
-  int n = (k_.MacroUsed + 3) / 3;
+  const int n = (k_.MacroUsed + 3) / 3;
   // A larger number would land in the KeyMap as a CommandCode or text code.
   if (n > kMaxMacroNumber) return FullMacro();
-  int pos = 3 * n;
-  std::vector<Label> labels;
-  auto find = [&labels](const std::string& name) -> Label* {
-    for (Label& l : labels) {
-      if (EqualsIgnoreAsciiCase(l.name, name)) return &l;
-    }
-    return nullptr;
-  };
-  auto jump_error = [this]() {
-    con_.Out("? A Lable must be followed after Jump, Jture or Jfalse Command: line %d\n", line_no_);
-    return -1;
-  };
-  bool after_jump = false;
+  MacroDraft d;
+  d.pos = 3 * n;
   std::string tok;
-  bool have = NextToken(tok);
-  for (;;) {
+  for (bool have = NextToken(tok);; have = NextToken(tok)) {
     if (!have) {
-      if (after_jump) return jump_error();
-      break;
-    }
-    int code = CommandByName(tok);
-    char first = tok[0];
-    bool is_label = code < 0 && tok.back() == ':' && first != '"' && first != '\'' && first != '#' &&
-                    first != '$' && first != '*' && first != '&';
-    if (after_jump) {
-      if (!is_label) return jump_error();
-      Label* l = find(tok);
-      if (l && l->defined >= 0) {
-        int distance = pos - l->defined;
-        if (distance > macro::kMaxBackward) {
-          con_.Out("\n? Jump too far in Macro: [%s] at line %d\n", tok.c_str(), line_no_);
-          return -1;
-        }
-        if (!Put(pos, static_cast<uint8_t>(0x80 + distance))) return -1;
-      } else {
-        if (!l) {
-          labels.push_back({tok, -1, {}});
-          l = &labels.back();
-        }
-        l->pending.push_back(pos);
-        // Placeholder: a label never defined makes the jump go on with the next byte.
-        if (!Put(pos, 1)) return -1;
-      }
-      after_jump = false;
-    } else if (code >= 0) {
-      if (!Put(pos, static_cast<uint8_t>(code))) return -1;
-      after_jump = macro::IsJump(code);
-    } else if (first == '"') {
-      std::string text = QuotedText(tok);
-      if (!Put(pos, macro::LiteralRun) || !Put(pos, static_cast<uint8_t>(text.size()))) return -1;
-      for (char c : text) {
-        if (!Put(pos, static_cast<uint8_t>(c))) return -1;
-      }
-    } else if (first == '\'') {
-      for (char c : QuotedText(tok)) {
-        uint8_t typed = static_cast<uint8_t>(c) & 0x7F;
-        if (typed != 0 && !Put(pos, typed)) return -1;  // a 0 would end the macro
-      }
-    } else if (first == '#' || first == '$') {
-      long v = ParseNumber(tok.substr(1));
-      bool ascii = first == '#';
-      if (v < 1 || v > (ascii ? 160 : 255)) {
-        con_.Out(ascii ? "\n? ASCII out of rang in Macro: [%s] at line %d\n"
-                       : "\n? Delay out of rang in Macro: [%s] at line %d\n",
-                 tok.c_str(), line_no_);
-      } else if (!Put(pos, ascii ? macro::LiteralByte : macro::Delay) || !Put(pos, static_cast<uint8_t>(v))) {
-        return -1;
-      }
-    } else if (first == '*') {
-      break;
-    } else if (first == '&') {
-      if (!LoadLine() || !(have = NextToken(tok))) {
-        con_.Out("\n? Macro continue line missing at line: %d\n", line_no_);
-        break;
-      }
-      continue;
-    } else if (is_label) {
-      Label* l = find(tok);
-      if (l && l->defined >= 0) {
-        con_.Out("\n? Label defined twice in Macro: [%s] at line %d\n", tok.c_str(), line_no_);
-        return -1;
-      }
-      if (!l) {
-        labels.push_back({tok, -1, {}});
-        l = &labels.back();
-      }
-      for (int ref : l->pending) {
-        if (pos - ref > macro::kMaxForward) {
-          con_.Out("\n? Jump too far in Macro: [%s] at line %d\n", tok.c_str(), line_no_);
-          return -1;
-        }
-        k_.MacroBuffer[ref] = static_cast<uint8_t>(pos - ref);
-      }
-      l->pending.clear();
-      l->defined = pos;
-    } else {
-      con_.Out("\n? Unknown command in Macro: [%s] at line %d\n", tok.c_str(), line_no_);
+      if (!d.after_jump) return FinishMacro(d, n);
+      JumpWithoutLabel();
       return -1;
     }
-    have = NextToken(tok);
+    while (tok[0] == '&' && !d.after_jump) {
+      if (!LoadLine() || !NextToken(tok)) {
+        con_.Out("\n? Macro continue line missing at line: %d\n", line_no_);
+        return FinishMacro(d, n);
+      }
+    }
+    switch (CompileItem(d, tok)) {
+      case Item::kNext: break;
+      case Item::kEnd: return FinishMacro(d, n);
+      case Item::kFailed: return -1;
+    }
   }
-  if (pos >= static_cast<int>(macro::kBufferSize)) return FullMacro();
-  k_.MacroBuffer[pos] = macro::End;
-  k_.MacroUsed = static_cast<uint16_t>(pos);
+}
+
+Item KeyCompiler::CompileItem(MacroDraft& d, const std::string& tok) {
+  if (d.after_jump) return IsLabel(tok) ? JumpTarget(d, tok) : JumpWithoutLabel();
+  if (const int code = CommandByName(tok); code >= 0) {
+    if (!Put(d.pos, static_cast<uint8_t>(code))) return Item::kFailed;
+    d.after_jump = macro::IsJump(code);
+    return Item::kNext;
+  }
+  switch (tok[0]) {
+    case '"': return LiteralText(d, tok);
+    case '\'': return TypedText(d, tok);
+    case '#':
+    case '$': return ByteOrDelay(d, tok);
+    case '*': return Item::kEnd;
+    default: break;
+  }
+  if (IsLabel(tok)) return LabelDefinition(d, tok);
+  con_.Out("\n? Unknown command in Macro: [%s] at line %d\n", tok.c_str(), line_no_);
+  return Item::kFailed;
+}
+
+// The label after JTrue, JFalse or Jump: the offset to a label defined
+// before, or a placeholder that its definition fills in.
+Item KeyCompiler::JumpTarget(MacroDraft& d, const std::string& label) {
+  d.after_jump = false;
+  Label& l = d.FindOrAdd(label);
+  if (l.defined >= 0) {
+    const int distance = d.pos - l.defined;
+    if (distance > macro::kMaxBackward) {
+      con_.Out("\n? Jump too far in Macro: [%s] at line %d\n", label.c_str(), line_no_);
+      return Item::kFailed;
+    }
+    return Put(d.pos, static_cast<uint8_t>(0x80 + distance)) ? Item::kNext : Item::kFailed;
+  }
+  l.pending.push_back(d.pos);
+  // Placeholder: a label never defined makes the jump go on with the next byte.
+  return Put(d.pos, 1) ? Item::kNext : Item::kFailed;
+}
+
+// "text": inserted as it is.
+Item KeyCompiler::LiteralText(MacroDraft& d, const std::string& tok) {
+  const std::string text = QuotedText(tok);
+  if (!Put(d.pos, macro::LiteralRun) || !Put(d.pos, static_cast<uint8_t>(text.size()))) return Item::kFailed;
+  for (char c : text) {
+    if (!Put(d.pos, static_cast<uint8_t>(c))) return Item::kFailed;
+  }
+  return Item::kNext;
+}
+
+// 'text': typed through the input method.
+Item KeyCompiler::TypedText(MacroDraft& d, const std::string& tok) {
+  for (char c : QuotedText(tok)) {
+    const uint8_t typed = static_cast<uint8_t>(c) & 0x7F;
+    if (typed != 0 && !Put(d.pos, typed)) return Item::kFailed;  // a 0 would end the macro
+  }
+  return Item::kNext;
+}
+
+// #N: the byte N (1-160) as text; $N: a delay of N ticks (1-255). A number
+// out of range is reported and left out.
+Item KeyCompiler::ByteOrDelay(MacroDraft& d, const std::string& tok) {
+  const long v = ParseNumber(tok.substr(1));
+  const bool ascii = tok[0] == '#';
+  if (v < 1 || v > (ascii ? 160 : 255)) {
+    con_.Out(ascii ? "\n? ASCII out of rang in Macro: [%s] at line %d\n"
+                   : "\n? Delay out of rang in Macro: [%s] at line %d\n",
+             tok.c_str(), line_no_);
+    return Item::kNext;
+  }
+  if (!Put(d.pos, ascii ? macro::LiteralByte : macro::Delay) || !Put(d.pos, static_cast<uint8_t>(v)))
+    return Item::kFailed;
+  return Item::kNext;
+}
+
+// name: the label's place; the jumps to it that came before get their offsets.
+Item KeyCompiler::LabelDefinition(MacroDraft& d, const std::string& label) {
+  Label& l = d.FindOrAdd(label);
+  if (l.defined >= 0) {
+    con_.Out("\n? Label defined twice in Macro: [%s] at line %d\n", label.c_str(), line_no_);
+    return Item::kFailed;
+  }
+  for (int ref : l.pending) {
+    if (d.pos - ref > macro::kMaxForward) {
+      con_.Out("\n? Jump too far in Macro: [%s] at line %d\n", label.c_str(), line_no_);
+      return Item::kFailed;
+    }
+    k_.MacroBuffer[ref] = static_cast<uint8_t>(d.pos - ref);
+  }
+  l.pending.clear();
+  l.defined = d.pos;
+  return Item::kNext;
+}
+
+Item KeyCompiler::JumpWithoutLabel() {
+  con_.Out("? A Lable must be followed after Jump, Jture or Jfalse Command: line %d\n", line_no_);
+  return Item::kFailed;
+}
+
+// The macro's terminating 0; n, or -1 when the buffer is full.
+int KeyCompiler::FinishMacro(const MacroDraft& d, int n) {
+  if (d.pos >= static_cast<int>(macro::kBufferSize)) return FullMacro();
+  k_.MacroBuffer[d.pos] = macro::End;
+  k_.MacroUsed = static_cast<uint16_t>(d.pos);
   return n;
 }
 

@@ -22,9 +22,25 @@ struct LongOptions {
   long memory_kb = -1;
 };
 
-void Usage() {
-  std::cerr << "usage: KVCGA [--ui=headless|term|sdl] [--keys=SCRIPT] [--dump=DIR] [--scale=N]\n"
-               "             [editor options] [files]\n";
+void Usage(std::ostream& out) {
+  out << "Usage: KVCGA [--ui=sdl|term|headless] [--scale=N] [--keys=SCRIPT] [--dump=DIR]\n"
+         "             [-?|-h] [-hz|-zw] [-d] [-v] [-lMACRO] [-xMACRO] [FILE [+LINE|+$]]...\n"
+         "Edits text that mixes ASCII with GB2312 Chinese, typed through its own input methods.\n"
+         "\n"
+         "  --ui=sdl        a desktop window (chosen when a display is there)\n"
+         "  --ui=term       a UTF-8 terminal of at least 80x11\n"
+         "  --ui=headless   no screen: keys from --keys=SCRIPT, screens into --dump=DIR\n"
+         "  --scale=N       the window's scale\n"
+         "  --default-ui    print the front end chosen without --ui\n"
+         "  -? or -h        start with the quick help\n"
+         "  -hz, -zw        open the files as HZ, zW\n"
+         "  -d              play the demo\n"
+         "  -v              no association\n"
+         "  -lNAME, -xNAME  load the macro file NAME (-x also plays it)\n"
+         "  --help          this text\n"
+         "  --version       the version\n"
+         "\n"
+         "The manual page KVCGA(1) tells more.\n";
 }
 
 }  // namespace
@@ -54,11 +70,14 @@ int main(int argc, char** argv) {
       std::cout << kv::DefaultFrontEnd() << "\n";
       return 0;
     } else if (a == "--help") {
-      Usage();
+      Usage(std::cout);
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "KVCGA " << KV_VERSION << "\n";
       return 0;
     } else {
       std::cerr << "KVCGA: unknown option " << a << "\n";
-      Usage();
+      Usage(std::cerr);
       return 2;
     }
   }

@@ -6,6 +6,7 @@
 #include "core/conversions.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
+#include "core/print_commands.h"
 #include "core/text_entry.h"
 #include "core/window.h"
 #include "output/hz_codec.h"
@@ -55,6 +56,7 @@ void ReportZwLoss(Editor& ed, size_t uncarried) {
 void InstallOutputCommands(CommandHandlers& h) {
   h.At[cmd::ZwDecode] = ZwDecodeCommand;
   h.At[cmd::HzDecode] = HzDecodeCommand;
+  InstallPrintCommands(h);
 }
 
 }  // namespace kv

@@ -23,13 +23,20 @@
 #include "keys/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory_blocks.h"
+#include "platform/user_files.h"
 
 namespace kv {
 
 struct StartupState {
   std::string ProgramDir, FontDir, DicDir;
+  // The user's own data directory while the user may not write ProgramDir,
+  // else "" (platform/user_files.h).
+  std::string UserDir;
   std::string StartDir;
   TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz
+  // Where LPT1..LPT4 send their bytes ("" the default), from KAVORI.INI and
+  // the KVLPT1..KVLPT4 variables.
+  std::string PrinterDestinations[4];
   bool LogoFlag = true;
   // The five notices, stored with bit 7 of every byte set until start-up
   // clears it; the start screen, quick help and logo show some of them.
@@ -53,6 +60,7 @@ struct Editor {
   int InputMode() const { return config.Options.StartInputMode; }
 
   StartupState start;
+  DataDirs data{machine, start.ProgramDir, start.UserDir, start.DicDir};  // the data files' directories
   TextBuffer text;
   DeletedStore deleted;
   BlockStore blocks;
@@ -63,7 +71,7 @@ struct Editor {
   KeyboardState keyboard{machine};  // the keyboard and mouse as PollKey left them
   KeyLoopState loop;
   EditorImeHost ime_host{*this};
-  ImeState ime{screen, config.Options, machine, memory, start.ProgramDir, ime_host};
+  ImeState ime{screen, keyboard, config.Options, machine, memory, data, ime_host};
   CommandHandlers handlers;
   FileRing files;
   MenuState menu;

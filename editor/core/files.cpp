@@ -362,9 +362,10 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
     encoded = EncodeForSave(encoding, std::string_view(reinterpret_cast<const char*>(data), n), &uncarried);
     data = reinterpret_cast<const uint8_t*>(encoded.data());
     n = encoded.size();
-  } else if (kind == SaveKind::kBlock && t.BlockMarked() && t.BlockBegin < t.BlockEnd) {
+  } else if (kind == SaveKind::kBlock && t.BlockMarked()) {
+    // An empty block is still the block: it writes an empty file.
     data = t.Text + t.BlockBegin;
-    n = static_cast<size_t>(t.BlockEnd - t.BlockBegin);
+    n = static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0));
   }
   SafeWriteResult r = SafeWriteFile(m, path, data, n, mode, backup);
   if (!r.ok) {

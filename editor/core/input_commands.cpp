@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/commands.h"
+#include "common/key_names.h"
 #include "core/command_handlers.h"
 #include "core/editor.h"
 #include "core/files.h"
@@ -20,8 +22,10 @@
 #include "input/code_input.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_engine.h"
 #include "input_texts.h"
 #include "platform/safe_write.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -29,11 +33,81 @@ namespace {
 constexpr int kFileNameColumn = 8;
 constexpr int kFileNameWidth = 34;  // up to the size field at 43
 
+constexpr int kNoticeColumn = 4;
+
+// format with up to two "%s": path and rest.
+std::string Format(const char* format, const std::string& path, const std::string& rest = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, format, path.c_str(), rest.c_str());
+  return text;
+}
+
+// A message naming path in at most width columns: the path loses its
+// beginning ("...") when the whole would not fit.
+std::string PathLine(const char* format, const std::string& path, const std::string& rest, int width) {
+  const std::string whole = Format(format, path, rest);
+  const size_t cut = whole.size() > static_cast<size_t>(width) ? whole.size() - width + 3 : 0;
+  if (cut == 0 || cut >= path.size()) return whole;
+  return Format(format, "..." + path.substr(cut), rest);
+}
+
 void ShowLoadFailure(Editor& ed, const char* message, int column, const std::string& path, const std::string& reason) {
   DrawText(ed.screen, message, 8, column);
-  char detail[200];
-  std::snprintf(detail, sizeof detail, gb::ImeDictDamaged, LastPathPart(path).c_str(), reason.c_str());
-  DrawText(ed.screen, detail, 9, column);
+  DrawText(ed.screen, PathLine(gb::ImeDictDamaged, path, reason, kScreenCells - column).c_str(), 9, column);
+}
+
+void ShowNotice(Editor& ed, const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ClearRows(ed.screen, 7 + static_cast<int>(i), 7 + static_cast<int>(i));
+    DrawText(ed.screen, lines[i].c_str(), 7 + static_cast<int>(i), kNoticeColumn);
+  }
+  WaitKey(ed);
+}
+
+// A user's copy that cannot be used is put aside and the shipped file read
+// instead, with a notice; the result of the load that counts.
+int LoadOrShipped(Editor& ed, const char* name, int (*load_from)(ImeState&, const std::string&, std::string*),
+                  std::string* reason) {
+  const std::string path = DictionaryToRead(ed.data, name);
+  if (load_from(ed.ime, path, reason) == 0) return 0;
+  if (path != UserCopy(ed.data, name)) return -1;
+  std::string why;
+  const std::string aside = PutAside(ed.machine, path, &why);
+  const std::string shipped = ShippedFile(ed.data, name);
+  const int width = kScreenCells - kNoticeColumn;
+  ShowNotice(ed, {PathLine(gb::ImeUserDictRefused, path, *reason, width),
+                  aside.empty() ? Format(gb::ImeUserDictNotAside, why)
+                                : PathLine(gb::ImeUserDictAside, LastPathPart(aside), "", width),
+                  PathLine(gb::ImeUsingShipped, shipped, "", width)});
+  reason->clear();
+  return load_from(ed.ime, shipped, reason);
+}
+
+// The user's copy is kept when a newer dictionary is installed: say so once.
+void TellOfNewerShipped(Editor& ed, const char* name, const std::string& read_from) {
+  if (read_from != UserCopy(ed.data, name) || !ShippedIsNewer(ed.data, name)) return;
+  const int width = kScreenCells - kNoticeColumn;
+  ShowNotice(ed, {PathLine(gb::ImeShippedNewer, ShippedFile(ed.data, name), "", width),
+                  PathLine(gb::ImeKeepingUserDict, read_from, "", width), gb::ImeTakeShipped});
+}
+
+
+using table::Fault;
+
+const char* FaultReason(Fault f) {
+  switch (f) {
+    case Fault::kShort: return gb::ImeBadShort;
+    case Fault::kRows: return gb::TableBadRows;
+    case Fault::kLength: return gb::TableBadLength;
+    case Fault::kKeys: return gb::TableBadKeys;
+    case Fault::kWeights: return gb::TableBadWeights;
+    case Fault::kIndexOrder: return gb::ImeBadOrder;
+    case Fault::kIndexOutside: return gb::ImeBadIndex;
+    case Fault::kBucketSize: return gb::TableBadBucket;
+    case Fault::kRecordEnd: return gb::TableBadRecord;
+    case Fault::kNone: break;
+  }
+  return "";
 }
 
 int PYinputCommand(Editor& ed) {
@@ -52,10 +126,14 @@ int ASCinputCommand(Editor& ed) {
   SetInputMode(ed.ime, kModeAscii);
   return 0;
 }
-// The table methods and ZhuYin are not part of this editor yet: say so and
-// keep the mode, rather than switching to a method that cannot type.
+// ZhuYin is not part of this editor yet: say so and keep the mode, rather
+// than switching to a method that cannot type.
 int NotAvailableCommand(Editor& ed) {
   if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, MessageMode::kError);
+  return 0;
+}
+int ExInputCommand(Editor& ed) {
+  if (!ed.ime.NoPinYin) SetInputMode(ed.ime, kModeTable);
   return 0;
 }
 int PureChineseCommand(Editor& ed) {
@@ -89,9 +167,7 @@ int SaveDicCommand(Editor& ed) {
   const int assoc = SaveAssoc(ed.ime, &assoc_reason);
   const std::string& reason = pinyin != 0 && !pinyin_reason.empty() ? pinyin_reason : assoc_reason;
   if ((pinyin != 0 && !pinyin_reason.empty()) || (assoc != 0 && !assoc_reason.empty())) {
-    char message[200];
-    std::snprintf(message, sizeof message, gb::ImeDictSaveError, reason.c_str());
-    ShowMessage(ed, message, MessageMode::kError);
+    ShowMessage(ed, PathLine(gb::ImeDictSaveError, reason, "", kScreenCells).c_str(), MessageMode::kError);
   } else if (assoc == 0) {
     ShowMessage(ed, gb::ImeDictSaved, MessageMode::kShow);
   }
@@ -106,54 +182,104 @@ int GetCodeCommand(Editor& ed) {
 
 }  // namespace
 
-EditorImeHost::EditorImeHost(Editor& ed) : Owner(ed) {}
+EditorImeHost::EditorImeHost(Editor& ed) : ed_(ed) {}
 
-int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCursor(Owner, bytes, count); }
+int EditorImeHost::EnterText(const uint8_t* bytes, int count) { return EditAtCursor(ed_, bytes, count); }
 
-void EditorImeHost::FailCommand() { kv::FailCommand(Owner); }
+void EditorImeHost::FailCommand() { kv::FailCommand(ed_); }
 
-void EditorImeHost::ShowError(const char* message) { ShowMessage(Owner, message, MessageMode::kError); }
+void EditorImeHost::ShowError(const char* message) { ShowMessage(ed_, message, MessageMode::kError); }
 
-bool EditorImeHost::Recording() { return Owner.loop.Recording; }
+bool EditorImeHost::Recording() { return ed_.loop.Recording; }
+
+int EditorImeHost::ChooseTableMethod() { return kv::ChooseTableMethod(ed_); }
 
 void EditorImeHost::DrawFileStatus() {
-  const int row = Owner.screen.BottomRow;
-  SetColour(Owner.screen, Owner.Settings().BottomLineColor, false, row);
-  if (const FileSlot* slot = Owner.files.CurrentSlot) {
+  const int row = ed_.screen.BottomRow;
+  SetColour(ed_.screen, ed_.Settings().BottomLineColor, false, row);
+  if (const FileSlot* slot = ed_.files.CurrentSlot) {
     std::string name = LastPathPart(slot->FileName);
     if (name.size() > kFileNameWidth) name.resize(kFileNameWidth);
-    DrawText(Owner.screen, name.c_str(), row, kFileNameColumn);
+    DrawText(ed_.screen, name.c_str(), row, kFileNameColumn);
   }
-  ShowSize(Owner);
+  ShowSize(ed_);
+}
+
+int LoadTableMethod(Editor& ed, int letter) {
+  ImeState& ime = ed.ime;
+  char message[160];
+  std::snprintf(message, sizeof message, gb::TableMissing, letter);
+  if (!ime.DictBuffer) {
+    ShowMessage(ed, message, MessageMode::kError);
+    return -1;
+  }
+  const std::string dir = TableDirectory(ed.data, LastPathPart(TablePath("", letter)));
+  const TableLoadResult r = LoadTableFiles(ime.Table, ed.machine, dir, letter, ime.DictBuffer, kDictBufferSize);
+  // A file of the user's own is named in full.
+  auto shown = [&](const std::string& path) { return dir == ed.start.DicDir ? LastPathPart(path) : path; };
+  if (r.Status != TableLoadStatus::kLoaded) {
+    ShowMessage(ed, message, MessageMode::kError);
+    if (r.Status == TableLoadStatus::kDamaged) {
+      std::snprintf(message, sizeof message, gb::ImeDictDamaged, shown(r.TablePath).c_str(), FaultReason(r.TableFault));
+      ShowMessage(ed, message, MessageMode::kAsk);
+    }
+    return -1;
+  }
+  if (r.Phrases == PhraseStatus::kNoMemory) {
+    ShowMessage(ed, gb::TableNoPhraseMemory, MessageMode::kAsk);
+  } else if (r.Phrases == PhraseStatus::kDamaged) {
+    std::snprintf(message, sizeof message, gb::TablePhrasesOff, shown(r.PhrasePath).c_str(),
+                  FaultReason(r.PhraseFault));
+    ShowMessage(ed, message, MessageMode::kAsk);
+  }
+  return 0;
+}
+
+int ChooseTableMethod(Editor& ed) {
+  bool second_page = false;
+  int key = 0;
+  for (;;) {
+    ShowMessage(ed, second_page ? gb::TableChoosePage2 : gb::TableChoosePage1, MessageMode::kShow);
+    key = WaitKey(ed);
+    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if ((key >= 'A' && key <= 'Z') || key == cmd::Escape || key == key::Esc) break;
+    second_page = !second_page;
+  }
+  // DictBuffer is about to be overwritten.
+  SavePinYin(ed.ime);
+  if (key < 'A' || key > 'Z') return -1;
+  if (LoadTableMethod(ed, key) != 0) return -1;
+  ed.ime.LoadedTable = key;
+  return 0;
 }
 
 void LoadDictionaries(Editor& ed) {
   ImeState& ime = ed.ime;
   std::string reason;
-  for (const std::string& path : {PinYinPath(ime), AssocPath(ime)}) WarnOfLeftOverCopy(ed, path);
+  for (const char* name : {kPinYinFileName, kAssocFileName}) WarnOfLeftOverCopy(ed, DictionaryToSave(ed.data, name));
   ime.DictBuffer = static_cast<uint8_t*>(AllocParagraphs(ed.memory, kDictBufferSize / 16));
   if (!ime.DictBuffer) reason = gb::ImeBadMemory;
-  if (!ime.DictBuffer || LoadPinYin(ime, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, PinYinPath(ime), reason);
+  if (!ime.DictBuffer || LoadOrShipped(ed, kPinYinFileName, LoadPinYinFrom, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImePinYinMissing, 10, ime.DictBuffer ? ime.PinYinFile : PinYinPath(ime), reason);
     ime.NoPinYin = true;
     ime.NoAssociation = true;
     ed.Settings().StartInputMode = kModeAscii;
     WaitKey(ed);
   }
-  if (!ime.NoAssociation && LoadAssoc(ime, &reason) != 0) {
-    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, AssocPath(ime), reason);
+  if (!ime.NoAssociation && LoadOrShipped(ed, kAssocFileName, LoadAssocFrom, &reason) != 0) {
+    ShowLoadFailure(ed, gb::ImeAssocMissing, 14, ime.AssocFile, reason);
     ime.NoAssociation = true;
     WaitKey(ed);
   }
+  if (!ime.NoPinYin) TellOfNewerShipped(ed, kPinYinFileName, ime.PinYinFile);
+  if (!ime.NoAssociation) TellOfNewerShipped(ed, kAssocFileName, ime.AssocFile);
 }
 
 void SaveDictionaries(Editor& ed) {
   std::string reason;
-  if (SaveAssoc(ed.ime, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + AssocPath(ed.ime) + ": " + reason + "\n");
+  if (SaveAssoc(ed.ime, &reason) != 0 && !reason.empty()) ed.machine.ConsoleWrite("Cannot save " + reason + "\n");
   reason.clear();
-  if (SavePinYin(ed.ime, &reason) != 0 && !reason.empty())
-    ed.machine.ConsoleWrite("Cannot save " + PinYinPath(ed.ime) + ": " + reason + "\n");
+  if (SavePinYin(ed.ime, &reason) != 0 && !reason.empty()) ed.machine.ConsoleWrite("Cannot save " + reason + "\n");
 }
 
 int EditPinYinChar(Editor& ed, int direction) {
@@ -252,7 +378,7 @@ void InstallInputCommands(CommandHandlers& h) {
   h.At[cmd::GBinput] = GBinputCommand;
   h.At[cmd::QWinput] = QWinputCommand;
   h.At[cmd::ASCinput] = ASCinputCommand;
-  h.At[cmd::EXinput] = NotAvailableCommand;
+  h.At[cmd::EXinput] = ExInputCommand;
   h.At[cmd::ZYinput] = NotAvailableCommand;
   h.At[cmd::PureChinese] = PureChineseCommand;
   h.At[cmd::Escape] = EscapeCommand;

@@ -20,9 +20,10 @@ class EditorImeHost final : public ImeHost {
   void ShowError(const char* message) override;
   bool Recording() override;
   void DrawFileStatus() override;
+  int ChooseTableMethod() override;
 
  private:
-  Editor& Owner;
+  Editor& ed_;
 };
 
 // Start-up's dictionary steps (pinyin.dic, then kavorlx.dic; a missing or
@@ -38,5 +39,12 @@ int EditPinYinChar(Editor& ed, int direction);
 int EditAssoc(Editor& ed, int direction);
 // The LianXiang command: the association of the GbChar before the cursor.
 int LianXiang(Editor& ed);
+
+// Asks for a table method's letter (two alternating pages) and loads it: 0,
+// or -1 on Escape or when the method cannot be loaded (the mode then stays).
+int ChooseTableMethod(Editor& ed);
+// Loads kvinput<letter>.dic and kvcizu<letter>.dic (letter upper-case) from
+// DicDir: 0, or -1 with the missing-dictionary message.
+int LoadTableMethod(Editor& ed, int letter);
 
 }  // namespace kv

@@ -203,8 +203,8 @@ struct WaitResult {
   int Value = -1;  // a value made by holding the left button (scrolling)
 };
 
-// Step 5 of the key loop: waits for a key with the pointer shown, minding
-// the timers and the mouse.
+// Waits for a key or a mouse event with the pointer shown, minding the idle
+// logo, the autosave, the cursor blink and a held left button.
 WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   KeyLoopState& l = ed.loop;
   const Screen& s = ed.screen;
@@ -283,7 +283,7 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   return result;
 }
 
-// Step 7: appends the value to the recording. Returns the value to deliver.
+// While recording, appends the value to the macro. Returns the value to deliver.
 int Record(Editor& ed, GetCommandMode mode, int value) {
   KeyLoopState& l = ed.loop;
   if (!l.Recording || value == 0 || value == cmd::MacroRec || value == cmd::MacroExec) return value;
@@ -311,6 +311,114 @@ bool KeepsDeletedRun(int value) {
          value == cmd::DelToBegLine || value == cmd::DelToEndLine;
 }
 
+// What a raw key from the keyboard or a repetition gives.
+struct KeyValue {
+  enum Kinds {
+    kValue,    // Value (FromKeyMap: the KeyMap's entry for the key)
+    kDropped,  // a literal byte above 0xA0, which would start a GbChar: the next key is read
+    kAtOnce,   // Alt+digit with no list to choose from: GetCommand returns 1
+  };
+  Kinds Kind = kValue;
+  int Value = 0;
+  bool FromKeyMap = false;
+};
+
+// A raw key's value: the BottomLine's mouse clicks, Alt+digit choosing a
+// candidate, literal bytes, printable characters and a press held on row 0
+// have their own; every other key has its KeyMap entry.
+KeyValue RawKeyValue(Editor& ed, int raw) {
+  KeyLoopState& l = ed.loop;
+  const bool on_bottom = IsMouseEvent(raw) && l.MouseRow >= ed.screen.BottomRow;
+  int value = -1;
+  if (raw == key::MouseLR && on_bottom) {
+    value = cmd::Escape;
+  } else if (raw == key::MouseLeft && on_bottom) {
+    value = BottomLineClick(ed, l.MouseCol);
+  } else if (raw >= key::AltDigitFirst && raw <= key::AltDigitLast && !l.LiteralFlag) {
+    if (ed.ime.InputState == InputStateValue::Idle) return {KeyValue::kAtOnce};
+    ed.ime.DirectSelect = true;
+    value = raw == key::AltDigitLast ? '0' : '1' + (raw - key::AltDigitFirst);
+  } else if (l.LiteralFlag) {
+    if (raw > 0xA0 && raw != key::SharpS) return {KeyValue::kDropped};
+    value = raw == key::SharpS ? key::SharpSInText : raw;
+  } else if (raw >= 0x20 && raw <= 0x7E) {
+    value = raw;
+  } else if (raw == key::MouseRow0) {
+    value = cmd::Menu;
+  }
+  if (value >= 0) return {KeyValue::kValue, value};
+  return {KeyValue::kValue, KeyMapValue(ed, raw), true};
+}
+
+// The next key when no macro plays.
+struct RawKey {
+  enum Kinds {
+    kKey,     // Key, read or (Repetition) the key RepeatCmd repeats
+    kBreak,   // a Ctrl-Break ended the repetitions: the loop starts again
+    kScroll,  // Key is the value of the left button held on the text (scrolling)
+  };
+  Kinds Kind = kKey;
+  int Key = 0;
+  bool Repetition = false;
+};
+
+// RepeatCmd's key once more as it was typed, or a key or mouse event from the
+// keyboard with the flags it came with.
+RawKey NextRawKey(Editor& ed, GetCommandMode mode) {
+  KeyLoopState& l = ed.loop;
+  if (l.ScreenOffFlag) {
+    l.ScreenOffFlag = false;
+    RedrawWindow(ed, -1);
+  }
+  if (l.RepeatCount > 0) {
+    if (CheckBreak(ed)) return {RawKey::kBreak};
+    --l.RepeatCount;
+    l.LiteralFlag = l.RepeatLiteral;
+    l.KeypadKey = false;
+    return {RawKey::kKey, l.RepeatKey, true};
+  }
+  const WaitResult w = WaitForKey(ed, mode);
+  l.CommandOk = true;
+  if (w.Value >= 0) return {RawKey::kScroll, w.Value};
+  l.LastRawKey = w.Key;
+  l.LiteralFlag = ed.keyboard.Literal;
+  l.KeypadKey = ed.keyboard.KeypadKey;
+  l.FromKeyboard = true;
+  return {RawKey::kKey, w.Key};
+}
+
+// The commands the key loop carries out itself: MetaKey takes the next key's
+// MetaMap entry; RepeatCmd (except in a prompt) asks for its count. False
+// when the value is spent and the next one is to be read.
+bool TakeCommand(Editor& ed, GetCommandMode mode, int* value) {
+  if (*value == cmd::MetaKey) *value = ReadMetaKey(ed);
+  if (mode != GetCommandMode::kPrompt && *value == cmd::RepeatCmd) {
+    AskRepeatCount(ed);
+    return false;
+  }
+  return true;
+}
+
+// A key bound to macro n starts it playing; unless it is a repetition, RepeatCmd
+// repeats it from now on.
+void StartMacroKey(KeyLoopState& l, int n, int raw, bool repetition) {
+  l.PlayPointer = 3 * n;
+  l.BreakFlag = 0;
+  l.CommandOk = true;
+  if (!repetition) {
+    l.RepeatKey = raw;
+    l.RepeatLiteral = false;
+  }
+}
+
+// The value leaves GetCommand: into the recording, and a deletion run ends
+// unless the value deletes too.
+int Deliver(Editor& ed, GetCommandMode mode, int value) {
+  value = Record(ed, mode, value);
+  if (!KeepsDeletedRun(value)) EndDeletedRun(ed.deleted);
+  return value;
+}
+
 int BackspaceCommand(Editor& ed) {
   EditAtCursor(ed, nullptr, key::Backspace);
   return 0;
@@ -329,96 +437,30 @@ int GetCommand(Editor& ed, GetCommandMode mode) {
     l.FromKeyboard = false;
     int value = PlayMacro(ed, mode);
     l.FromMacro = value >= 0;
-    bool from_map = false;
-    if (value < 0) {
-      // The keyboard.
-      if (l.ScreenOffFlag) {
-        l.ScreenOffFlag = false;
-        RedrawWindow(ed, -1);
-      }
-      int raw;
-      bool repetition = false;
-      if (l.RepeatCount > 0) {
-        if (CheckBreak(ed)) continue;
-        --l.RepeatCount;
-        raw = l.RepeatKey;
-        l.LiteralFlag = l.RepeatLiteral;
-        l.KeypadKey = false;
-        repetition = true;
-      } else {
-        const WaitResult w = WaitForKey(ed, mode);
-        l.CommandOk = true;
-        if (w.Value >= 0) {
-          l.LiteralFlag = false;
-          value = Record(ed, mode, w.Value);
-          EndDeletedRun(ed.deleted);
-          return value;
-        }
-        raw = w.Key;
-        l.LastRawKey = raw;
-        l.LiteralFlag = ed.keyboard.Literal;
-        l.KeypadKey = ed.keyboard.KeypadKey;
-        l.FromKeyboard = true;
-      }
-
-      // The raw key to a value.
-      const bool on_bottom = IsMouseEvent(raw) && l.MouseRow >= ed.screen.BottomRow;
-      value = -1;
-      if (raw == key::MouseLR && on_bottom) {
-        value = cmd::Escape;
-      } else if (raw == key::MouseLeft && on_bottom) {
-        value = BottomLineClick(ed, l.MouseCol);
-      } else if (raw >= key::AltDigitFirst && raw <= key::AltDigitLast && !l.LiteralFlag) {
-        if (ed.ime.InputState == InputStateValue::Idle) return 1;
-        ed.ime.DirectSelect = true;
-        value = raw == key::AltDigitLast ? '0' : '1' + (raw - key::AltDigitFirst);
-      } else if (l.LiteralFlag) {
-        if (raw == key::SharpS) {
-          value = key::SharpSInText;
-        } else if (raw <= 0xA0) {
-          value = raw;
-        } else {
-          continue;
-        }
-      } else if (raw >= 0x20 && raw <= 0x7E) {
-        value = raw;
-      } else if (raw == key::MouseRow0) {
-        value = cmd::Menu;
-      }
-      if (value < 0) {
-        value = KeyMapValue(ed, raw);
-        from_map = true;
-      }
-      if (value == cmd::MetaKey) value = ReadMetaKey(ed);
-      if (mode != GetCommandMode::kPrompt && value == cmd::RepeatCmd) {
-        AskRepeatCount(ed);
-        continue;
-      }
-      if (mode != GetCommandMode::kPrompt && from_map && value >= 1 && value <= 0x7E) {
-        l.PlayPointer = 3 * value;
-        l.BreakFlag = 0;
-        l.CommandOk = true;
-        if (!repetition) {
-          l.RepeatKey = raw;
-          l.RepeatLiteral = false;
-        }
-        continue;
-      }
-      if (mode != GetCommandMode::kPrompt && !repetition) {
-        l.RepeatKey = raw;
-        l.RepeatLiteral = l.LiteralFlag;
-      }
-    } else if (!l.LiteralFlag) {
-      if (value == cmd::MetaKey) value = ReadMetaKey(ed);
-      if (mode != GetCommandMode::kPrompt && value == cmd::RepeatCmd) {
-        AskRepeatCount(ed);
-        continue;
-      }
+    if (value >= 0) {
+      if (!l.LiteralFlag && !TakeCommand(ed, mode, &value)) continue;
+      return Deliver(ed, mode, value);
     }
-
-    value = Record(ed, mode, value);
-    if (!KeepsDeletedRun(value)) EndDeletedRun(ed.deleted);
-    return value;
+    const RawKey raw = NextRawKey(ed, mode);
+    if (raw.Kind == RawKey::kBreak) continue;
+    if (raw.Kind == RawKey::kScroll) {
+      l.LiteralFlag = false;
+      return Deliver(ed, mode, raw.Key);
+    }
+    const KeyValue k = RawKeyValue(ed, raw.Key);
+    if (k.Kind == KeyValue::kAtOnce) return 1;
+    if (k.Kind == KeyValue::kDropped) continue;
+    value = k.Value;
+    if (!TakeCommand(ed, mode, &value)) continue;
+    if (mode != GetCommandMode::kPrompt && k.FromKeyMap && value >= 1 && value <= 0x7E) {
+      StartMacroKey(l, value, raw.Key, raw.Repetition);
+      continue;
+    }
+    if (mode != GetCommandMode::kPrompt && !raw.Repetition) {
+      l.RepeatKey = raw.Key;
+      l.RepeatLiteral = l.LiteralFlag;
+    }
+    return Deliver(ed, mode, value);
   }
 }
 

@@ -6,7 +6,6 @@
 #include "common/commands.h"
 #include "common/key_names.h"
 #include "core/editor.h"
-#include "core/window.h"
 #include "core/logo.h"
 #include "display/screen.h"
 #include "core_texts.h"
@@ -167,8 +166,11 @@ void DrawItems(Editor& ed, const View& v) {
   ed.screen.InvertFlag = false;
 }
 
-void CloseItems(Editor& ed, const View& v) {
-  FillBox(ed.screen, ed.screen.RowHeight, BoxColumn(v.Title), ed.screen.RowHeight * v.Rows + 2, kBoxWidth - 1, 0);
+// The box reaches the separator above the BottomLine when it has as many
+// rows as the window: what it covered comes back from the copy of the
+// screen made before the menu opened.
+void CloseItems(Editor& ed, const View& v, const VideoState& under) {
+  RestoreLines(ed.screen, under, ed.screen.RowHeight, BoxColumn(v.Title), ed.screen.RowHeight * v.Rows + 2, kBoxWidth - 1);
 }
 
 void Show(Editor& ed, const View& v) {
@@ -195,12 +197,10 @@ void Step(View& v, int delta) {
   KeepVisible(v);
 }
 
-void OpenTitle(Editor& ed, View& v, int title) {
+void OpenTitle(Editor& ed, View& v, int title, const VideoState& under) {
   if (title == v.Title) return;
   // The old box goes and the text under it comes back before the new one opens.
-  CloseItems(ed, v);
-  ClearRows(ed.screen, 0, v.Rows);
-  RedrawWindow(ed, -1);
+  CloseItems(ed, v, under);
   ed.menu.Item[v.Title] = v.Item;
   v.Title = title;
   v.Rows = RowsFor(ed, title);
@@ -262,6 +262,7 @@ int RunMenu(Editor& ed) {
   v.Rows = RowsFor(ed, v.Title);
   v.Item = std::clamp(ed.menu.Item[v.Title], 0, kTitles[v.Title].Count - 1);
   KeepVisible(v);
+  const VideoState under = CopyScreen(ed.screen);
   Show(ed, v);
   int result = cmd::Nothing;
   bool chosen = false;
@@ -272,7 +273,7 @@ int RunMenu(Editor& ed) {
       // Dragging with the left button held moves the highlight.
       if (MousePressInfo(ed.keyboard, 0).Buttons & 1) {
         Spot s = SpotAt(ed, v, k.X, k.Y);
-        if (s.Title >= 0) OpenTitle(ed, v, s.Title);
+        if (s.Title >= 0) OpenTitle(ed, v, s.Title, under);
         else if (s.Item >= 0 && !IsSeparator(kTitles[v.Title].Items[s.Item])) v.Item = s.Item;
       }
       if (v.Title == before.Title && v.Item == before.Item) {
@@ -291,7 +292,7 @@ int RunMenu(Editor& ed) {
       } else if (key == key::MouseLeft || key == key::MouseLL) {
         Spot s = SpotAt(ed, v, k.X, k.Y);
         if (s.Title >= 0) {
-          OpenTitle(ed, v, s.Title);
+          OpenTitle(ed, v, s.Title, under);
         } else if (s.Item >= 0) {
           v.Item = s.Item;
           chosen = true;
@@ -299,9 +300,9 @@ int RunMenu(Editor& ed) {
           break;
         }
       } else if (key == key::Left) {
-        OpenTitle(ed, v, (v.Title + kMenuTitles - 1) % kMenuTitles);
+        OpenTitle(ed, v, (v.Title + kMenuTitles - 1) % kMenuTitles, under);
       } else if (key == key::Right) {
-        OpenTitle(ed, v, (v.Title + 1) % kMenuTitles);
+        OpenTitle(ed, v, (v.Title + 1) % kMenuTitles, under);
       } else if (key == key::Up) {
         Step(v, -1);
       } else if (key == key::Down) {
@@ -329,11 +330,10 @@ int RunMenu(Editor& ed) {
   ed.menu.Title = v.Title;
   ed.menu.Item[v.Title] = v.Item;
   MouseShow(ed.keyboard, false);
-  CloseItems(ed, v);
+  CloseItems(ed, v, under);
+  RestoreLines(ed.screen, under, 0, 0, ed.screen.RowHeight, kCellColumns - 1);
   ed.screen.InvertFlag = false;
-  ClearRows(ed.screen, 0, v.Rows);
   if (chosen) result = Choose(ed, v);
-  RedrawWindow(ed, -1);
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include "display/screen.h"
 #include "input/ime_state.h"
 #include "keys/keyboard.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -47,22 +48,25 @@ bool IniValue(const std::string& line, const char* key, std::string* value) {
   return true;
 }
 
+// KVZK= on the first line, KVDIC= on the second, and after them lines
+// LPT1= to LPT4= naming where each printer port sends its bytes: of the
+// program's KAVORI.INI and then of the user's, whose lines win.
 void ReadIniFile(Editor& ed) {
-  auto file = ed.machine.Open(ed.start.ProgramDir + "/KAVORI.INI", OpenFor::kRead, FileMode::kText);
-  if (!file) return;
-  std::string lines[2];
-  int line = 0;
-  char c;
-  while (line < 2 && file->Read(&c, 1) == 1) {
-    if (c == '\n') {
-      ++line;
-      continue;
-    }
-    if (lines[line].size() < 80) lines[line] += c;
-  }
   std::string value;
-  if (IniValue(lines[0], "KVZK=", &value)) ed.start.FontDir = value;
-  if (IniValue(lines[1], "KVDIC=", &value)) ed.start.DicDir = value;
+  for (const IniFile& ini : KavoriIniFiles(ed.data)) {
+    const std::vector<std::string>& lines = ini.lines;
+    if (lines.size() > 0 && IniValue(lines[0].substr(0, 80), "KVZK=", &value)) ed.start.FontDir = value;
+    if (lines.size() > 1 && IniValue(lines[1].substr(0, 80), "KVDIC=", &value)) ed.start.DicDir = value;
+    for (size_t i = 2; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.size() < 5 || line.compare(0, 3, "LPT") != 0 || line[3] < '1' || line[3] > '4' || line[4] != '=')
+        continue;
+      // A path may hold blanks: the value is the rest of the line.
+      std::string dest = line.substr(5);
+      while (!dest.empty() && static_cast<unsigned char>(dest.back()) <= 0x20) dest.pop_back();
+      ed.start.PrinterDestinations[line[3] - '1'] = dest;
+    }
+  }
 }
 
 // Reads the options; returns the index of the first file argument.
@@ -109,7 +113,7 @@ void DrawStartScreen(Editor& ed) {
   DrawTitleGlyphs(ed, 3, 41);
 }
 
-// Main loop step 5: NextFile / PrevFile go round the ring.
+// NextFile / PrevFile go round the ring of open files and load the file reached.
 void SwitchFile(Editor& ed, bool next) {
   FileRing& ring = ed.files;
   if (!ring.CurrentSlot || ring.CurrentSlot->Next == ring.CurrentSlot) return;
@@ -135,6 +139,18 @@ bool HandleTextKey(Editor& ed, int key) {
   return true;
 }
 
+int MainLoopPass(Editor& ed) {
+  const int key = GetCommand(ed, GetCommandMode::kMainLoop);
+  if (ed.ime.StatusOverwritten) {
+    RedrawInputStatus(ed.ime);
+    ed.ime.StatusOverwritten = false;
+  }
+  if (HandleTextKey(ed, key)) return 0;
+  const int result = ExecuteCommand(ed, key);
+  if (result == cmd::NextFile || result == cmd::PrevFile) SwitchFile(ed, result == cmd::NextFile);
+  return result;
+}
+
 void Shutdown(Editor& ed) {
   // Autosaves go to the directory current at the time: one written after a
   // change of directory must not be left behind to raise a false alarm.
@@ -149,44 +165,56 @@ void Shutdown(Editor& ed) {
 
 int RunEditor(Editor& ed, const std::vector<std::string>& args) {
   Machine& m = ed.machine;
-  // 1. An autosave file left behind means the last run ended abnormally.
+  // An autosave file left behind means the last run ended abnormally.
   if (m.Open(kAutoSaveName, OpenFor::kRead, FileMode::kBinary)) {
     Beep(ed.keyboard, 1000, 10);
     m.ConsoleWrite("WARNING: KAVORI was stopped abnormally when last time it was used. \n");
     m.ConsoleWrite("\t Please rename autosave.kvx to another name for possible recovery.\n");
+    std::string dir = m.CurrentDirectory();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    m.ConsoleWrite("\t The text that run had not saved is in " + dir + kAutoSaveName +
+                   ": rename it (e.g. mv autosave.kvx recovered.txt) and open the new name to get it back.\n");
     return 0;
   }
-  // 2-4.
+  // The keyboard, the Ctrl-C handler, the start directory.
   if (ed.Settings().EnhancedKeyboard && !m.EnhancedKeyboard()) ed.Settings().EnhancedKeyboard = 0;
   m.SetInterruptHandler(OnInterrupt, &ed);
   ed.start.StartDir = m.CurrentDirectory();
-  // 5.
+  // The TextBuffer's block.
   if (!TakeTextBlock(ed)) {
     m.ConsoleWrite("Not enough memory\n");
     return 1;
   }
-  // 6-8.
+  // The data directories: beside the program, then KAVORI.INI, then the environment.
   ed.start.ProgramDir = DirectoryOf(m.ProgramPath());
   ed.start.FontDir = ed.start.DicDir = ed.start.ProgramDir;
+  ed.start.UserDir = ChooseUserDirectory(m, ed.start.ProgramDir);
   ReadIniFile(ed);
   if (auto v = m.GetEnv("KVZK")) ed.start.FontDir = *v;
   if (auto v = m.GetEnv("KVDIC")) ed.start.DicDir = *v;
   if (m.GetEnv("NOLOGO")) ed.start.LogoFlag = false;
+  for (int port = 0; port < 4; ++port) {
+    if (auto v = m.GetEnv("KVLPT" + std::to_string(port + 1))) ed.start.PrinterDestinations[port] = *v;
+    m.SetPrinterDestination(port, ed.start.PrinterDestinations[port]);
+  }
   // A relative data directory means the start directory: the directory
   // window may change the current one later.
   for (std::string* dir : {&ed.start.FontDir, &ed.start.DicDir})
     if (!dir->empty() && (*dir)[0] != '/') *dir = ed.start.StartDir + "/" + *dir;
-  // 9.
+  // The options; the first argument that is not one begins the file names.
   const size_t first_file = ReadOptions(ed, args);
-  // 10-12.
-  if (!LoadAsciiFont(ed.fonts)) return 0;
+  // The ASCII font, the graphics screen and the mouse.
+  std::string font_problem;
+  const bool ascii_font = LoadAsciiFont(ed.fonts, &font_problem);
+  if (!font_problem.empty()) m.ConsoleWrite(font_problem);
+  if (!ascii_font) return 0;
   SetVideoMode(ed.screen, kGraphicsMode);
   MouseReset(ed.keyboard);
-  // 13-14.
+  // The notices become readable; the start screen.
   for (auto& notice : ed.start.Notices)
     for (char& c : notice) c = static_cast<char>(c & 0x7F);
   DrawStartScreen(ed);
-  // 15-16.
+  // The DeletedStore and the Chinese font.
   TakeDeletedStore(ed);
   if (OpenHanziFont(ed.fonts, ed.memory, true) != 0) {
     DrawText(ed.screen, "Font file not found, Press any key to Exit", 6, 20);
@@ -201,25 +229,16 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args) {
     std::snprintf(message, sizeof message, gb::StartFontShort, Fonts::kFontNames[ed.Settings().StartFanTi ? 1 : 0]);
     DrawText(ed.screen, message, 7, 10);
   }
-  // 17.
+  // The start screen stays a moment; a key ends the pause.
   Delay(ed.keyboard, 30);
-  // 18-19.
+  // The PinYin and association dictionaries.
   LoadDictionaries(ed);
-  // 20-22.
+  // The files of the command line, the first of them loaded; then the main loop.
   std::vector<std::string> files(args.begin() + static_cast<long>(first_file), args.end());
   ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
-  int key = 0;
   if (OpenStartFiles(ed, files, ed.start.FileEncoding) != 0) {
-    do {
-      key = GetCommand(ed, GetCommandMode::kMainLoop);
-      if (ed.ime.StatusOverwritten) {
-        RedrawInputStatus(ed.ime);
-        ed.ime.StatusOverwritten = false;
-      }
-      if (HandleTextKey(ed, key)) continue;
-      key = ExecuteCommand(ed, key);
-      if (key == cmd::NextFile || key == cmd::PrevFile) SwitchFile(ed, key == cmd::NextFile);
-    } while (key != cmd::QuitAll);
+    while (MainLoopPass(ed) != cmd::QuitAll) {
+    }
   }
   Shutdown(ed);
   return 0;

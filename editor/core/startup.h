@@ -16,6 +16,10 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args);
 // (through the input method outside ASCII mode). True when consumed.
 bool HandleTextKey(Editor& ed, int key);
 
+// One pass of the main loop: reads the next value and carries it out.
+// Returns the command's result; QuitAll ends the loop.
+int MainLoopPass(Editor& ed);
+
 // The shutdown steps (also used when a front end must end at once).
 void Shutdown(Editor& ed);
 

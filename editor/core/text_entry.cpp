@@ -107,7 +107,6 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
   }
   TextBuffer& t = ed.text;
   WindowState& w = ed.window;
-  const int bottom = ed.screen.BottomRow;
   const int old_cursor = t.Cursor;
   const int old_end = t.TextEnd;
   // Where the cursor's line ended at the last layout; -1 when that layout was
@@ -137,10 +136,7 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
     scrolled = true;
   }
   LayoutWindow(w, t, ed.screen.BottomRow, 0);
-  while (t.Cursor >= w.RowStart[bottom]) {
-    LayoutWindow(w, t, ed.screen.BottomRow, 1);
-    scrolled = true;
-  }
+  if (ScrollToCursor(w, t, ed.screen.BottomRow)) scrolled = true;
 
   // The flag holds for this redraw only: a later full redraw must draw all.
   const int line_end_col = w.LineEndCol;

@@ -96,12 +96,30 @@ void RedrawWindow(Editor& ed, int from) {
   }
 }
 
+bool ScrollToCursor(Editor& ed) {
+  WindowState& w = ed.window;
+  const int bottom = Bottom(ed);
+  bool scrolled = false;
+  // Each pass moves the top down a row; it ends at the text's last row.
+  while (ed.text.Cursor >= w.RowStart[bottom]) {
+    const int top = w.WindowTop();
+    LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 1);
+    scrolled = true;
+    if (w.WindowTop() <= top) break;
+  }
+  return scrolled;
+}
+
 void RefreshWindow(Editor& ed, int mode) {
   WindowState& w = ed.window;
   const int bottom = Bottom(ed);
   if (mode == -1) {
     LayoutWindow(w, ed.text, ed.screen.BottomRow, 0);
-    RedrawWindow(ed, w.CursorWinRow - 1);
+    // A deletion can pull a GbChar up that wraps the cursor below the window.
+    if (ScrollToCursor(w, ed.text, ed.screen.BottomRow))
+      RedrawWindow(ed, -1);
+    else
+      RedrawWindow(ed, w.CursorWinRow - 1);
   } else {
     int n = bottom / 2;
     if (mode != 0) n = w.CursorWinRow < bottom - 1 ? w.CursorWinRow + 1 : w.CursorWinRow;

@@ -50,19 +50,19 @@ int HanziIndex(uint8_t b1, uint8_t b2) {
   return (b1 - 0xA1) * 94 + (b2 - 0xA1);
 }
 
-bool LoadAsciiFont(Fonts& f) {
+bool LoadAsciiFont(Fonts& f, std::string* problem) {
   const std::string path = FontPath(f, "ascii.16");
   auto file = f.Files.Open(path, OpenFor::kRead, FileMode::kBinary);
   if (!file) {
-    f.Files.ConsoleWrite("Ascii font file not exist: " + path + "\n");
+    if (problem) *problem = "Ascii font file not exist: " + path + "\n";
     return false;
   }
   std::memset(f.AsciiFont, 0, sizeof f.AsciiFont);
   uint8_t header[64];
   long got = file->Read(header, sizeof header);
   long glyphs = got == 64 ? file->Read(f.AsciiFont, sizeof f.AsciiFont) : 0;
-  if (glyphs < static_cast<long>(sizeof f.AsciiFont))
-    f.Files.ConsoleWrite("Ascii font file too short: " + path + "\n");
+  if (glyphs < static_cast<long>(sizeof f.AsciiFont) && problem)
+    *problem = "Ascii font file too short: " + path + "\n";
   return true;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/config_areas.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "platform/memory_blocks.h"
 
 namespace kv {
@@ -17,13 +17,13 @@ inline constexpr int kHanziGlyphs = 7708;  // rows 0xA1..0xA9 and 0xAF..0xF7
 inline constexpr int64_t kHanziFontSize = kHanziGlyphs * 32;
 
 struct Fonts {
-  Fonts(Machine& files, OptionsArea& options, const std::string& dir) : Files(files), Options(options), Dir(dir) {}
+  Fonts(Host& files, OptionsArea& options, const std::string& dir) : Files(files), Options(options), Dir(dir) {}
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
   // Where the font files are read from (Dir: the FontDir), and the options
   // that choose the font and its RAM copy.
-  Machine& Files;
+  Host& Files;
   OptionsArea& Options;
   const std::string& Dir;
 
@@ -38,8 +38,10 @@ struct Fonts {
 // Glyph index of a GbChar in the font file, after the row mapping.
 int HanziIndex(uint8_t b1, uint8_t b2);
 
-// Returns false (after writing the console message) when ascii.16 is missing.
-bool LoadAsciiFont(Fonts& f);
+// Reads ascii.16: false when it cannot be opened. *problem, when given, gets
+// the console line that says it is missing or too short (the glyphs not in
+// the file are blank), or stays empty.
+bool LoadAsciiFont(Fonts& f, std::string* problem = nullptr);
 const uint8_t* AsciiGlyph(const Fonts& f, uint8_t code);
 // Opens the hanzi font the options choose (CCLIB or, with StartFanTi,
 // CCLIBF). With FontInRam the most used rows are read into a RAM copy, whose

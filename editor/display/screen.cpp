@@ -23,13 +23,20 @@ uint8_t* LineAt(Screen& s, int y, int col, int bytes) {
   return s.Device.Video().memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
 }
 
+// The text row whose glyph lines hold scan line y, or -1 for a cursor or
+// gap line, or the separator and gap above the BottomLine (whose band is
+// shifted down by two lines).
+int GlyphRowOfLine(const Screen& s, int y) {
+  const int rh = s.RowHeight, bottom_line = rh * s.BottomRow;
+  if (y >= bottom_line) return y - bottom_line >= 2 && y - bottom_line < 18 ? s.BottomRow : -1;
+  return y % rh < 16 ? y / rh : -1;
+}
+
 // The rows a run of scan lines touches, for the cell record.
 void MarkLines(Screen& s, int first_line, int lines, int col, int width, CellKind kind) {
-  const int rh = s.RowHeight;
   for (int y = first_line; y < first_line + lines; y += 1) {
-    int row = y / rh;
-    if (row == s.BottomRow + 1) row = s.BottomRow;  // the shifted BottomLine
-    if ((y % rh) >= 16 && row != s.BottomRow) continue;     // cursor and gap lines
+    const int row = GlyphRowOfLine(s, y);
+    if (row < 0) continue;
     for (int c = col; c < col + width; ++c) SetCell(s, row, c, Cell{kind, 0, 0, false});
   }
 }
@@ -232,6 +239,23 @@ void FillBox(Screen& s, int first_line, int col, int line_count, int width, uint
   for (int i = 0; i < lines; ++i)
     if (uint8_t* line = LineAt(s, y + i, col, bytes)) std::memset(line, fill, static_cast<size_t>(bytes));
   MarkLines(s, y, lines, col, bytes, fill ? CellKind::kBox : CellKind::kEmpty);
+}
+
+VideoState CopyScreen(Screen& s) { return s.Device.Video(); }
+
+void RestoreLines(Screen& s, const VideoState& copy, int first_line, int col, int line_count, int width) {
+  const int y = s.VerticalOffset + first_line;
+  if (y < 0 || col < 0) return;
+  const int bytes = std::min(width + 1, kLineBytes - col);
+  if (bytes <= 0) return;
+  const VideoState& now = s.Device.Video();
+  for (int i = 0; i < line_count; ++i) {
+    if (uint8_t* line = LineAt(s, y + i, col, bytes))
+      std::memcpy(line, copy.memory + (line - now.memory), static_cast<size_t>(bytes));
+    const int row = GlyphRowOfLine(s, y + i);
+    if (row < 0 || row >= kCellRows) continue;
+    for (int c = col; c < col + bytes; ++c) SetCell(s, row, c, copy.cells.at[row][c]);
+  }
 }
 
 void SolidBox(Screen& s, int first_line, int col, int line_count, int width) {

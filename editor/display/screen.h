@@ -6,18 +6,18 @@
 
 #include "common/config_areas.h"
 #include "display/fonts.h"
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace kv {
 
 struct Screen {
-  Screen(Machine& device, Fonts& font, const OptionsArea& options) : Device(device), Font(font), Options(options) {}
+  Screen(Devices& device, Fonts& font, const OptionsArea& options) : Device(device), Font(font), Options(options) {}
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
   // What the driver draws on and with: the machine's graphics memory and
   // mouse pointer, the fonts, and the options (the line end mark).
-  Machine& Device;
+  Devices& Device;
   Fonts& Font;
   const OptionsArea& Options;
 
@@ -48,6 +48,11 @@ int DrawTextLines(Screen& s, const char* text, int row, int col);
 void DrawPicture(Screen& s, const uint8_t* picture, int row, int col);
 void FillBox(Screen& s, int first_line, int col, int line_count, int width, uint8_t fill);
 void SolidBox(Screen& s, int first_line, int col, int line_count, int width);
+// What the screen shows now, and the part of such a copy a pop-up covered
+// (the lines and byte columns of FillBox), given back exactly: the frame
+// and the record of its cells.
+VideoState CopyScreen(Screen& s);
+void RestoreLines(Screen& s, const VideoState& copy, int first_line, int col, int line_count, int width);
 void SetVerticalOffset(Screen& s, int lines);
 void PlaceCursor(Screen& s, int row, int col, int mode);
 void MoveCursor(Screen& s, int row, int col);

@@ -10,6 +10,7 @@
 #include "input/ime_state.h"
 #include "input/pinyin.h"
 #include "input_texts.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -60,11 +61,14 @@ const char* CheckAssocDict(const uint8_t* head, const uint8_t* data, int data_le
   return nullptr;
 }
 
-std::string AssocPath(const ImeState& ime) { return ime.ProgramDir + "/kavorlx.dic"; }
+std::string AssocPath(const ImeState& ime) { return DictionaryToRead(ime.Data, kAssocFileName); }
 
-int LoadAssoc(ImeState& ime, std::string* reason) {
+int LoadAssoc(ImeState& ime, std::string* reason) { return LoadAssocFrom(ime, AssocPath(ime), reason); }
+
+int LoadAssocFrom(ImeState& ime, const std::string& path, std::string* reason) {
   ime.AssocDataLen = 0;
-  auto file = ime.Files.OpenLocked(AssocPath(ime), FileMode::kBinary, false);
+  ime.AssocFile = path;
+  auto file = ime.Files.OpenLocked(path, FileMode::kBinary, false);
   if (!file) {
     *reason = gb::ImeBadMissing;
     return -1;
@@ -100,7 +104,10 @@ int SaveAssoc(ImeState& ime, std::string* reason) {
   if (ime.NoAssociation || !ime.AssocData) return -1;
   std::vector<uint8_t> image(ime.AssocHead, ime.AssocHead + kAssocHeadSize);
   image.insert(image.end(), ime.AssocData, ime.AssocData + ime.AssocDataLen);
-  return WriteDictionary(ime, AssocPath(ime), image.data(), image.size(), reason);
+  std::string why;
+  const int r = SaveDictionaryImage(ime.Data, kAssocFileName, &ime.AssocFile, image.data(), image.size(), &why);
+  if (reason) *reason = why;
+  return r;
 }
 
 bool LookupAssoc(ImeState& ime, uint8_t b1, uint8_t b2, ByteList* list) {
@@ -137,7 +144,7 @@ int EditAssocUnit(ImeState& ime, int k, const uint8_t* unit, int n, int directio
     break;
   }
   if ((found >= 0) == (direction > 0)) {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   }
   if (direction > 0) {

@@ -23,10 +23,15 @@ int AssocKey(uint8_t b1, uint8_t b2);
 // Why a kavorlx.dic image (head and index, data) cannot be used, or nullptr.
 const char* CheckAssocDict(const uint8_t* head, const uint8_t* data, int data_length);
 
-// 0, or -1 with the reason (file missing, no memory, damaged).
+// Reads AssocPath, or the file given: 0, or -1 with the reason (file
+// missing, no memory, damaged). The file read becomes AssocFile.
 int LoadAssoc(ImeState& ime, std::string* reason);
-// 0, or -1 while NoAssociation is set or when the write failed (reason).
+int LoadAssocFrom(ImeState& ime, const std::string& path, std::string* reason);
+// Saves to the user's copy or the shipped file (platform/user_files.h): 0, or -1
+// while NoAssociation is set or when the write failed (reason).
 int SaveAssoc(ImeState& ime, std::string* reason = nullptr);
+inline constexpr const char* kAssocFileName = "kavorlx.dic";
+// The kavorlx.dic to read: the user's copy when there is one, else the shipped one.
 std::string AssocPath(const ImeState& ime);
 
 // The list of a GbChar; false while NoAssociation or DirectSelect is set,

@@ -9,6 +9,7 @@
 #include "input/assoc.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_engine.h"
 
 namespace kv {
 namespace {
@@ -27,7 +28,7 @@ int HexValue(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
 // Enters a GbChar typed as a code and offers what follows it.
 void EnterCharacter(ImeState& ime, uint8_t b1, uint8_t b2) {
   const uint8_t bytes[2] = {b1, b2};
-  ime.Host.EnterText(bytes, 2);
+  ime.Editor.EnterText(bytes, 2);
   ime.InputState = State::Settled;
   ShowAssociation(ime, b1, b2);
 }
@@ -45,7 +46,7 @@ void FillRow(ImeState& ime, int row) {
 int EditCode(ImeState& ime, int key, bool code_key) {
   if (code_key) {
     if (ime.TypedLen >= kMaxCode) {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     AppendCode(ime, static_cast<char>(key));
@@ -101,7 +102,7 @@ int GbKey(ImeState& ime, int key) {
     if (b1 >= 0xA1 && b1 <= 0xFE && b2 >= 0xA1 && b2 <= 0xFE) {
       EnterCharacter(ime, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2));
     } else {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       ResetInput(ime);
     }
   }
@@ -132,7 +133,7 @@ int QuWeiKey(ImeState& ime, int key) {
   const int edited = EditCode(ime, key, IsDigit(key));
   if (edited < 0) {
     if (key != cmd::HardReturn) return key;
-    ime.Host.FailCommand();  // nothing to select
+    ime.Editor.FailCommand();  // nothing to select
     return 0;
   }
   if (edited == 0) return 0;
@@ -144,7 +145,7 @@ int QuWeiKey(ImeState& ime, int key) {
       if (row >= 1 && row <= 94 && position >= 1 && position <= 94) {
         EnterCharacter(ime, static_cast<uint8_t>(row + 0xA0), static_cast<uint8_t>(position + 0xA0));
       } else {
-        ime.Host.FailCommand();
+        ime.Editor.FailCommand();
         ResetInput(ime);
       }
       break;
@@ -207,6 +208,10 @@ std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2) {
       if (!code.empty()) code.pop_back();
       break;
     }
+    case kModeTable:
+      if (!TableCovers(ime.Table, row)) return "";
+      code = TableCodeOf(ime.Table, row, index);
+      break;
     default: return "";
   }
   return code + " --> " + static_cast<char>(b1) + static_cast<char>(b2);

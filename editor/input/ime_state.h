@@ -15,8 +15,11 @@
 
 #include "common/config_areas.h"
 #include "display/screen.h"
-#include "platform/machine.h"
+#include "input/table_engine.h"
+#include "keys/keyboard.h"
+#include "platform/host.h"
 #include "platform/memory_blocks.h"
+#include "platform/user_files.h"
 
 namespace kv {
 
@@ -73,26 +76,14 @@ class ImeHost {
   // is being recorded, and in ASCII mode the file's name and size.
   virtual bool Recording() = 0;
   virtual void DrawFileStatus() = 0;
+  // Asks on the BottomLine which table method to use (by its letter) and
+  // loads it: 0, or -1 when escaped or when it cannot be loaded.
+  virtual int ChooseTableMethod() = 0;
 };
 
-struct ImeState {
-  ImeState(Screen& display, OptionsArea& options, Machine& files, MemoryBlocks& memory,
-           const std::string& program_dir, ImeHost& host)
-      : Display(display), Options(options), Files(files), Memory(memory), ProgramDir(program_dir), Host(host) {}
-  ImeState(const ImeState&) = delete;
-  ImeState& operator=(const ImeState&) = delete;
-
-  // What the methods draw on (the BottomLine), the options they read and set
-  // (the mode is StartInputMode), where their dictionaries are read and
-  // written (pinyin.dic and kavorlx.dic in ProgramDir), and the editor.
-  Screen& Display;
-  OptionsArea& Options;
-  Machine& Files;
-  MemoryBlocks& Memory;
-  const std::string& ProgramDir;
-  ImeHost& Host;
-  int InputMode() const { return Options.StartInputMode; }
-
+// The input methods' own state: what is typed and shown, the lists, the
+// dictionaries in memory. A fresh one is what a start finds.
+struct ImeData {
   InputStateValue InputState = InputStateValue::Idle;
   char TypedCode[kTypedCodeSize] = {};
   int TypedLen = 0;
@@ -130,16 +121,50 @@ struct ImeState {
   bool NoPinYin = false;
   bool NoAssociation = false;
   int ZhuYinLayout = 0;
+  TableMethod Table;  // the table method last loaded
 
   // kavorlx.dic: head and index here, the data in a 64 KB block.
   uint8_t AssocHead[kAssocHeadSize] = {};
   uint8_t* AssocData = nullptr;
   int AssocDataLen = 0;
+
+  // The files the two dictionaries were read from: the shipped ones or the
+  // user's copies.
+  std::string PinYinFile, AssocFile;
+};
+
+// The input methods' state with what they work over.
+struct ImeState : ImeData {
+  ImeState(Screen& display, KeyboardState& keys, OptionsArea& options, Host& files, MemoryBlocks& memory,
+           const DataDirs& data, ImeHost& host)
+      : Display(display),
+        Keys(keys),
+        Options(options),
+        Files(files),
+        Memory(memory),
+        Data(data),
+        Editor(host) {}
+  ImeState(const ImeState&) = delete;
+  ImeState& operator=(const ImeState&) = delete;
+
+  // What the methods draw on (the BottomLine), the keyboard whose beep
+  // they sound, the options they read and set (the mode is StartInputMode),
+  // where their dictionaries are read and written (pinyin.dic and
+  // kavorlx.dic, shipped or the user's copies), and the editor they type
+  // into.
+  Screen& Display;
+  KeyboardState& Keys;
+  OptionsArea& Options;
+  Host& Files;
+  MemoryBlocks& Memory;
+  const DataDirs& Data;
+  ImeHost& Editor;
+  int InputMode() const { return Options.StartInputMode; }
 };
 
 
-// Switches to mode (PinYin goes through ChooseMethod; the table methods and
-// ZhuYin are not available and keep the current mode) and draws its status.
+// Switches to mode (PinYin and the table methods go through ChooseMethod;
+// ZhuYin is not available and keeps the current mode) and draws its status.
 void SetInputMode(ImeState& ime, InputModeValue mode);
 // Redraws the status of the current mode, with what is typed or the
 // candidates shown (after a message or a prompt covered the BottomLine).
@@ -162,6 +187,10 @@ void ShowList(ImeState& ime, uint8_t* list, int length, int kind);
 // typed code.
 void ShowCandidates(ImeState& ime, int start);
 void TurnPage(ImeState& ime, int key);
+// While a list is shown: ',' and '.' turn pages, the keypad Enter commits
+// the first candidate, space (or any key selecting directly) commits the one
+// it names. False for any other key.
+bool PageOrSelectKey(ImeState& ime, int key);
 // Byte offset of the candidate that key (' ', '1'-'9', '0') names on the
 // page shown, or -1 (with the error beep).
 int CandidateIndex(ImeState& ime, int key);
@@ -179,8 +208,5 @@ void DropAssociations(ImeState& ime);
 // Reads a dictionary file into a buffer: the bytes read (at most size), or
 // -1 when the file cannot be read.
 long ReadDictionary(File& file, uint8_t* into, long size);
-// Replaces a dictionary file with n bytes (through a temporary file): 0, or
-// -1 with the reason.
-int WriteDictionary(ImeState& ime, const std::string& path, const uint8_t* data, size_t n, std::string* reason);
 
 }  // namespace kv

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/commands.h"
 #include "display/screen.h"
 #include "input/assoc.h"
 #include "input/code_input.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/table_method.h"
 #include "input_texts.h"
 #include "platform/safe_write.h"
 
@@ -44,14 +46,15 @@ void DrawStatus(ImeState& ime, int mode) {
     case kModePinYin: DrawText(ime.Display, gb::ImeLabelPinYin, row, 0); break;
     case kModeGb: DrawText(ime.Display, gb::ImeLabelGb, row, 0); break;
     case kModeQuWei: DrawText(ime.Display, gb::ImeLabelQuWei, row, 0); break;
+    case kModeTable: DrawText(ime.Display, TableLabel(ime), row, 0); break;
     default: DrawText(ime.Display, "ASCII", row, 0); break;
   }
-  if (mode == kModeAscii) ime.Host.DrawFileStatus();
+  if (mode == kModeAscii) ime.Editor.DrawFileStatus();
   SetColour(ime.Display, s.BottomLineColor, true, row);
   if (s.StartPureChinese) DrawText(ime.Display, gb::ImePureChinese, row, kPureChineseColumn);
   else ClearCells(ime.Display, row, kPureChineseColumn, kScreenCells - 1);
   SetColour(ime.Display, s.MessageColor, true, row);
-  if (ime.Host.Recording()) DrawText(ime.Display, gb::ImeRecording, row, kRecordColumn);
+  if (ime.Editor.Recording()) DrawText(ime.Display, gb::ImeRecording, row, kRecordColumn);
   else ClearCells(ime.Display, row, kRecordColumn, kRecordColumn + 3);
   SetColour(ime.Display, s.BottomLineColor, false, row);
 }
@@ -93,14 +96,21 @@ void RemoveCode(ImeState& ime) {
 // --- modes and the status line ------------------------------------------------------
 
 int ChooseMethod(ImeState& ime, int mode) {
-  if (mode == kModeTable || mode == kModeZhuYin) return -1;
   if (ime.NoPinYin) return -1;
+  if (mode == kModeTable) return ime.Editor.ChooseTableMethod();
+  if (mode == kModeZhuYin) return -1;
   if (ime.LoadedTable != 0) {
     std::string reason;
+    ForgetCodeTable(ime.Table);
+    ime.LoadedTable = 0;
     // The buffer held a table: without a sound pinyin.dic it must not be
-    // read as one.
+    // read as one, and the table it held is gone too.
     if (LoadPinYin(ime, &reason) != 0) {
       ime.NoPinYin = true;
+      ime.Options.StartInputMode = kModeAscii;
+      char message[200];
+      std::snprintf(message, sizeof message, gb::ImeDictDamaged, LastPathPart(PinYinPath(ime)).c_str(), reason.c_str());
+      ime.Editor.ShowError(message);
       return -1;
     }
   }
@@ -150,6 +160,7 @@ int InputMethodKey(ImeState& ime, int key, bool keypad) {
     case kModePinYin: return ime.NoPinYin ? key : PinYinKey(ime, key, keypad);
     case kModeGb: return GbKey(ime, key);
     case kModeQuWei: return QuWeiKey(ime, key);
+    case kModeTable: return ime.NoPinYin ? key : TableKey(ime, key, keypad);
     default: return key;
   }
 }
@@ -264,6 +275,20 @@ void TurnPage(ImeState& ime, int key) {
   ShowCandidates(ime, start);
 }
 
+bool PageOrSelectKey(ImeState& ime, int key) {
+  if (key == ',' || key == '.') {
+    TurnPage(ime, key);
+  } else if (key == cmd::HardReturn) {
+    CommitCandidate(ime, ' ', 1);
+  } else if (key == ' ' || ime.DirectSelect) {
+    ime.DirectSelect = false;
+    CommitCandidate(ime, key, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int CandidateIndex(ImeState& ime, int key) {
   const ByteList& l = ime.CandidateList;
   int n = 0;
@@ -286,7 +311,7 @@ int CandidateIndex(ImeState& ime, int key) {
   // Whole characters only: a candidate is at least one of them.
   const int length = offset >= 0 && offset < l.Length ? (CandidateEnd(l, offset) - offset) & ~1 : 0;
   if (length < 2 || offset >= ime.PageEnd) {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return -1;
   }
   ime.ChosenLen = std::min(length, static_cast<int>(sizeof ime.Chosen));
@@ -325,7 +350,7 @@ int CommitCandidate(ImeState& ime, int key, int reorder) {
   const int offset = CandidateIndex(ime, key);
   if (offset < 0) return 0;
   const int n = ime.ChosenLen;
-  ime.Host.EnterText(ime.Chosen, n);
+  ime.Editor.EnterText(ime.Chosen, n);
   const uint8_t last1 = ime.Chosen[n - 2] | 0x80, last2 = ime.Chosen[n - 1] | 0x80;
 
   ByteList& l = ime.CandidateList;
@@ -382,13 +407,6 @@ long ReadDictionary(File& file, uint8_t* into, long size) {
     done += got;
   }
   return done;
-}
-
-int WriteDictionary(ImeState& ime, const std::string& path, const uint8_t* data, size_t n, std::string* reason) {
-  const SafeWriteResult r = SafeWriteFile(ime.Files, path, data, n, FileMode::kBinary, false);
-  if (r.ok) return 0;
-  if (reason) *reason = r.error.empty() ? std::string("write error") : r.error;
-  return -1;
 }
 
 }  // namespace kv

@@ -38,12 +38,12 @@ int NumeralKey(ImeState& ime, int key) {
     if (ime.TypedLen == 0) return key;
     RemoveCode(ime);
   } else if (key == '\'') {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   } else if (ime.TypedLen < kMaxNumeralKeys) {
     AppendCode(ime, static_cast<char>(key));
   } else {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   }
   if (ime.TypedLen == 0) {
@@ -101,7 +101,9 @@ int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
     return 1;
   }
   // Symbols and level-1 hanzi first, then (unless only the initial was
-  // typed) level 2; row 15 only with the traditional font.
+  // typed) level 2; row 15 only with the traditional font. A character filed
+  // under several tones of the syllable is shown once, at its first place,
+  // so that it does not push others off the page.
   const bool fanti = ime.Options.StartFanTi != 0;
   int n = 0;
   for (int pass = 0; pass < (s.Result == 1 ? 1 : 2); ++pass) {
@@ -109,6 +111,10 @@ int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
       const uint8_t b = found.Data[i] | 0x80;
       const bool level2 = b >= 0xD8;
       if (level2 != (pass == 1) || (!fanti && b == 0xAF)) continue;
+      bool shown = false;
+      for (int j = 0; j < n && !shown; j += 2)
+        shown = ime.Scratch[j] == found.Data[i] && ime.Scratch[j + 1] == found.Data[i + 1];
+      if (shown) continue;
       ime.Scratch[n++] = found.Data[i];
       ime.Scratch[n++] = found.Data[i + 1];
     }
@@ -203,7 +209,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
 
   if (letter) {
     if (ime.TypedLen >= kMaxTyped) {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     const char prev = ime.TypedLen > 0 ? ime.TypedCode[ime.TypedLen - 1] : 0;
@@ -242,7 +248,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
     const Syllable s = ParsePinYin(syllable);
     if (s.Result != 0) {
       ResetInput(ime);
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     ByteList slice;
@@ -251,7 +257,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
       ime.InputState = State::Settled;
     } else {
       RemoveCode(ime);
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
     }
     return 0;
   }

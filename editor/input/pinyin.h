@@ -52,10 +52,15 @@ uint8_t* PinYinChars(const ImeState& ime);
 bool FindSyllable(const ImeState& ime, int initial, int final_index, ByteList* slice);
 bool FindToned(const ImeState& ime, int initial, int code, ByteList* slice);
 
-// 0, or -1 with the reason (file missing, damaged).
+// Reads PinYinPath, or the file given: 0, or -1 with the reason (file
+// missing, damaged). The file read becomes PinYinFile.
 int LoadPinYin(ImeState& ime, std::string* reason);
-// 0, -1 refused (no dictionary, a table in DictBuffer) or failed (reason).
+int LoadPinYinFrom(ImeState& ime, const std::string& path, std::string* reason);
+// Saves to the user's copy or the shipped file (platform/user_files.h): 0, -1
+// refused (no dictionary, a table in DictBuffer) or failed (reason).
 int SavePinYin(ImeState& ime, std::string* reason = nullptr);
+inline constexpr const char* kPinYinFileName = "pinyin.dic";
+// The pinyin.dic to read: the user's copy when there is one, else the shipped one.
 std::string PinYinPath(const ImeState& ime);
 
 // Files (direction 1) or removes (-1) the character under (initial, code).

@@ -7,6 +7,7 @@
 #include "input/ime_state.h"
 #include "input/pinyin.h"
 #include "input_texts.h"
+#include "platform/user_files.h"
 
 namespace kv {
 namespace {
@@ -215,11 +216,14 @@ bool FindToned(const ImeState& ime, int initial, int code, ByteList* slice) {
   return false;
 }
 
-std::string PinYinPath(const ImeState& ime) { return ime.ProgramDir + "/pinyin.dic"; }
+std::string PinYinPath(const ImeState& ime) { return DictionaryToRead(ime.Data, kPinYinFileName); }
 
-int LoadPinYin(ImeState& ime, std::string* reason) {
+int LoadPinYin(ImeState& ime, std::string* reason) { return LoadPinYinFrom(ime, PinYinPath(ime), reason); }
+
+int LoadPinYinFrom(ImeState& ime, const std::string& path, std::string* reason) {
   ime.DictLen = 0;
-  auto file = ime.Files.OpenLocked(PinYinPath(ime), FileMode::kBinary, false);
+  ime.PinYinFile = path;
+  auto file = ime.Files.OpenLocked(path, FileMode::kBinary, false);
   if (!file || !ime.DictBuffer) {
     *reason = gb::ImeBadMissing;
     return -1;
@@ -239,7 +243,11 @@ int LoadPinYin(ImeState& ime, std::string* reason) {
 
 int SavePinYin(ImeState& ime, std::string* reason) {
   if (ime.NoPinYin || ime.LoadedTable != 0 || !ime.DictBuffer || ime.DictLen <= 0) return -1;
-  return WriteDictionary(ime, PinYinPath(ime), ime.DictBuffer, static_cast<size_t>(ime.DictLen), reason);
+  std::string why;
+  const int r = SaveDictionaryImage(ime.Data, kPinYinFileName, &ime.PinYinFile, ime.DictBuffer,
+                                    static_cast<size_t>(ime.DictLen), &why);
+  if (reason) *reason = why;
+  return r;
 }
 
 int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2, int direction) {
@@ -251,7 +259,7 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
   while (k < n - 1 && EntryKey(PinYinEntry(ime, k)) < key) ++k;
   const bool exists = k < n - 1 && EntryKey(PinYinEntry(ime, k)) == key;
   if (!exists && direction < 0) {
-    ime.Host.FailCommand();
+    ime.Editor.FailCommand();
     return 0;
   }
   if (exists) {
@@ -261,7 +269,7 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
     for (int i = start; i < end && at < 0; ++i)
       if (chars[2 * i] == c1 && chars[2 * i + 1] == c2) at = i;
     if ((at >= 0) == (direction > 0)) {
-      ime.Host.FailCommand();
+      ime.Editor.FailCommand();
       return 0;
     }
     if (direction < 0) {
@@ -276,7 +284,7 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
   // DictBuffer has room beyond what a load reads: a dictionary grown into it
   // would be saved and then refused, cut short, at the next start.
   if (ime.DictLen + needed > kPinYinReadLimit) {
-    ime.Host.ShowError(gb::PinYinNoRoom);
+    ime.Editor.ShowError(gb::PinYinNoRoom);
     return 0;
   }
   if (!exists) {

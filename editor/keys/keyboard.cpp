@@ -74,7 +74,7 @@ bool Released(KeyboardState& k, int button, MouseButtonInfo* info) {
 
 int MouseEvent(KeyboardState& k) {
   if (!k.MousePresent) return 0;
-  Machine& m = k.Device;
+  Devices& m = k.Device;
   const bool both = (m.MouseGetStatus().buttons & 3) == 3;
   MouseButtonInfo info;
   int event = 0;
@@ -126,7 +126,7 @@ int MouseEvent(KeyboardState& k) {
 
 int PollKey(KeyboardState& k) {
   k.KeypadKey = k.Literal = false;
-  Machine& m = k.Device;
+  Devices& m = k.Device;
   if (!m.KeyWaiting()) return MouseEvent(k);
   const uint16_t word = m.ReadKey();
   return MapKeyWord(k, word, m.ShiftState());
@@ -168,7 +168,7 @@ void MouseReset(KeyboardState& k) {
   k.MouseButtons = buttons;
 }
 
-uint32_t ReadTicks(Machine& m) { return m.Ticks(); }
+uint32_t ReadTicks(Devices& m) { return m.Ticks(); }
 
 void Delay(KeyboardState& k, int ticks) {
   const uint32_t start = ReadTicks(k.Device);
@@ -184,7 +184,7 @@ void Beep(KeyboardState& k, int frequency, int ticks) {
   k.Device.Speaker(0);
 }
 
-int FormatDateTime(Machine& m, char* buffer, size_t size) {
+int FormatDateTime(Devices& m, char* buffer, size_t size) {
   static constexpr const char* kWeekdays[7] = {gb::KeysWeekday0, gb::KeysWeekday1, gb::KeysWeekday2,
                                                 gb::KeysWeekday3, gb::KeysWeekday4, gb::KeysWeekday5,
                                                 gb::KeysWeekday6};
@@ -197,8 +197,8 @@ int FormatDateTime(Machine& m, char* buffer, size_t size) {
   return static_cast<size_t>(n) < size ? n : static_cast<int>(size) - 1;
 }
 
-bool DiskProbe(Machine& m, int drive) { return m.DiskProbe(drive); }
+bool DiskProbe(Host& m, int drive) { return m.DiskProbe(drive); }
 
-uint64_t DiskFreeKB(Machine& m, const std::string& path) { return m.DiskFreeBytes(path) / 1000; }
+uint64_t DiskFreeKB(Host& m, const std::string& path) { return m.DiskFreeBytes(path) / 1000; }
 
 }  // namespace kv

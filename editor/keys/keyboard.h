@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -15,12 +16,12 @@ namespace kv {
 inline constexpr uint32_t kDoubleClickTicks = 8;
 
 struct KeyboardState {
-  explicit KeyboardState(Machine& device) : Device(device) {}
+  explicit KeyboardState(Devices& device) : Device(device) {}
   KeyboardState(const KeyboardState&) = delete;
   KeyboardState& operator=(const KeyboardState&) = delete;
 
   // The BIOS keyboard, the mouse driver, the tick count and the speaker.
-  Machine& Device;
+  Devices& Device;
 
   // Flags of the KeyCode PollKey returned last.
   bool KeypadKey = false;  // a digit or '.' of the numeric pad
@@ -55,17 +56,17 @@ MousePress MousePressInfo(KeyboardState& k, int button);
 void MouseShow(KeyboardState& k, bool on);
 void MouseReset(KeyboardState& k);
 
-uint32_t ReadTicks(Machine& m);
+uint32_t ReadTicks(Devices& m);
 // Waits ticks ticks; a key or mouse event ends the wait early and is consumed.
 void Delay(KeyboardState& k, int ticks);
 // The tone ends early, and the key is lost, when a key is pressed.
 void Beep(KeyboardState& k, int frequency, int ticks);
 
 // The date and time as TimeDate inserts it (GB2312); returns its length.
-int FormatDateTime(Machine& m, char* buffer, size_t size);
+int FormatDateTime(Devices& m, char* buffer, size_t size);
 // False when the diskette drive (0 = A) does not answer.
-bool DiskProbe(Machine& m, int drive);
+bool DiskProbe(Host& m, int drive);
 // Free space of the disk holding path, in thousands of bytes.
-uint64_t DiskFreeKB(Machine& m, const std::string& path);
+uint64_t DiskFreeKB(Host& m, const std::string& path);
 
 }  // namespace kv

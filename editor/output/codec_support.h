@@ -22,26 +22,26 @@ class BlockWriter {
   static constexpr size_t kSize = 16384;
   static constexpr size_t kSlack = 32;  // most bytes one step may write after Room
 
-  explicit BlockWriter(std::string& out) : Out(out) {}
+  explicit BlockWriter(std::string& out) : out_(out) {}
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  uint8_t* begin() { return Block; }
+  uint8_t* begin() { return block_; }
   // Call before each step with the current write position; returns it, or the
   // block start after the block went to the result.
   uint8_t* Room(uint8_t* w) {
-    if (w < Block + kSize) return w;
+    if (w < block_ + kSize) return w;
     Finish(w);
-    return Block;
+    return block_;
   }
   // Appends what was written since the last Room that emptied the block.
   void Finish(const uint8_t* w) {
-    Out.append(reinterpret_cast<const char*>(Block), static_cast<size_t>(w - Block));
+    out_.append(reinterpret_cast<const char*>(block_), static_cast<size_t>(w - block_));
   }
 
  private:
-  std::string& Out;
-  uint8_t Block[kSize + kSlack];
+  std::string& out_;
+  uint8_t block_[kSize + kSlack];
 };
 
 // A decoder's core: decodes in[0, n) into out[0, cap); out may be in itself.

@@ -18,21 +18,21 @@
 
 namespace kv {
 
-DateTime Machine::Now() {
+DateTime Devices::Now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
   return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void Machine::SetInterruptHandler(InterruptHandler handler, void* context) {
+void Devices::SetInterruptHandler(InterruptHandler handler, void* context) {
   interrupt_handler_ = handler;
   interrupt_context_ = context;
 }
 
-void Machine::RaiseInterrupt() { interrupt_pending_ = 1; }
+void Devices::RaiseInterrupt() { interrupt_pending_ = 1; }
 
-void Machine::CheckInterrupt() {
+void Devices::CheckInterrupt() {
   if (!interrupt_pending_) return;
   interrupt_pending_ = 0;
   if (interrupt_handler_) interrupt_handler_(interrupt_context_);
@@ -259,7 +259,7 @@ void HostMachine::CheckInterrupt() {
     g_interrupt_signal = 0;
     RaiseInterrupt();
   }
-  Machine::CheckInterrupt();
+  Devices::CheckInterrupt();
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -283,7 +283,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 HostMachine::HostMachine() : start_(std::chrono::steady_clock::now()) {}
 
-DateTime HostMachine::Now() { return Machine::Now(); }
+DateTime HostMachine::Now() { return Devices::Now(); }
 
 uint32_t HostMachine::Ticks() {
   auto elapsed = std::chrono::steady_clock::now() - start_;
@@ -291,17 +291,29 @@ uint32_t HostMachine::Ticks() {
   return static_cast<uint32_t>(ms * 182 / 10000);
 }
 
-bool HostMachine::PrinterSend(int port, uint8_t byte) {
+PrinterDestination& HostMachine::Printer(int port) {
   port &= 3;
-  if (!printers_[port]) {
-    std::string path = printer_paths_[port].empty() ? "LPT" + std::to_string(port + 1) + ".PRN" : printer_paths_[port];
-    printers_[port] = Open(path, OpenFor::kAppend, FileMode::kBinary);
-    if (!printers_[port]) return false;
-  }
-  return printers_[port]->Write(&byte, 1) == 1;
+  if (!printers_[port]) printers_[port] = MakePrinterDestination(port, printer_names_[port]);
+  return *printers_[port];
 }
 
-uint8_t HostMachine::PrinterStatus(int) { return 0x90; }
+bool HostMachine::PrinterSend(int port, uint8_t byte) {
+  Printer(port).Send(byte);
+  return true;
+}
+
+uint8_t HostMachine::PrinterStatus(int port) { return Printer(port).Status(); }
+
+bool HostMachine::PrinterEndJob(int port) { return Printer(port).EndJob(); }
+
+void HostMachine::PrinterCancelJob(int port) { Printer(port).CancelJob(); }
+
+void HostMachine::SetPrinterDestination(int port, const std::string& destination) {
+  port &= 3;
+  if (printers_[port]) printers_[port]->CancelJob();
+  printers_[port].reset();
+  printer_names_[port] = destination;
+}
 
 void HostMachine::ConsoleWrite(std::string_view text) {
   size_t done = 0;
@@ -402,6 +414,12 @@ bool HostMachine::Rename(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool HostMachine::MakeDirectory(const std::string& dir) {
+  if (::mkdir(dir.c_str(), 0700) == 0) return true;
+  last_errno_ = errno;
+  return false;
+}
+
 bool HostMachine::Link(const std::string& existing, const std::string& to) {
   if (::link(existing.c_str(), to.c_str()) == 0) return true;
   last_errno_ = errno;
@@ -448,8 +466,8 @@ std::vector<DirEntry> HostMachine::FindFiles(const std::string& pattern, uint8_t
   std::vector<DirEntry> out;
   size_t slash = pattern.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
-  std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-  if (mask.empty()) mask = "*";
+  const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::string mask = last.empty() ? std::string("*") : last;
   DIR* d = ::opendir(dir.c_str());
   if (!d) {
     last_errno_ = errno;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/printer_destinations.h"
 
 namespace kv {
 
@@ -20,6 +21,9 @@ class HostMachine : public Machine {
 
   bool PrinterSend(int port, uint8_t byte) override;
   uint8_t PrinterStatus(int port) override;
+  bool PrinterEndJob(int port) override;
+  void PrinterCancelJob(int port) override;
+  void SetPrinterDestination(int port, const std::string& destination) override;
   void ConsoleWrite(std::string_view text) override;
 
   std::unique_ptr<File> Open(const std::string& path, OpenFor how, FileMode mode) override;
@@ -32,6 +36,7 @@ class HostMachine : public Machine {
   bool Link(const std::string& existing, const std::string& to) override;
   bool SetOwner(const std::string& path, unsigned uid, unsigned gid) override;
   bool Remove(const std::string& path) override;
+  bool MakeDirectory(const std::string& dir) override;
   bool SyncDirectory(const std::string& dir) override;
   bool SetPermissions(const std::string& path, unsigned mode) override;
   std::string RealPath(const std::string& path) override;
@@ -54,9 +59,6 @@ class HostMachine : public Machine {
   MouseButtonInfo MousePressInfo(int button) override;
   MouseButtonInfo MouseReleaseInfo(int button) override;
 
-  // Where printer port n sends its bytes: a device or file path. Unset ports
-  // write to "LPTn.PRN" in the current directory.
-  void SetPrinterPath(int port, std::string path) { printer_paths_[port & 3] = std::move(path); }
   // Limit what AllocateMemory hands out in total (for trying short memory).
   void SetMemoryLimit(size_t bytes) { memory_limit_ = bytes; }
 
@@ -76,12 +78,13 @@ class HostMachine : public Machine {
   // x, y in the 640x200 space; buttons: bit 0 left, 1 right, 2 middle. A
   // negative x keeps the pointer where it is.
   void MouseUpdate(int x, int y, int buttons);
+  PrinterDestination& Printer(int port);
 
   std::chrono::steady_clock::time_point start_;
   int mouse_x_ = 0, mouse_y_ = 0, mouse_buttons_ = 0;
   MouseButtonInfo mouse_presses_[3], mouse_releases_[3];
-  std::string printer_paths_[4];
-  std::unique_ptr<File> printers_[4];
+  std::string printer_names_[4];
+  std::unique_ptr<PrinterDestination> printers_[4];
   size_t memory_limit_ = SIZE_MAX;
   size_t memory_used_ = 0;
   int last_errno_ = 0;

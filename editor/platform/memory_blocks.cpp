@@ -5,14 +5,14 @@ namespace kv {
 MemoryBlocks::~MemoryBlocks() { FreeBlocksAfter(*this, 0); }
 
 void* AllocParagraphs(MemoryBlocks& memory, int paragraphs) {
-  void* block = memory.machine.AllocateMemory(static_cast<size_t>(paragraphs) * 16);
+  void* block = memory.host.AllocateMemory(static_cast<size_t>(paragraphs) * 16);
   if (block) memory.taken.push_back(block);
   return block;
 }
 
 void FreeBlocksAfter(MemoryBlocks& memory, size_t keep) {
   auto& blocks = memory.taken;
-  for (size_t i = keep; i < blocks.size(); ++i) memory.machine.FreeMemory(blocks[i]);
+  for (size_t i = keep; i < blocks.size(); ++i) memory.host.FreeMemory(blocks[i]);
   if (blocks.size() > keep) blocks.resize(keep);
 }
 

@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace kv {
 
 struct MemoryBlocks {
-  explicit MemoryBlocks(Machine& m) : machine(m) {}
+  explicit MemoryBlocks(Host& h) : host(h) {}
   ~MemoryBlocks();
   MemoryBlocks(const MemoryBlocks&) = delete;
   MemoryBlocks& operator=(const MemoryBlocks&) = delete;
 
-  Machine& machine;
+  Host& host;
   std::vector<void*> taken;  // in the order taken
 };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace kv {
 namespace {

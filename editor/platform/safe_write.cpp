@@ -48,7 +48,7 @@ enum class Replaced { kDone, kFailed, kOwnerNotKept };
 // with backup keeping the old one under that name. The new file gets the
 // owner of keep_owner when that exists, and exactly the permission bits
 // given (without them, those of any new file).
-Replaced ReplaceFile(Machine& m, const std::string& target, const FileInfo& keep_owner,
+Replaced ReplaceFile(Host& m, const std::string& target, const FileInfo& keep_owner,
                      std::optional<unsigned> permissions, Bytes bytes, FileMode mode, const std::string* backup,
                      std::string* error) {
   std::string tmp;
@@ -101,13 +101,13 @@ Replaced ReplaceFile(Machine& m, const std::string& target, const FileInfo& keep
 
 // A new file of the given permission bits under name, whole before it takes
 // the name.
-bool WriteCopy(Machine& m, const std::string& name, Bytes bytes, unsigned permissions, std::string* error) {
+bool WriteCopy(Host& m, const std::string& name, Bytes bytes, unsigned permissions, std::string* error) {
   return ReplaceFile(m, name, FileInfo{}, permissions, bytes, FileMode::kBinary, nullptr, error) == Replaced::kDone;
 }
 
 // Writes the bytes over the file held open (and locked) as held, with its
 // old bytes kept in the safety copy until the new ones are on the disk.
-bool WriteInPlace(Machine& m, File& held, const std::string& target, const FileInfo& old, Bytes bytes, FileMode mode,
+bool WriteInPlace(Host& m, File& held, const std::string& target, const FileInfo& old, Bytes bytes, FileMode mode,
                   const std::string* backup, std::string* error) {
   std::vector<uint8_t> previous;
   if (!ReadAll(held, &previous)) {
@@ -170,12 +170,12 @@ std::string NameBeside(const std::string& file, const std::string& path) {
   return ParentDirectory(file) == ParentDirectory(path) ? LastPathPart(file) : file;
 }
 
-std::string LeftOverSafetyCopy(Machine& m, const std::string& path) {
+std::string LeftOverSafetyCopy(Host& m, const std::string& path) {
   const std::string copy = SafetyCopyName(m.RealPath(path));
   return m.LinkStat(copy).exists ? copy : std::string();
 }
 
-SafeWriteResult SafeWriteFile(Machine& m, const std::string& path, const uint8_t* data, size_t n, FileMode mode,
+SafeWriteResult SafeWriteFile(Host& m, const std::string& path, const uint8_t* data, size_t n, FileMode mode,
                               bool make_backup) {
   SafeWriteResult r;
   r.target = path;

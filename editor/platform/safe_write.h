@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/safety_copy.h"
-#include "platform/machine.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -37,12 +37,12 @@ struct SafeWriteResult {
 // (a directory that takes no new files), nothing is written. While a copy
 // left by an interrupted save stands beside the file, every save of it is
 // refused. Saves of one file by several editors take their turns.
-SafeWriteResult SafeWriteFile(Machine& m, const std::string& path, const uint8_t* data, size_t n, FileMode mode,
+SafeWriteResult SafeWriteFile(Host& m, const std::string& path, const uint8_t* data, size_t n, FileMode mode,
                               bool make_backup);
 
 // The copy an interrupted in-place save of path left beside it (a symbolic
 // link followed), "" when there is none.
-std::string LeftOverSafetyCopy(Machine& m, const std::string& path);
+std::string LeftOverSafetyCopy(Host& m, const std::string& path);
 
 // How messages name a file that lies beside path: by its last part, or in
 // full when it is elsewhere.

@@ -81,12 +81,20 @@ int RowStartAbove(const TextBuffer& t, int p, int n) {
 int ColumnInRow(const TextBuffer& t, int row_start, int col) {
   const uint8_t* text = t.Text;
   const int end = t.TextEnd;
-  int p = row_start;
-  while (p - row_start < col && p < end && text[p] != kLf) p += PairAt(text, p) ? 2 : 1;
+  int p = std::min(row_start, end);
+  // A wrapped row (no LF) ends before the next row's start: a column past
+  // its last character stays on that character, on this row.
+  const int next_row = NextRowStart(t, p, end + 1);
+  const int last = next_row <= end && text[next_row - 1] != kLf ? next_row : end + 1;
+  while (p - row_start < col && p < end && text[p] != kLf) {
+    const int next = p + (PairAt(text, p) ? 2 : 1);
+    if (next >= last) break;
+    p = next;
+  }
   return p;
 }
 
-void LayoutWindow(WindowState& w, const TextBuffer& t, int rows, int k) {
+void LayoutWindow(WindowState& w, TextBuffer& t, int rows, int k) {
   const uint8_t* text = t.Text;
   const int bottom = Bottom(rows);
   const int end = t.TextEnd;
@@ -94,10 +102,14 @@ void LayoutWindow(WindowState& w, const TextBuffer& t, int rows, int k) {
 
   int p = k < 0 ? 0 : w.RowStart[std::min(k, bottom)];
   // A window top past the text (after the text was cut) shows its last row.
-  if (p > end) p = RowStartAt(t, end);
+  if (p > end)
+    p = RowStartAt(t, end);
+  else if (w.TopEdited)
+    p = RowStartAt(t, p);
+  w.TopEdited = false;
   const int first = p;
   int row = 0, col = 0;
-  bool watching = false;
+  bool watching = false, met = false;
   w.LineEndRow = bottom;
   w.LineEndCol = 0;
   while (row <= bottom && p <= end) {
@@ -106,7 +118,7 @@ void LayoutWindow(WindowState& w, const TextBuffer& t, int rows, int k) {
     if (p == cursor) {
       w.CursorWinRow = row - 1;
       w.CursorWinCol = col;
-      watching = true;
+      watching = met = true;
     }
     if (watching && (b == kLf || p >= end || row > bottom)) {
       w.LineEndRow = col < kWindowColumns ? row - 1 : row;
@@ -134,6 +146,27 @@ void LayoutWindow(WindowState& w, const TextBuffer& t, int rows, int k) {
   w.LaidOutCursor = cursor;
   w.LaidOutEnd = end;
   w.LaidOutPositions += static_cast<uint64_t>(p - first);
+  // An edit next to a lone byte above 0xA0 (or a join of two lines) pairs it
+  // anew, and the cursor (or a mark it goes to) can then stand on the second
+  // byte of a GbChar, which the walk steps over: the cursor goes to the
+  // GbChar's first byte, where the layout finds it.
+  if (!met && cursor > first && cursor < p && PairAt(text, cursor - 1)) {
+    t.Cursor = cursor - 1;
+    LayoutWindow(w, t, rows, 0);
+  }
+}
+
+bool ScrollToCursor(WindowState& w, TextBuffer& t, int rows) {
+  const int bottom = Bottom(rows);
+  bool scrolled = false;
+  // Each pass moves the top down a row; it ends at the text's last row.
+  while (t.Cursor >= w.RowStart[bottom]) {
+    const int top = w.WindowTop();
+    LayoutWindow(w, t, rows, 1);
+    scrolled = true;
+    if (w.WindowTop() <= top) break;
+  }
+  return scrolled;
 }
 
 void CursorLineColumn(WindowState& w, const TextBuffer& t, bool force, int* line_out, int* column_out) {
@@ -172,7 +205,16 @@ void CursorLineColumn(WindowState& w, const TextBuffer& t, bool force, int* line
 
 void InvalidateLineCache(WindowState& w) { w.Cache.Line = -1; }
 
+namespace {
+
+void NoteEditAt(WindowState& w, int position) {
+  if (position <= w.WindowTop() + 1 && w.WindowTop() > 0) w.TopEdited = true;
+}
+
+}  // namespace
+
 void NoteInsertion(WindowState& w, const TextBuffer& t, int position, int count) {
+  NoteEditAt(w, position);
   LineCache& c = w.Cache;
   if (c.Line < 0 || position >= c.Position || count <= 0) return;
   const uint8_t* text = t.Text;
@@ -183,6 +225,7 @@ void NoteInsertion(WindowState& w, const TextBuffer& t, int position, int count)
 }
 
 void NoteDeletion(WindowState& w, const TextBuffer& t, int position, int count) {
+  NoteEditAt(w, position);
   LineCache& c = w.Cache;
   if (c.Line < 0 || position >= c.Position || count <= 0) return;
   if (position + count > c.Position) {

@@ -32,6 +32,10 @@ struct WindowState {
   // LineEndRow only when they are still the same.
   int LaidOutCursor = -1, LaidOutEnd = -1;
   LineCache Cache;
+  // An edit at or just after the window top: the top may no longer start a
+  // row of its line (the row above can take a byte it could not before), and
+  // the next layout starts from the row that holds it.
+  bool TopEdited = false;
   // Work done, for the benchmark and the tests: text positions walked by
   // LayoutWindow and bytes counted for the real line number.
   uint64_t LaidOutPositions = 0;
@@ -40,8 +44,12 @@ struct WindowState {
 };
 
 // Lays out the window of rows rows (the screen's BottomRow) from RowStart[k]
-// (k < 0: from the text start) and finds the cursor's row and column.
-void LayoutWindow(WindowState& w, const TextBuffer& t, int rows, int k);
+// (k < 0: from the text start) and finds the cursor's row and column; a
+// cursor on the second byte of a GbChar goes to its first.
+void LayoutWindow(WindowState& w, TextBuffer& t, int rows, int k);
+// Scrolls the window up a row at a time while the cursor lies below it (at
+// most to the text's last row); true when it scrolled.
+bool ScrollToCursor(WindowState& w, TextBuffer& t, int rows);
 int NextRowStart(const TextBuffer& t, int p, int limit);
 // The n-th row start before p, counting back across lines; the text start
 // when it is reached first (n = 0 gives p).

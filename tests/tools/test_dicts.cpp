@@ -168,6 +168,30 @@ TEST(Sources, UnihanFieldsGiveCountsReadingsAndTraditionalForms) {
   EXPECT_EQ(u.traditional[U'种'], (std::vector<char32_t>{U'种', U'種'}));
 }
 
+TEST(Sources, TraditionalKeyedCountsAreFoundUnderEveryFormOfASimplifiedText) {
+  UnihanData u;
+  ParseUnihanVariants(
+      "U+4E3A\tkTraditionalVariant\tU+70BA\nU+70BA\tkSemanticVariant\tU+7232<kHKGlyph\n"
+      "U+4E2D\tkTraditionalVariant\tU+4E2D\nU+56FD\tkTraditionalVariant\tU+570B\n"
+      "U+4E7E\tkSimplifiedVariant\tU+4E7E U+5E72\n",
+      u);
+  const TraditionalForms forms = TraditionalSpellingForms(u);
+  const WeightTable essay = ParseEssay("作爲\t300\n作為\t20\n作为\t1\n中國\t50\n中國\t5\n国\tx\n\n");
+  struct Case {
+    std::u32string simplified;
+    double weight;
+  };
+  const Case cases[] = {{U"作为", 321}, {U"中国", 55}, {U"中心", 0}, {U"国", 0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(TraditionalKeyedWeight(c.simplified, essay, forms), c.weight);
+  EXPECT_EQ(u.simplified[U'乾'], (std::vector<char32_t>{U'乾', U'干'}));
+
+  RimeWordReadings words = ParseRimeWordReadings(
+      "...\n重新\tchong2 xin1\n銀行\tyin2 hang2\t80%\n重\tzhong4\n行行\thang2\n呣呣\tm2 m2\n");
+  EXPECT_EQ(words[U"重新"], (std::vector<Reading>{R("chong2"), R("xin1")}));
+  EXPECT_EQ(words[U"銀行"], (std::vector<Reading>{R("yin2"), R("hang2")}));
+  EXPECT_EQ(words.size(), 2u);  // one character, too few syllables, or a syllable the editor cannot file
+}
+
 TEST(Sources, ExtraFormLinesAreCheckedOneByOne) {
   int bad = 0;
   auto lines = ParseExtraForms(
@@ -205,6 +229,7 @@ TEST(Sources, AMissingSourceNamesTheDebianPackage) {
   WriteText(dir / "terra.yaml", "...\n中\tzhong1\n");
   WriteText(dir / "luna.yaml", "...\n中\tzhong\n");
   WriteText(dir / "wubi.yaml", "...\n中\tk\t5\n");
+  WriteText(dir / "essay.txt", "中\t5\n");
   WriteText(dir / "readings.txt", "U+4E2D\tkXHC1983\t1494.100:zhōng\n");
   WriteText(dir / "variants.txt", "U+79CD\tkTraditionalVariant\tU+7A2E\n");
   auto complete = [&] {
@@ -212,6 +237,7 @@ TEST(Sources, AMissingSourceNamesTheDebianPackage) {
     p.terra = (dir / "terra.yaml").string();
     p.luna = (dir / "luna.yaml").string();
     p.wubi = (dir / "wubi.yaml").string();
+    p.essay = (dir / "essay.txt").string();
     p.unihan_readings = (dir / "readings.txt").string();
     p.unihan_variants = (dir / "variants.txt").string();
     p.extra_forms = (dir / "fanti-extra.txt").string();  // absent: no traditional forms
@@ -227,6 +253,7 @@ TEST(Sources, AMissingSourceNamesTheDebianPackage) {
   const Case cases[] = {{&SourcePaths::terra, kTerraPackage},
                         {&SourcePaths::luna, kLunaPackage},
                         {&SourcePaths::wubi, kWubiPackage},
+                        {&SourcePaths::essay, kEssayPackage},
                         {&SourcePaths::unihan_readings, kUnihanPackage},
                         {&SourcePaths::unihan_variants, kUnihanPackage}};
   for (const Case& c : cases) {
@@ -315,6 +342,31 @@ TEST(Lexicon, SharesComeFromCountsOrFromTheTraditionalForms) {
   // Words are hanzi only, heaviest first.
   ASSERT_EQ(lex.words.size(), 5u);
   EXPECT_EQ(Text(lex.words[0].chars), "中国");
+}
+
+TEST(Lexicon, WordsComeFromBothListsWeighedByBothAndReadAsThePinYinTableSpellsThem) {
+  Sources s = SmallSources();
+  for (GbCode c : Gb().Hanzi()) {
+    char32_t u = Gb().ToUnicode(c);
+    if (!s.unihan.xhc.count(u) && !s.unihan.traditional.count(u)) s.unihan.mandarin[u] = {R("a1")};
+  }
+  s.unihan.traditional[U'国'] = {U'國'};
+  s.unihan.simplified[U'國'] = {U'国'};
+  s.unihan.simplified[U'乾'] = {U'乾', U'干'};
+  s.essay_forms = TraditionalSpellingForms(s.unihan);
+  s.essay = {{U"中國", 1000}, {U"國人", 900}, {U"乾淨", 800}, {U"中", 4000}};
+  s.terra_words = {{U"中國", {R("zhong4"), R("guo2")}}};
+  std::string error;
+  Lexicon lex = BuildLexicon(s, Gb(), error);
+  ASSERT_FALSE(lex.chars.empty()) << error;
+  std::vector<std::string> words;
+  for (const LexWord& w : lex.words) words.push_back(Text(w.chars));
+  // 国人 is only in rime-essay, yet it is used more there than 中心 is in Wubi's list alone;
+  // 乾淨 could be 乾净 or 干净 and is left out.
+  EXPECT_EQ(words, (std::vector<std::string>{"中国", "国人", "中心", "国家", "中国人", "中华人民共和国"}));
+  EXPECT_EQ(lex.words[0].readings, (std::vector<Reading>{R("zhong4"), R("guo2")}));
+  EXPECT_EQ(lex.words[3].readings, (std::vector<Reading>{R("guo2"), R("a1")}));
+  EXPECT_NEAR(lex.Find(G("中"))->alone, 4000.0 / 6700, 1e-9);
 }
 
 struct Damage {
@@ -414,10 +466,10 @@ TEST(PinyinLayout, UntonedListsAreFilteredAsTheEditorShowsThem) {
     const char* expected;
   };
   const Case cases[] = {
-      // tone groups in tone order, level 1 first, level 2 at the end
-      {"zhong", false, "中钟终种重种中忪"},
-      {"zhong", true, "中钟终\xEE\x80\x80种\xEE\x80\x80重种中\xEE\x80\x80\xEE\x80\x80忪"},
-      {"zh", false, "中钟终种重种中庄装装装装"},  // an initial alone: no level 2
+      // tone groups in tone order, level 1 first, level 2 at the end, each character once
+      {"zhong", false, "中钟终种重忪"},
+      {"zhong", true, "中钟终\xEE\x80\x80种\xEE\x80\x80重\xEE\x80\x80忪"},
+      {"zh", false, "中钟终种重庄装"},  // an initial alone: no level 2
       {"zhong3", false, "种\xEE\x80\x80"},       // toned lists are shown as filed
       {"v", false, "，。"},
       {"zhonk", false, ""},
@@ -501,7 +553,7 @@ Lexicon WordLexicon(std::vector<std::pair<const char*, double>> words, std::vect
   Lexicon lex;
   for (auto [k, usage] : keys) lex.chars.push_back(LexChar{G(k), usage, {{R("a1"), 1}}});
   std::sort(lex.chars.begin(), lex.chars.end(), [](const LexChar& a, const LexChar& b) { return a.gb < b.gb; });
-  for (auto [w, weight] : words) lex.words.push_back({*Gb().FromUtf8(w), weight});
+  for (auto [w, weight] : words) lex.words.push_back({*Gb().FromUtf8(w), weight, {}});
   std::sort(lex.words.begin(), lex.words.end(), [](const LexWord& a, const LexWord& b) { return a.weight > b.weight; });
   return lex;
 }
@@ -516,7 +568,9 @@ TEST(AssocLayout, SingleCharactersFirstThenPhrasesEachByWeight) {
   Lexicon lex = WordLexicon({{"中国", 100}, {"中心", 90}, {"中华人民共和国", 95}, {"中国人", 80}, {"国家", 50},
                              {"啊呀", 1}, {"中文", 10}},
                             {{"中", 100}, {"国", 50}, {"啊", 1}});
-  AssocBuild b = BuildAssocDic(lex, {});
+  AssocBuildOptions words_only;  // followers across words have a test of their own
+  words_only.next_word_chars = 0;
+  AssocBuild b = BuildAssocDic(lex, words_only);
   ASSERT_FALSE(b.bytes.empty());
   std::string error;
   auto d = AssocDic::Parse(b.bytes, error);
@@ -588,6 +642,81 @@ TEST(AssocReader, CompoundWordsJoinTheFirstListWithTheSecondSyllable) {
   auto full = BuildCompound(*big, {G("中")}, seconds);
   ASSERT_EQ(full.size(), 50u);
   for (const auto& w : full) EXPECT_EQ(w.size(), 2u);
+}
+
+// 背 (bei1, bei4) comes before 北 (bei3) in the toneless list of bei, so 背景 stands ahead of 北京.
+Lexicon HomophoneLexicon(double beijing, double beijing_behind) {
+  Lexicon lex;
+  lex.chars = {Char("背", 500, {{"bei4", 0.7}, {"bei1", 0.3}}), Char("北", 900, {{"bei3", 1}}),
+               Char("景", 300, {{"jing3", 1}}), Char("京", 400, {{"jing1", 1}}), Char("包", 300, {{"bao1", 1}})};
+  std::sort(lex.chars.begin(), lex.chars.end(), [](const LexChar& a, const LexChar& b) { return a.gb < b.gb; });
+  lex.words = {{{G("北"), G("京")}, beijing_behind, {R("bei3"), R("jing1")}},
+               {{G("背"), G("景")}, beijing, {R("bei4"), R("jing3")}},
+               {{G("背"), G("包")}, 1, {R("bei1"), R("bao1")}}};
+  std::sort(lex.words.begin(), lex.words.end(), [](const LexWord& a, const LexWord& b) { return a.weight > b.weight; });
+  return lex;
+}
+
+TEST(AssocChoice, AWordAheadOfAMuchMoreUsedHomophoneIsLeftOut) {
+  struct Case {
+    double beijing_front, beijing_behind;
+    bool with_pinyin;
+    std::vector<std::string> words;  // what typing beijing offers
+  };
+  const Case cases[] = {
+      {10, 50, true, {"北京"}},           // five times as often: 背景 goes
+      {10, 20, true, {"背景", "北京"}},   // twice as often: both stay
+      {10, 50, false, {"背景", "北京"}},  // without the PinYin lists nothing is known to stand ahead
+      {50, 10, true, {"背景", "北京"}},   // the more used word is already first
+  };
+  for (const Case& c : cases) {
+    Lexicon lex = HomophoneLexicon(c.beijing_front, c.beijing_behind);
+    PinyinDic pinyin = Reparse(BuildPinyinDic(lex, {}, {}).bytes);
+    AssocBuildOptions o;
+    o.next_word_chars = 0;
+    o.pinyin = c.with_pinyin ? &pinyin : nullptr;
+    AssocBuild b = BuildAssocDic(lex, o);
+    std::string error;
+    auto d = AssocDic::Parse(b.bytes, error);
+    ASSERT_TRUE(d.has_value()) << error;
+    std::vector<std::string> words;
+    for (const auto& w : BuildCompound(*d, pinyin.Candidates("bei", false), pinyin.FindSyllable(12, 16)))
+      words.push_back(Text(w));
+    EXPECT_EQ(words, c.words) << c.beijing_front << " " << c.beijing_behind;
+    // 背包 reads bei bao and has no homophone: it stays.
+    EXPECT_EQ(UnitTexts(*d, "背").back(), "包");
+  }
+}
+
+TEST(AssocChoice, CharactersThatBeginWordsFollowKeysThatEndThem) {
+  Lexicon lex = WordLexicon({{"文件", 0.2}, {"中国", 0.1}}, {{"文", 10}, {"件", 10}, {"中", 10}, {"国", 10}});
+  for (LexChar& c : lex.chars) {
+    if (c.gb == G("文")) c.alone = 0.05;
+  }
+  lex.chars.push_back(LexChar{G("的"), 100, {{R("de5"), 1}}, 0.4});
+  lex.chars.push_back(LexChar{G("是"), 100, {{R("shi4"), 1}}, 0.2});
+  std::sort(lex.chars.begin(), lex.chars.end(), [](const LexChar& a, const LexChar& b) { return a.gb < b.gb; });
+  struct Case {
+    size_t chars;
+    const char* key;
+    std::vector<std::string> units;
+  };
+  const Case cases[] = {
+      // 件 ends 文件: the next word begins with 的, 是, 文 (文件 and 文 alone) or 中, by how much each is used.
+      {300, "件", {"的", "文", "是", "中"}},
+      {1, "件", {"的"}},
+      {0, "件", {}},
+      // 文 begins 文件, and as a word of its own it ends too.
+      {300, "文", {"件", "的", "文", "是", "中"}},
+  };
+  for (const Case& c : cases) {
+    AssocBuildOptions o;
+    o.next_word_chars = c.chars;
+    std::string error;
+    auto d = AssocDic::Parse(BuildAssocDic(lex, o).bytes, error);
+    ASSERT_TRUE(d.has_value()) << error;
+    EXPECT_EQ(UnitTexts(*d, c.key), c.units) << c.key << " " << c.chars;
+  }
 }
 
 TEST(AssocReader, RefusesFilesTheEditorCouldNotUse) {

@@ -258,12 +258,11 @@ TEST(HexReader, RefusesMalformedLines) {
 
 uint32_t Ch(const char* utf8) { return CodePoints(utf8).at(0); }
 
-TEST(FanTi, GeneralRuleTakesTheCommonestDistinctForm) {
+TEST(FanTi, EachHanziShowsItsMostUsedDrawableForm) {
   FanTiSources src;
-  // 国 -> 國; 头 lists itself and 頭 equally often -> 頭; 同 is far commoner
-  // than its rare variant -> 同; 钩 -> 鉤, the form with a known frequency;
-  // 绦 -> 絛 by code point when nothing else decides; 龘 cannot be drawn,
-  // so 人 keeps itself.
+  // 国 -> 國; 头 lists itself and 頭, the one traditional text uses -> 頭; 同 is far
+  // commoner than its rare variant -> 同; 钩 -> 鉤, unused both, by kFrequency;
+  // 绦 -> 絛 by code point when nothing else decides; 龘 cannot be drawn, so 人 keeps itself.
   src.hanzi = {{0xB9FA, Ch("国")}, {0xCDB7, Ch("头")}, {0xCDAC, Ch("同")},
                {0xB9B3, Ch("钩")}, {0xCCD0, Ch("绦")}, {0xC8CB, Ch("人")}};
   src.traditional = {{Ch("国"), {Ch("國")}},
@@ -272,65 +271,71 @@ TEST(FanTi, GeneralRuleTakesTheCommonestDistinctForm) {
                      {Ch("钩"), {Ch("鈎"), Ch("鉤")}},
                      {Ch("绦"), {Ch("縧"), Ch("絛")}},
                      {Ch("人"), {Ch("龘")}}};
-  src.frequency = {{Ch("头"), 2}, {Ch("頭"), 2}, {Ch("同"), 1}, {Ch("鉤"), 5}};
+  src.usage = {{Ch("頭"), 900}, {Ch("头"), 3}, {Ch("同"), 800}, {Ch("衕"), 2}, {Ch("國"), 1000}};
+  src.frequency = {{Ch("鉤"), 5}};
   src.drawable = [](uint32_t cp) { return cp != Ch("龘"); };
   const FanTiChoice c = ChooseFanTi(src);
   const std::pair<int, const char*> want[] = {{0xB9FA, "國"}, {0xCDB7, "頭"}, {0xCDAC, "同"},
                                               {0xB9B3, "鉤"}, {0xCCD0, "絛"}, {0xC8CB, "人"}};
   for (auto [gb, form] : want) EXPECT_EQ(c.shown.at(gb), Ch(form)) << form;
-  EXPECT_TRUE(c.extras.empty());
+  // The forms no slot shows go to row 0xAF, the most used first.
+  std::string extras;
+  for (const ExtraForm& e : c.extras) extras += Utf8(e.cp);
+  EXPECT_EQ(extras, "头衕縧鈎");
 }
 
-TEST(FanTi, SeveralFormsFillRowAfSkippingFormsGbAlreadyHolds) {
+TEST(FanTi, AFormWithASlotOfItsOwnCountsOnlyWhereItSimplifiesAndIsNotRepeated) {
   FanTiSources src;
-  // 乾 has a GB2312 slot of its own, so 干 only adds itself and 榦.
-  src.hanzi = {{0xB7A2, Ch("发")}, {0xB8C9, Ch("干")}, {0xC7AC, Ch("乾")}, {0xBAF3, Ch("后")}};
-  src.traditional = {{Ch("发"), {Ch("發"), Ch("髮")}}, {Ch("干"), {Ch("乾"), Ch("干"), Ch("幹")}}};
+  // 乾, 覆, 後 and 著 have GB2312 slots of their own.
+  src.hanzi = {{0xB7A2, Ch("发")}, {0xB8C9, Ch("干")}, {0xC7AC, Ch("乾")}, {0xB8B4, Ch("复")}, {0xB8B2, Ch("覆")},
+               {0xBAF3, Ch("后")}, {0xE1E1, Ch("後")}, {0xD7C5, Ch("着")}, {0xD6F8, Ch("著")}};
+  src.traditional = {{Ch("发"), {Ch("發"), Ch("髮")}},
+                     {Ch("干"), {Ch("乾"), Ch("干"), Ch("幹")}},
+                     {Ch("复"), {Ch("復"), Ch("複"), Ch("覆")}},
+                     {Ch("后"), {Ch("後"), Ch("后")}},
+                     {Ch("着"), {Ch("着"), Ch("著")}}};
+  // 乾 and 覆 stand for two characters each, so half their uses count for 干 and 复.
+  src.simplified = {{Ch("乾"), {Ch("乾"), Ch("干")}}, {Ch("覆"), {Ch("复"), Ch("覆")}}, {Ch("後"), {Ch("后")}},
+                    {Ch("著"), {Ch("着"), Ch("著")}}, {Ch("復"), {Ch("复"), Ch("復")}}};
+  src.usage = {{Ch("發"), 100}, {Ch("髮"), 10}, {Ch("乾"), 300}, {Ch("幹"), 200}, {Ch("干"), 50},
+               {Ch("復"), 150}, {Ch("複"), 110}, {Ch("覆"), 280}, {Ch("後"), 500}, {Ch("后"), 20},
+               {Ch("着"), 700}, {Ch("著"), 60}};
   src.drawable = [](uint32_t) { return true; };
-  src.several_forms = {"发發髮", "干幹干乾榦", "后後后", "云雲云"};
   const FanTiChoice c = ChooseFanTi(src);
-  EXPECT_EQ(c.shown.at(0xB7A2), Ch("發"));
-  EXPECT_EQ(c.shown.at(0xB8C9), Ch("幹"));
-  EXPECT_EQ(c.shown.at(0xC7AC), Ch("乾"));
-  EXPECT_EQ(c.shown.at(0xBAF3), Ch("後"));
-  ASSERT_EQ(c.extras.size(), 4u);
-  const uint32_t want[] = {Ch("髮"), Ch("干"), Ch("榦"), Ch("后")};
-  const int of[] = {0xB7A2, 0xB8C9, 0xB8C9, 0xBAF3};
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(c.extras[i].slot, 0xAFA1 + static_cast<int>(i));
-    EXPECT_EQ(c.extras[i].cp, want[i]);
-    EXPECT_EQ(c.extras[i].of_gb, of[i]);
-  }
-  EXPECT_EQ(ExtraFormsText(c), "AFA1 U+9AEE B7A2\nAFA2 U+5E72 B8C9\nAFA3 U+69A6 B8C9\nAFA4 U+540E BAF3\n");
-  // 云 is not among these hanzi: its entry is reported, not used.
-  ASSERT_EQ(c.warnings.size(), 1u);
-  EXPECT_NE(c.warnings[0].find("云"), std::string::npos);
+  const std::pair<int, const char*> want[] = {{0xB7A2, "發"}, {0xB8C9, "幹"}, {0xC7AC, "乾"}, {0xB8B4, "復"},
+                                              {0xB8B2, "覆"}, {0xBAF3, "後"}, {0xD7C5, "着"}, {0xD6F8, "著"}};
+  for (auto [gb, form] : want) EXPECT_EQ(c.shown.at(gb), Ch(form)) << form;
+  // 乾, 覆 and 著 show in their own slots and are not repeated in row 0xAF.
+  EXPECT_EQ(ExtraFormsText(c), "AFA1 U+8907 B8B4\nAFA2 U+5E72 B8C9\nAFA3 U+540E BAF3\nAFA4 U+9AEE B7A2\n");
+  EXPECT_NE(ShownFormsText(c).find("B8B4 U+5FA9\n"), std::string::npos);
 }
 
-TEST(FanTi, RowAfTakesNinetyFourFormsAndReportsTheRest) {
+TEST(FanTi, RowAfTakesTheNinetyFourMostUsedFormsAndCountsTheRest) {
   FanTiSources src;
   for (uint32_t i = 0; i < 100; ++i) {
     src.hanzi.push_back({0xB0A1 + static_cast<int>(i), 0x4E00 + i});
-    src.several_forms.push_back(Utf8(0x4E00 + i) + Utf8(0x5000 + i) + Utf8(0x6000 + i));
+    src.traditional[0x4E00 + i] = {0x5000 + i, 0x6000 + i};
+    src.usage[0x5000 + i] = 1000 + i;  // shown
+    src.usage[0x6000 + i] = 1 + i;     // the more used of these fill row 0xAF
   }
   src.drawable = [](uint32_t) { return true; };
   const FanTiChoice c = ChooseFanTi(src);
   ASSERT_EQ(c.extras.size(), static_cast<size_t>(kMaxExtraForms));
+  EXPECT_EQ(c.shown.at(0xB0A1), 0x5000u);
   EXPECT_EQ(c.extras.front().slot, 0xAFA1);
+  EXPECT_EQ(c.extras.front().cp, 0x6000u + 99);
+  EXPECT_EQ(c.extras.front().of_gb, 0xB0A1 + 99);
   EXPECT_EQ(c.extras.back().slot, 0xAFFE);
-  EXPECT_EQ(c.extras.back().cp, 0x6000u + kMaxExtraForms - 1);
-  ASSERT_EQ(c.warnings.size(), 6u);
-  EXPECT_NE(c.warnings[0].find("U+605E"), std::string::npos);
+  EXPECT_EQ(c.extras.back().cp, 0x6000u + 6);
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_NE(c.notes[0].find("6 less used"), std::string::npos) << c.notes[0];
 }
 
-TEST(FanTi, TheBuiltInTableNamesEachCharacterOnce) {
-  std::set<uint32_t> heads;
-  for (const std::string& entry : SeveralFormsTable()) {
-    const std::vector<uint32_t> cps = CodePoints(entry);
-    ASSERT_GE(cps.size(), 2u) << entry;
-    EXPECT_TRUE(heads.insert(cps[0]).second) << "listed twice: " << entry;
-    EXPECT_EQ(std::set<uint32_t>(cps.begin() + 1, cps.end()).size(), cps.size() - 1) << entry;
-  }
+TEST(FanTi, UsageCountsEveryCharacterOfEveryWordAsOftenAsTheWord) {
+  const auto usage = CharacterUsage("中國\t10\n國\t5\n國國\t1\nno count\n\t3\n人\tx\n");
+  EXPECT_DOUBLE_EQ(usage.at(Ch("國")), 17);
+  EXPECT_DOUBLE_EQ(usage.at(Ch("中")), 10);
+  EXPECT_EQ(usage.count(Ch("人")), 0u);
 }
 
 // ---------------------------------------------------------------- input list

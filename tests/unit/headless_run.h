@@ -86,6 +86,15 @@ struct HeadlessResult {
   }
 };
 
+// The n-th candidate (1-10) in a BottomLine dump, or "".
+inline std::string Candidate(const std::string& bottom, int n) {
+  const std::string label = " " + std::to_string(n % 10) + " ";
+  const size_t at = bottom.find(label, 14);
+  if (at == std::string::npos) return "";
+  const size_t from = at + label.size();
+  return bottom.substr(from, bottom.find(' ', from) - from);
+}
+
 struct HeadlessOptions {
   std::vector<std::string> args;                              // editor options and files
   std::vector<std::pair<std::string, std::string>> env;       // extra environment

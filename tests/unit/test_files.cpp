@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -114,6 +115,30 @@ TEST_F(FilesTest, ResolvePathMakesFullPathsAndComesBack) {
     EXPECT_EQ(fs::current_path().string(), cwd_);
   }
   EXPECT_EQ(BottomLine(), "不能打开文件：missing/b.txt");
+}
+
+// The directory search behind typed wildcards: '?' stands for exactly one
+// character, '*' for any run.
+TEST_F(FilesTest, DirectorySearchMatchesOneCharacterForEachQuestionMark) {
+  for (const char* name : {"a.txt", "a1.txt", "ab.txt", "abc.txt", "b1.txt", "a1.doc"}) WriteWholeFile(name, "x");
+  fs::create_directory("d1");
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"a?.txt", {"a1.txt", "ab.txt"}},
+      {"?1.txt", {"a1.txt", "b1.txt"}},
+      {"a??.txt", {"abc.txt"}},
+      {"???.txt", {"abc.txt"}},
+      {"a1.???", {"a1.doc", "a1.txt"}},
+      {"*?.doc", {"a1.doc"}},
+      {"a?", {}},
+      {"d?", {"d1"}},
+      {"sub?", {}},
+  };
+  for (const auto& [pattern, expected] : cases) {
+    std::vector<std::string> found;
+    for (const DirEntry& e : m_.FindFiles(pattern, kAttrDirectory)) found.push_back(e.name);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << pattern;
+  }
 }
 
 TEST_F(FilesTest, FileArgumentsExpandWildcardsAndTakeLineNumbers) {

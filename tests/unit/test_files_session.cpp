@@ -1,8 +1,10 @@
 // Whole sessions with files: the built editor runs headless in a temporary
 // directory on a key script, and the files it leaves are read byte for byte.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +168,28 @@ TEST(FileSession, SaveBlockWithoutABlockWritesTheWholeTextInTextMode) {
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "one\ntwo\nthree\n");
 }
 
+// A marked block is written alone, even when deleting its bytes left it
+// empty (an empty block stays marked): then the file is empty.
+TEST(FileSession, SaveBlockWritesTheMarkedBytesOnlyEvenWhenNone) {
+  struct Case {
+    const char* keys;
+    std::string written;
+  } cases[] = {
+      {"DOWN @L", "two\r\n"},
+      {"DOWN RIGHT @B RIGHT RIGHT @B", "wo"},
+      {"DOWN @B DEL", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string exe = InstallEditor(dir);
+    WriteWholeFile(dir / "a.txt", "one\ntwo\nthree\n");
+    HeadlessResult r = RunIn(dir, exe, std::string(c.keys) + " @W \"block.txt\" ENTER ^F3 \"N\"", {"a.txt"});
+    EXPECT_EQ(r.status, 0) << c.keys << "\n" << r.Screen();
+    ASSERT_TRUE(fs::exists(dir / "block.txt")) << c.keys;
+    EXPECT_EQ(ReadWholeFile(dir / "block.txt"), c.written) << c.keys;
+  }
+}
+
 TEST(FileSession, LineArgumentsAndTheSameFileTwice) {
   TempDir dir;
   const std::string exe = InstallEditor(dir);
@@ -268,6 +292,36 @@ TEST(FileSession, ListDirShowsSizesTotalsAndFreeSpace) {
   EXPECT_NE(listing.find("[inner]"), std::string::npos) << listing;
   EXPECT_NE(r.Row(0, "listing").find("共 4 文件 1K 字节"), std::string::npos) << listing;  // .., inner and two files
   EXPECT_NE(r.Row(0, "listing").find("剩余空间："), std::string::npos) << listing;
+}
+
+// ListDir's K are thousands of bytes: each file rounded up, the total of
+// whole thousands, the free space in thousands (sizes where 1024 would give
+// other figures).
+TEST(FileSession, ListDirCountsKInThousandsOfBytes) {
+  TempDir dir;
+  const std::string exe = InstallEditor(dir);
+  fs::create_directory(dir / "d");
+  const std::pair<const char*, size_t> files[] = {{"a.txt", 5}, {"b.txt", 1000}, {"c.txt", 1001}, {"d.txt", 2047}};
+  for (const auto& [name, size] : files) WriteWholeFile(dir / ("d/" + std::string(name)), std::string(size, 'x'));
+  auto free_bytes = [&] {
+    struct statvfs st;
+    return statvfs((dir / "d").c_str(), &st) == 0 ? static_cast<double>(st.f_bavail) * st.f_frsize : 0.0;
+  };
+  const double free_before = free_bytes();
+  HeadlessResult r = RunIn(dir, exe, "@F1 ^BS \"d/*.txt\" ENTER screen=listing", {});
+  const double free_after = free_bytes();
+  EXPECT_EQ(r.status, 3);
+  const std::string listing = r.Screen("listing");
+  for (const char* shown : {"a.txt          1k", "b.txt          1k", "c.txt          2k", "d.txt          3k"})
+    EXPECT_NE(listing.find(shown), std::string::npos) << shown << "\n" << listing;
+  const std::string row0 = r.Row(0, "listing");
+  EXPECT_NE(row0.find("共 4 文件 4K 字节"), std::string::npos) << row0;  // 0 + 1 + 1 + 2 whole thousands
+  const size_t at = row0.find("剩余空间：");
+  ASSERT_NE(at, std::string::npos) << row0;
+  const double shown_k = std::strtod(row0.c_str() + at + std::string("剩余空间：").size(), nullptr);
+  ASSERT_GT(free_before, 0.0);
+  for (double free : {free_before, free_after})
+    EXPECT_LT(std::abs(shown_k - free / 1000), std::abs(shown_k - free / 1024)) << row0;
 }
 
 TEST(FileSession, ListDirOfNothingOfTheRootAndOfNowhere) {

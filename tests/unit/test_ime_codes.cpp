@@ -192,7 +192,7 @@ TEST(StatusLine, RedrawKeepsWhatIsTypedAndShown) {
 }
 
 TEST(InputCommands, UnavailableMethodsSaySoAndKeepTheMode) {
-  for (int command : {kv::cmd::EXinput, kv::cmd::ZYinput}) {
+  for (int command : {kv::cmd::ZYinput}) {
     CodeFixture f(kv::kModeGb);
     f.Run(command);
     EXPECT_EQ(f.ed.InputMode(), kv::kModeGb);

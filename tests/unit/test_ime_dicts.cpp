@@ -22,12 +22,10 @@ using kvtest::BuildAssocDict;
 using kvtest::BuildPinYinDict;
 using kvtest::DefaultAssoc;
 using kvtest::DefaultGroups;
-using kvtest::EditFixture;
 using kvtest::Gb;
 using kvtest::ImeFixture;
 using kvtest::ReadWholeFile;
 using kvtest::Seven;
-using kvtest::TempDir;
 using kvtest::Units;
 using kvtest::WriteWholeFile;
 
@@ -144,21 +142,10 @@ TEST(PinYinDictFile, RandomDamageIsRefusedOrStaysInsideTheBuffer) {
   EXPECT_GT(accepted, 0);
 }
 
-// An editor at start-up in PinYin mode, before its dictionaries are loaded,
-// with the default dictionary files in its program directory.
-struct StartUp : EditFixture {
-  StartUp() : EditFixture("SPACE") {
-    ed.start.ProgramDir = dir.path();
-    WriteWholeFile(dir / "pinyin.dic", BuildPinYinDict(DefaultGroups()));
-    WriteWholeFile(dir / "kavorlx.dic", BuildAssocDict(DefaultAssoc()));
-    ed.Settings().StartInputMode = kv::kModePinYin;
-  }
-  TempDir dir;
-};
-
 TEST(DictsAtStartUp, DamagedPinYinDictionarySwitchesPinYinAndAssociationOff) {
-  StartUp f;
+  ImeFixture f("SPACE");
   WriteWholeFile(f.dir / "pinyin.dic", BuildPinYinDict(DefaultGroups()).substr(0, 100));
+  static_cast<kv::ImeData&>(f.ed.ime) = kv::ImeData{};
   kv::LoadDictionaries(f.ed);
   EXPECT_TRUE(f.ed.ime.NoPinYin);
   EXPECT_TRUE(f.ed.ime.NoAssociation);
@@ -173,8 +160,10 @@ TEST(DictsAtStartUp, DamagedPinYinDictionarySwitchesPinYinAndAssociationOff) {
 }
 
 TEST(DictsAtStartUp, MissingAssociationDictionaryLeavesPinYin) {
-  StartUp f;
+  ImeFixture f("SPACE");
   std::filesystem::remove(f.dir / "kavorlx.dic");
+  static_cast<kv::ImeData&>(f.ed.ime) = kv::ImeData{};
+  f.ed.Settings().StartInputMode = kv::kModePinYin;
   kv::LoadDictionaries(f.ed);
   EXPECT_FALSE(f.ed.ime.NoPinYin);
   EXPECT_TRUE(f.ed.ime.NoAssociation);

@@ -76,21 +76,22 @@ TEST(PinYinInput, UntonedSyllablePutsLevelOneFirstAndHidesRowFifteen) {
   ImeFixture f;
   f.Keys("zhong");
   EXPECT_EQ(f.State(), InputStateValue::Choosing);
-  // zhong1, zhong3, zhong4 in tone order, level 2 (螽) behind, 0xAF left out.
-  EXPECT_EQ(f.Candidates(), Seven(Gb("中钟种肿中重众螽")));
+  // zhong1, zhong3, zhong4 in tone order, level 2 (螽) behind, 0xAF left out;
+  // 中, filed under zhong1 and zhong4, only at its first place.
+  EXPECT_EQ(f.Candidates(), Seven(Gb("中钟种肿重众螽")));
   EXPECT_NE(f.Status().find(Gb("拼音") + " zhong"), std::string::npos) << f.Status();
   EXPECT_NE(f.Status().find("1 " + Gb("中") + " 2 " + Gb("钟")), std::string::npos);
 
   f.ed.Settings().StartFanTi = 1;
   f.Press(kv::key::Backspace);
   f.Keys("g");
-  EXPECT_EQ(f.Candidates(), Seven(Gb("中钟") + "\xAF\xA1" + Gb("种肿中重众螽")));
+  EXPECT_EQ(f.Candidates(), Seven(Gb("中钟") + "\xAF\xA1" + Gb("种肿重众螽")));
 }
 
 TEST(PinYinInput, InitialAloneListsOnlyLevelOne) {
   ImeFixture f;
   f.Keys("zh");
-  EXPECT_EQ(f.Candidates(), Seven(Gb("中钟种肿中重众")));
+  EXPECT_EQ(f.Candidates(), Seven(Gb("中钟种肿重众")));
 }
 
 TEST(PinYinInput, ToneDigitShowsTheToneGroupAndSpaceCommitsIt) {
@@ -114,7 +115,7 @@ TEST(PinYinInput, ToneDigitShowsTheToneGroupAndSpaceCommitsIt) {
 }
 
 TEST(PinYinInput, BackspaceGoesBackToTheListBeforeTheLastKey) {
-  const std::string zhong = Seven(Gb("中钟种肿中重众螽"));
+  const std::string zhong = Seven(Gb("中钟种肿重众螽"));
   const struct {
     const char* typed;
     InputStateValue state;
@@ -328,6 +329,33 @@ TEST(CandidatePages, TenAPageWithMarksAndWrapAround) {
   f.Keys(".");
   f.Press(' ');
   EXPECT_EQ(f.Text(), "\xB0\xAB");
+}
+
+// The pages turned forward are remembered 50 deep: from the 50th page the
+// next one is the first again, and going back from there works as before.
+TEST(CandidatePages, FiftyPagesDeepTheNextPageIsTheFirst) {
+  std::string list;
+  for (int i = 0; i < 600; ++i) {  // 60 pages of ten level-1 hanzi
+    list += static_cast<char>(0x30 + i / 94);
+    list += static_cast<char>(0x21 + i % 94);
+  }
+  PageFixture f;
+  f.Show(list);
+  for (int page = 2; page <= 50; ++page) {
+    f.Keys(".");
+    ASSERT_EQ(f.ed.ime.PageStart, 20 * (page - 1)) << "page " << page;
+  }
+  f.Keys(",");
+  EXPECT_EQ(f.ed.ime.PageStart, 960);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 980);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 0);
+  EXPECT_EQ(f.ed.ime.PageDepth, 0);
+  f.Keys(".");
+  EXPECT_EQ(f.ed.ime.PageStart, 20);
+  f.Keys(",");
+  EXPECT_EQ(f.ed.ime.PageStart, 0);
 }
 
 TEST(CandidatePages, PhrasesStartAPageOfTheirOwnAndEndWhenTheyDoNotFit) {

@@ -23,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kvtest::Candidate;
 using kvtest::HeadlessOptions;
 using kvtest::HeadlessResult;
 using kvtest::ReadWholeFile;
@@ -46,14 +47,6 @@ HeadlessOptions Install(const TempDir& dir, const std::string* pinyin = nullptr,
 
 std::string Bottom(const HeadlessResult& r, const std::string& screen) { return r.Row(10, screen); }
 
-// The n-th candidate (1-10) in a BottomLine dump, or "".
-std::string Candidate(const std::string& bottom, int n) {
-  const std::string label = " " + std::to_string(n % 10) + " ";
-  const size_t at = bottom.find(label, 14);
-  if (at == std::string::npos) return "";
-  const size_t from = at + label.size();
-  return bottom.substr(from, bottom.find(' ', from) - from);
-}
 
 #define REQUIRE_DICTIONARIES() \
   if (!HaveDictionaries()) GTEST_SKIP() << "no dictionaries built in " << kDataDir

@@ -489,9 +489,9 @@ TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {
 
 
 // Every row of the dispatch table, run through ExecuteCommand on an editor
-// with tiny dictionaries: each command shows the effect of its own Part (a
-// prompt that then waits, a cursor, a text, a returned code), and every code
-// without a row runs FailCommand.
+// with tiny dictionaries: each command shows the effect of its own handler
+// (a prompt that then waits, a cursor, a text, a returned code), and every
+// code without a row runs FailCommand.
 struct Dispatch {
   explicit Dispatch(const std::string& script = "") : f(script) {
     kvtest::EditFixture& e = f;
@@ -539,7 +539,7 @@ void MarkLine0(Dispatch& d) {
   d.f.ed.text.BlockEnd = 8;
 }
 
-TEST(Dispatch, EveryCommandReachesItsOwnPart) {
+TEST(Dispatch, EveryCommandReachesItsHandler) {
   using kvtest::Gb;
   struct Row {
     int code;
@@ -652,6 +652,8 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       {cmd::WordCount, none, search_prompt("统计：")},
       {cmd::FileStatus, none, [](Dispatch& d) { EXPECT_EQ(d.Bottom().rfind(Gb("文件："), 0), 0u) << d.Bottom(); }},
       {cmd::SaveAs, none, prompt("写为：")},
+      {cmd::Print, none, prompt("九针打印：  N-正常/D-加黑  C-连续/M-手动  P-打印 F-文件 [NC]?")},
+      {cmd::PcxSaveFile, none, prompt("起始页码：1")},
       {cmd::GotoBlock, [](Dispatch& d) { d.f.ed.text.BlockBegin = 40, d.f.ed.text.BlockEnd = 48; }, cursor(40)},
       {cmd::ToggleEOL, none, [](Dispatch& d) { EXPECT_EQ(d.f.ed.Settings().ShowSpecialSymbols, 1); }},
       {cmd::GotoLine, none, prompt("行号：")},
@@ -764,6 +766,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
        }},
       {cmd::GetCode, none, [](Dispatch& d) { EXPECT_NE(d.Bottom().find("ASCII:[x]"), std::string::npos); }},
       {cmd::Keyboard, none, prompt("选择键盘： E:英语  F:法语  G:德语 S:瑞典语 ?")},
+      {cmd::EXinput, none, prompt("请选择： A五划 B五笔 C仓颉 D电报 E简拼 F纯拼 G音意 H首尾 I粤语 J简易 K简仓  →")},
   };
   std::set<int> covered;
   for (const Row& r : rows) {
@@ -778,8 +781,8 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
       EXPECT_FALSE(d.Beeped());
     }
   }
-  // The table methods and ZhuYin are not built: their commands say so.
-  for (int code : {cmd::EXinput, cmd::ZYinput}) {
+  // ZhuYin is not built: its command says so.
+  for (int code : {cmd::ZYinput}) {
     SCOPED_TRACE(CommandName(code));
     covered.insert(code);
     Dispatch d;
@@ -789,8 +792,7 @@ TEST(Dispatch, EveryCommandReachesItsOwnPart) {
     EXPECT_FALSE(d.f.ed.loop.CommandOk);
   }
   // Every other code fails, among them the macro bytes, RepeatCmd, MetaKey,
-  // OutCode, the 1 of an Alt+digit and, until they are built, Print and
-  // PcxSaveFile.
+  // OutCode and the 1 of an Alt+digit.
   for (int code = 0; code < 256; ++code) {
     if (covered.count(code)) continue;
     SCOPED_TRACE(code);

@@ -143,3 +143,45 @@ TEST(Menu, ShowsTitlesAndTheOpenTitlesItems) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kvtest {
+namespace {
+
+// The lit pixels of scan line y of a binary PBM frame.
+int LitPixels(const std::string& pbm, int y) {
+  const size_t header = pbm.find('\n', pbm.find('\n') + 1) + 1;
+  int lit = 0;
+  for (unsigned char byte : pbm.substr(header + static_cast<size_t>(y) * 80, 80)) lit += __builtin_popcount(byte);
+  return lit;
+}
+
+// Closing the menu, after a box as tall as the window and after changing
+// titles, gives back exactly the screen it covered: the separator above the
+// BottomLine and the input method's label on it included.
+TEST(MenuSession, ClosingGivesBackExactlyWhatTheMenuCovered) {
+  // The keys once the menu is open (ESC with nothing typed opens it; the
+  // first title has more items than the window has rows).
+  for (const char* keys : {"ESC", "RIGHT RIGHT LEFT ESC", "END ESC", "click=9,70"}) {
+    TempDir dir;
+    WriteWholeFile(dir / "a.txt", "first line\nsecond line\n");
+    HeadlessOptions opt;
+    opt.env = {{"KVZK", KV_DATA_DIR}};
+    opt.args = {"a.txt"};
+    const HeadlessResult r =
+        RunHeadless(dir.path(), std::string("screen=before ESC screen=open ") + keys + " screen=after", opt);
+    ASSERT_EQ(r.status, 3) << r.errors;
+    const std::string before = r.Frame("before"), open = r.Frame("open"), after = r.Frame("after");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(LitPixels(before, 180), 640) << keys;
+    EXPECT_NE(open, before) << keys << ": the menu was not shown";
+    EXPECT_EQ(LitPixels(after, 180), 640) << keys;
+    EXPECT_TRUE(after == before) << keys << ": the frame differs";
+    EXPECT_EQ(r.Row(10, "after"), r.Row(10, "before")) << keys;
+    EXPECT_NE(r.Row(10, "before").find("拼音"), std::string::npos) << r.Row(10, "before");
+    EXPECT_EQ(r.Row(10, "open"), r.Row(10, "before")) << keys << ": the box covers no cell of the BottomLine";
+    EXPECT_EQ(r.Screen("after"), r.Screen("before")) << keys;
+  }
+}
+
+}  // namespace
+}  // namespace kvtest

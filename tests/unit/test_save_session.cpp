@@ -211,8 +211,11 @@ TEST(SaveSession, ALeftOverCopyIsReportedAtTheNextStartAndSave) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.Row(10, "notice"), "警告：pinyin.dic.kv-old 是 pinyin.dic 存盘中断前的内容 - 按任意键继续")
       << r.Screen("notice");
-  EXPECT_EQ(r.Row(10, "refused"), "字典存盘错误：pinyin.dic.kv-old left by an interrupted save")
-      << r.Screen("refused");
+  // The message names the dictionary; its path loses its beginning to fit.
+  const std::string refused = r.Row(10, "refused");
+  const std::string reason = "pinyin.dic: pinyin.dic.kv-old left by an interrupted save";
+  EXPECT_EQ(refused.rfind("字典存盘错误：...", 0), 0u) << r.Screen("refused");
+  EXPECT_EQ(refused.substr(refused.size() - reason.size()), reason) << r.Screen("refused");
   EXPECT_EQ(ReadWholeFile(dir / "pinyin.dic"), pinyin);
 }
 
@@ -353,7 +356,8 @@ TEST(SaveSession, AFullDiskIsReportedAsSuch) {
   EXPECT_EQ(r.status, 3) << r.errors;
   EXPECT_EQ(r.Row(10, "save"), "存盘错误：" + work + "/a.txt: No space left on device") << r.Screen("save");
   EXPECT_EQ(r.Row(10, "autosave"), "存盘错误：autosave.kvx: No space left on device") << r.Screen("autosave");
-  EXPECT_EQ(r.Row(10, "savedic"), "字典存盘错误：No space left on device") << r.Screen("savedic");
+  EXPECT_EQ(r.Row(10, "savedic"), "字典存盘错误：" + work + "/pinyin.dic: No space left on device")
+      << r.Screen("savedic");
   EXPECT_EQ(ReadWholeFile(work + "/a.txt"), text);
   for (const std::string& name : Names(work)) EXPECT_NE(name[0], '.') << "left behind: " << name;
 }

@@ -76,6 +76,27 @@ TEST(StartUp, LeftOverAutosaveFileStopsWithWarning) {
   EXPECT_FALSE(fs::exists(dir / "final.txt"));  // it never reached the screen
 }
 
+// The warning names the file with its full path and how to get the text
+// back; doing what it says brings the text back on the screen.
+TEST(StartUp, LeftOverAutosaveWarningSaysHowToGetTheTextBack) {
+  TempDir dir;
+  WriteWholeFile(dir / "autosave.kvx", "unsaved work\r\n");
+  auto r = RunHeadless(dir.path(), "");
+  EXPECT_EQ(r.status, 0);
+  const std::string path = fs::canonical(dir.path()).string() + "/autosave.kvx";
+  const size_t named = r.output.find(path);
+  ASSERT_NE(named, std::string::npos) << r.output;
+  const std::string line = r.output.substr(named, r.output.find('\n', named) - named);
+  EXPECT_NE(line.find("mv autosave.kvx recovered.txt"), std::string::npos) << line;
+  EXPECT_NE(line.find("open the new name"), std::string::npos) << line;
+  EXPECT_EQ(r.output.find("WARNING: KAVORI was stopped abnormally"), 0u) << r.output;
+
+  fs::rename(dir / "autosave.kvx", dir / "recovered.txt");
+  r = kvtest::RunAsciiSession(dir.path(), "", {"recovered.txt"});
+  EXPECT_EQ(r.status, 3) << r.errors;
+  EXPECT_EQ(r.Row(0), "unsaved work") << r.Screen();
+}
+
 TEST(StartUp, MissingAsciiFontEndsWithConsoleMessage) {
   TempDir dir;
   fs::create_directory(dir / "fonts");

@@ -141,6 +141,8 @@ TEST(TerminalSession, EditsAGbFileWithTheDefaultKeysAndLeavesTheShellAsItWas) {
   EXPECT_EQ(t.Format("#{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"),
             "1 0 0 0 0");
   EXPECT_EQ(t.Row(0).rfind("$ stty -g > before.stty; ", 0), 0u) << t.Row(0);
+  // The shell prints its prompt after the editor has gone: type behind it.
+  ASSERT_TRUE(WaitUntil([&] { return t.Row(1) == "$"; }, 5000)) << t.Row(1);
   t.Text("stty -g > after.stty");
   t.Keys("Enter");
   ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir / "after.stty").empty(); }, 5000));

@@ -144,6 +144,39 @@ TEST(Window, RowOperations) {
   EXPECT_EQ(RowStartBefore(f.ed, 150, 0), 150);
 }
 
+// A GbChar that would start at column 79 starts the next row, for the row
+// walk that scrolling up uses as for the layout: scrolled up onto such a
+// line, the window shows the rows the layout gives it.
+TEST(Window, AGbCharAtColumn79StartsTheNextRowWhenScrollingUp) {
+  const std::pair<std::string, int> rows[] = {
+      {A(79) + kZhong + "b", 79},    // the GbChar moves down; column 79 stays empty
+      {A(78) + kZhong + "b", 80},    // it fits at 78-79
+      {A(80) + "b", 80},
+      {A(79) + "\xB0" "b", 79},     // any byte above 0xA0 waits for a pair of columns
+      {A(79) + "\nb", 80},
+  };
+  for (const auto& [line, next] : rows) {
+    EditFixture f;
+    f.Set(line);
+    EXPECT_EQ(NextRowStart(f.ed.text, 0, 1000), next) << line.substr(78);
+  }
+
+  EditFixture f;
+  std::string text = A(79) + kZhong + "bc\n";
+  for (int i = 0; i < 20; ++i) text += "line\n";
+  f.Set(text, static_cast<int>(text.find("line")) + 5 * 5);
+  f.ed.window.RowStart[0] = static_cast<int>(text.find("line"));
+  LayoutWindow(f.ed.window, f.ed.text, f.ed.screen.BottomRow, 0);
+  RedrawWindow(f.ed, -1);
+  ScrollUp(f.ed);
+  EXPECT_EQ(f.ed.window.WindowTop(), 79);
+  EXPECT_EQ(f.Row(0), kZhong + "bc");
+  ScrollUp(f.ed);
+  EXPECT_EQ(f.ed.window.WindowTop(), 0);
+  EXPECT_EQ(f.Row(0), A(79));
+  EXPECT_EQ(f.Row(1), kZhong + "bc");
+}
+
 TEST(Window, RedrawShowsTextLineEndsAndEndOfFile) {
   const std::string eof = gb::WindowEofMark;
   EditFixture f;

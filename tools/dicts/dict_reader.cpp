@@ -133,12 +133,15 @@ std::vector<GbCode> PinyinDic::Candidates(std::string_view typed, bool fanti) co
   std::vector<GbCode> slice = FindSyllable(p.initial, p.final_index);
   if (p.initial == kInitialV) return slice;
   std::vector<GbCode> out;
+  auto add = [&](GbCode c) {
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  };
   for (GbCode c : slice) {
-    if (GbRow(c) < 0xD8 && (fanti || GbRow(c) != 0xAF)) out.push_back(c);
+    if (GbRow(c) < 0xD8 && (fanti || GbRow(c) != 0xAF)) add(c);
   }
   if (p.result != 1) {
     for (GbCode c : slice) {
-      if (GbRow(c) >= 0xD8) out.push_back(c);
+      if (GbRow(c) >= 0xD8) add(c);
     }
   }
   return out;

@@ -46,7 +46,8 @@ class PinyinDic {
   std::vector<GbCode> FindSyllable(int initial, int final_index) const;
   std::vector<GbCode> FindToned(Reading r) const;
   // The candidates for a typed syllable: "zhong" filtered (level 1 first, row 0xAF only
-  // with the traditional font, no level 2 for an initial alone; v unfiltered), "zhong1" as filed.
+  // with the traditional font, no level 2 for an initial alone, a character under several
+  // tones once at its first place; v unfiltered), "zhong1" as filed.
   std::vector<GbCode> Candidates(std::string_view typed, bool fanti) const;
   // The code display's readings text: every entry holding the character, in index order.
   std::string ReadingsText(GbCode c) const;

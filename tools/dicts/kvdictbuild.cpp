@@ -19,9 +19,10 @@ namespace {
 using namespace kv::dicts;
 
 void Usage() {
-  std::cerr << "usage: kvdictbuild --out DIR [--terra FILE] [--luna FILE] [--wubi FILE]\n"
+  std::cerr << "usage: kvdictbuild --out DIR [--terra FILE] [--luna FILE] [--wubi FILE] [--essay FILE]\n"
                "                   [--unihan-readings FILE] [--unihan-variants FILE] [--extra-forms FILE]\n"
-               "                   [--min-further-usage COUNT] [--explain HANZI]\n";
+               "                   [--min-further-usage COUNT] [--next-word-chars N] [--phrase-value X]\n"
+               "                   [--homophone-ratio X] [--spread X] [--key-bytes N] [--explain HANZI]\n";
 }
 
 // Written beside the target and renamed over it, so a failed run leaves no half file.
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   SourcePaths paths;
   std::string out_dir, explain;
   PinyinBuildOptions py_options;
+  AssocBuildOptions lx_options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -59,17 +61,25 @@ int main(int argc, char** argv) {
     else if (a == "--terra") paths.terra = v;
     else if (a == "--luna") paths.luna = v;
     else if (a == "--wubi") paths.wubi = v;
+    else if (a == "--essay") paths.essay = v;
     else if (a == "--unihan-readings") paths.unihan_readings = v;
     else if (a == "--unihan-variants") paths.unihan_variants = v;
     else if (a == "--extra-forms") paths.extra_forms = v;
     else if (a == "--explain") explain = v;
-    else if (a == "--min-further-usage") {
+    else if (a == "--min-further-usage" || a == "--next-word-chars" || a == "--phrase-value" ||
+             a == "--homophone-ratio" || a == "--spread" || a == "--key-bytes") {
       char* end = nullptr;
-      py_options.min_further_usage = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end) {
+      const double x = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end || x < 0) {
         Usage();
         return 2;
       }
+      if (a == "--min-further-usage") py_options.min_further_usage = x;
+      else if (a == "--next-word-chars") lx_options.next_word_chars = static_cast<size_t>(x);
+      else if (a == "--phrase-value") lx_options.phrase_value = x;
+      else if (a == "--spread") lx_options.spread = x;
+      else if (a == "--key-bytes") lx_options.key_bytes = static_cast<size_t>(x);
+      else lx_options.homophone_ratio = x;
     }
     else {
       Usage();
@@ -115,7 +125,13 @@ int main(int argc, char** argv) {
     std::cerr << "kvdictbuild: pinyin.dic: " << py.error << "\n";
     return 1;
   }
-  AssocBuild lx = BuildAssocDic(lex, AssocBuildOptions{});
+  auto py_reader = PinyinDic::Parse(py.bytes, error);
+  if (!py_reader) {
+    std::cerr << "kvdictbuild: built a file the reader refuses: " << error << "\n";
+    return 1;
+  }
+  lx_options.pinyin = &*py_reader;
+  AssocBuild lx = BuildAssocDic(lex, lx_options);
   if (lx.bytes.empty()) {
     std::cerr << "kvdictbuild: kavorlx.dic: " << lx.error << "\n";
     return 1;
@@ -133,9 +149,10 @@ int main(int argc, char** argv) {
               p.hanzi, p.level1, p.filings, p.further_readings, p.left_out, p.groups, p.symbols, p.extra_forms,
               p.extra_filings, p.bytes);
   const AssocBuildStats& a = lx.stats;
-  std::printf("kavorlx.dic: %d of 3755 keys with a list, %d following characters, %d phrases, longest list %zu "
-              "bytes, %d of the %d most frequent two-character words; %zu of 65530 data bytes, %zu bytes in all\n",
-              a.keys_with_list, a.singles, a.phrases, a.longest_list, a.top_words_offered, a.top_words, a.data_bytes,
-              a.file_bytes);
+  std::printf("kavorlx.dic: %d of 3755 keys with a list, %d following characters (%d from across words), %d phrases, "
+              "%d items left out for a heavier homophone, longest list %zu bytes, %d of the %d most frequent "
+              "two-character words; %zu of 65530 data bytes, %zu bytes in all\n",
+              a.keys_with_list, a.singles, a.next_word_singles, a.phrases, a.homophone_losers, a.longest_list,
+              a.top_words_offered, a.top_words, a.data_bytes, a.file_bytes);
   return 0;
 }

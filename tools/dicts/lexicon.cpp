@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
 namespace kv::dicts {
 
@@ -15,8 +16,8 @@ namespace {
 
 bool Contains(const std::vector<Reading>& v, Reading r) { return std::find(v.begin(), v.end(), r) != v.end(); }
 
-template <typename Map>
-const typename Map::mapped_type* Lookup(const Map& m, char32_t k) {
+template <typename Map, typename Key>
+const typename Map::mapped_type* Lookup(const Map& m, const Key& k) {
   auto it = m.find(k);
   return it == m.end() ? nullptr : &it->second;
 }
@@ -132,6 +133,79 @@ ReadingModel ModelReadings(char32_t u, const Sources& s) {
   return m;
 }
 
+struct SourceTotals {
+  double essay = 1;  // all counts of rime-essay
+  double wubi = 1;   // all weights of Wubi's words
+};
+
+SourceTotals TotalsOf(const Sources& s) {
+  SourceTotals t{0, 0};
+  for (const auto& [text, count] : s.essay) t.essay += count;
+  for (const auto& [text, weight] : s.wubi) t.wubi += text.size() > 1 ? weight : 0;
+  t.essay = std::max(t.essay, 1.0);
+  t.wubi = std::max(t.wubi, 1.0);
+  return t;
+}
+
+// rime-essay counts words in running text, Wubi's table weighs them by the web: each alone
+// misses words the other knows well, so a word's share is the geometric mean of its shares
+// in both (a word missing from one is taken as used once in a billion there).
+double WordShare(const std::u32string& text, const Sources& s, const SourceTotals& totals) {
+  auto wubi = s.wubi.find(text);
+  const double essay_share = TraditionalKeyedWeight(text, s.essay, s.essay_forms) / totals.essay;
+  const double wubi_share = wubi == s.wubi.end() ? 0 : wubi->second / totals.wubi;
+  return std::sqrt((essay_share + 1e-9) * (wubi_share + 1e-9));
+}
+
+// The simplified words the association dictionary may offer: Wubi's, and rime-essay's where each
+// traditional character has one simplified form (or is one).
+std::vector<std::u32string> WordVocabulary(const Sources& s, const GbTable& gb) {
+  std::unordered_set<std::u32string> seen;
+  std::vector<std::u32string> out;
+  auto add = [&](const std::u32string& text) {
+    if (text.size() < 2 || seen.count(text)) return;
+    for (char32_t u : text) {
+      GbCode c = gb.ToGb(u);
+      if (!IsLevel1(c) && !IsLevel2(c)) return;
+    }
+    seen.insert(text);
+    out.push_back(text);
+  };
+  for (const auto& [text, weight] : s.wubi) add(text);
+  for (const auto& [text, weight] : s.essay) {
+    std::u32string simple;
+    for (char32_t t : text) {
+      const auto* forms = Lookup(s.unihan.simplified, t);
+      std::vector<char32_t> others;
+      if (forms) {
+        for (char32_t f : *forms) {
+          if (f != t) others.push_back(f);
+        }
+      }
+      if (others.size() > 1 || (others.size() == 1 && forms->size() > 1)) {
+        simple.clear();  // 乾 is 乾 or 干: no telling which
+        break;
+      }
+      simple += others.empty() ? t : others[0];
+    }
+    if (!simple.empty()) add(simple);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The PinYin table's reading of the word in one of its traditional spellings, else each
+// character's main reading.
+std::vector<Reading> WordReadings(const std::u32string& text, const std::vector<GbCode>& chars, const Lexicon& lex,
+                                  const Sources& s) {
+  for (const std::u32string& spelling : TraditionalSpellings(text, s.essay_forms)) {
+    if (const auto* r = Lookup(s.terra_words, spelling)) return *r;
+  }
+  std::vector<Reading> out;
+  for (GbCode c : chars) out.push_back(lex.Find(c)->readings.front().reading);
+  return out;
+}
+
 }  // namespace
 
 Lexicon BuildLexicon(const Sources& s, const GbTable& gb, std::string& error) {
@@ -203,19 +277,16 @@ Lexicon BuildLexicon(const Sources& s, const GbTable& gb, std::string& error) {
     }
     lex.extras.push_back(std::move(x));
   }
-  for (const auto& [text, weight] : s.wubi) {
-    if (text.size() < 2) continue;
+  const SourceTotals totals = TotalsOf(s);
+  for (LexChar& c : lex.chars) {
+    c.alone = TraditionalKeyedWeight(std::u32string(1, gb.ToUnicode(c.gb)), s.essay, s.essay_forms) / totals.essay;
+  }
+  for (const std::u32string& text : WordVocabulary(s, gb)) {
     LexWord w;
-    w.weight = weight;
-    for (char32_t u : text) {
-      GbCode c = gb.ToGb(u);
-      if (!IsLevel1(c) && !IsLevel2(c)) {
-        w.chars.clear();
-        break;
-      }
-      w.chars.push_back(c);
-    }
-    if (!w.chars.empty()) lex.words.push_back(std::move(w));
+    for (char32_t u : text) w.chars.push_back(gb.ToGb(u));
+    w.weight = WordShare(text, s, totals);
+    w.readings = WordReadings(text, w.chars, lex, s);
+    lex.words.push_back(std::move(w));
   }
   std::sort(lex.words.begin(), lex.words.end(), [](const LexWord& x, const LexWord& y) {
     return x.weight != y.weight ? x.weight > y.weight : x.chars < y.chars;

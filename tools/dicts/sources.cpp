@@ -2,26 +2,17 @@
 
 #include <bzlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "text_lines.h"
+
 namespace kv::dicts {
 
 namespace {
-
-std::vector<std::string_view> Split(std::string_view s, char sep) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t at = s.find(sep, start);
-    parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
-  return parts;
-}
 
 std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> out;
@@ -34,19 +25,6 @@ std::vector<std::string_view> Words(std::string_view s) {
     i = j;
   }
   return out;
-}
-
-template <typename F>
-void ForEachLine(std::string_view text, F&& f) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    f(line);
-    start = end + 1;
-  }
 }
 
 bool ParseDouble(std::string_view s, double& v) {
@@ -147,6 +125,25 @@ RimeReadings ParseRimeReadings(std::string_view text, bool toned) {
   return out;
 }
 
+RimeWordReadings ParseRimeWordReadings(std::string_view text) {
+  RimeWordReadings out;
+  ForEachLine(RimeBody(text), [&](std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
+    auto cols = Split(line, '\t');
+    if (cols.size() < 2) return;
+    std::u32string t = DecodeUtf8(cols[0]);
+    if (t.size() < 2 || out.count(t)) return;
+    std::vector<Reading> readings;
+    for (auto syllable : Words(cols[1])) {
+      auto r = ReadingFromNumbered(syllable);
+      if (!r) return;
+      readings.push_back(*r);
+    }
+    if (readings.size() == t.size()) out[t] = std::move(readings);
+  });
+  return out;
+}
+
 std::unordered_map<std::u32string, double> ParseRimeWeights(std::string_view text) {
   std::unordered_map<std::u32string, double> out;
   ForEachLine(RimeBody(text), [&](std::string_view line) {
@@ -159,6 +156,46 @@ std::unordered_map<std::u32string, double> ParseRimeWeights(std::string_view tex
     if (w > slot) slot = w;
   });
   return out;
+}
+
+WeightTable ParseEssay(std::string_view text) {
+  WeightTable out;
+  ForEachLine(text, [&](std::string_view line) {
+    auto cols = Split(line, '\t');
+    double w = 0;
+    if (cols.size() < 2 || cols[0].empty() || !ParseDouble(cols[1], w)) return;
+    out[DecodeUtf8(cols[0])] += w;
+  });
+  return out;
+}
+
+std::vector<std::u32string> TraditionalSpellings(const std::u32string& simplified, const TraditionalForms& traditional) {
+  std::vector<std::u32string> spellings{U""};
+  for (char32_t s : simplified) {
+    std::vector<char32_t> forms{s};
+    if (auto it = traditional.find(s); it != traditional.end()) {
+      for (char32_t t : it->second) {
+        if (std::find(forms.begin(), forms.end(), t) == forms.end()) forms.push_back(t);
+      }
+    }
+    std::vector<std::u32string> longer;
+    for (const std::u32string& head : spellings) {
+      for (char32_t f : forms) {
+        if (longer.size() < 256) longer.push_back(head + f);
+      }
+    }
+    spellings = std::move(longer);
+  }
+  return spellings;
+}
+
+double TraditionalKeyedWeight(const std::u32string& simplified, const WeightTable& table,
+                              const TraditionalForms& traditional) {
+  double sum = 0;
+  for (const std::u32string& s : TraditionalSpellings(simplified, traditional)) {
+    if (auto it = table.find(s); it != table.end()) sum += it->second;
+  }
+  return sum;
 }
 
 void ParseUnihanReadings(std::string_view text, UnihanData& out) {
@@ -196,13 +233,33 @@ void ParseUnihanReadings(std::string_view text, UnihanData& out) {
 void ParseUnihanVariants(std::string_view text, UnihanData& out) {
   ForEachLine(text, [&](std::string_view line) {
     auto cols = Split(line, '\t');
-    if (cols.size() < 3 || cols[1] != "kTraditionalVariant") return;
+    const bool traditional = cols.size() >= 3 && cols[1] == "kTraditionalVariant";
+    const bool simplified = cols.size() >= 3 && cols[1] == "kSimplifiedVariant";
+    if (!traditional && !simplified && !(cols.size() >= 3 && cols[1] == "kSemanticVariant")) return;
     char32_t cp = CodePoint(cols[0]);
     if (!cp) return;
+    auto& list = traditional ? out.traditional[cp] : simplified ? out.simplified[cp] : out.semantic[cp];
     for (auto item : Words(cols[2])) {
-      if (char32_t t = CodePoint(item)) out.traditional[cp].push_back(t);
+      if (char32_t t = CodePoint(item)) list.push_back(t);
     }
   });
+}
+
+TraditionalForms TraditionalSpellingForms(const UnihanData& unihan) {
+  TraditionalForms out;
+  for (const auto& [s, forms] : unihan.traditional) {
+    auto& list = out[s];
+    auto add = [&](char32_t f) {
+      if (f != s && std::find(list.begin(), list.end(), f) == list.end()) list.push_back(f);
+    };
+    for (char32_t t : forms) {
+      add(t);
+      if (auto it = unihan.semantic.find(t); it != unihan.semantic.end() && t != s) {
+        for (char32_t v : it->second) add(v);
+      }
+    }
+  }
+  return out;
 }
 
 std::vector<ExtraFormLine> ParseExtraForms(std::string_view text, int* bad) {
@@ -236,16 +293,20 @@ std::optional<Sources> LoadSources(const SourcePaths& paths, std::string& error,
   };
   if (!need(paths.terra, kTerraPackage)) return std::nullopt;
   s.terra = ParseRimeReadings(text, true);
+  s.terra_words = ParseRimeWordReadings(text);
   if (!need(paths.luna, kLunaPackage)) return std::nullopt;
   s.luna = ParseRimeReadings(text, false);
   if (!need(paths.wubi, kWubiPackage)) return std::nullopt;
   s.wubi = ParseRimeWeights(text);
+  if (!need(paths.essay, kEssayPackage)) return std::nullopt;
+  s.essay = ParseEssay(text);
   if (!need(paths.unihan_readings, kUnihanPackage)) return std::nullopt;
   ParseUnihanReadings(text, s.unihan);
   if (!need(paths.unihan_variants, kUnihanPackage)) return std::nullopt;
   ParseUnihanVariants(text, s.unihan);
-  if (s.terra.empty() || s.wubi.empty() || s.unihan.xhc.empty()) {
-    error = "a source table holds no entries (reinstall rime-data-terra-pinyin, rime-data-wubi, unicode-data)";
+  s.essay_forms = TraditionalSpellingForms(s.unihan);
+  if (s.terra.empty() || s.wubi.empty() || s.essay.empty() || s.unihan.xhc.empty()) {
+    error = "a source table holds no entries (reinstall rime-data-terra-pinyin, rime-data-wubi, rime-essay, unicode-data)";
     return std::nullopt;
   }
   if (!paths.extra_forms.empty()) {

@@ -22,13 +22,24 @@ struct WeightedReading {
 
 // Single characters of a rime PinYin table with their readings.
 using RimeReadings = std::unordered_map<char32_t, std::vector<WeightedReading>>;
+// The words a rime PinYin table spells out (those whose characters read otherwise than usual).
+using RimeWordReadings = std::unordered_map<std::u32string, std::vector<Reading>>;
+using WeightTable = std::unordered_map<std::u32string, double>;
+
+using TraditionalForms = std::unordered_map<char32_t, std::vector<char32_t>>;  // kTraditionalVariant
 
 struct UnihanData {
   std::unordered_map<char32_t, std::vector<WeightedReading>> pinlu;  // counts
   std::unordered_map<char32_t, std::vector<Reading>> xhc;
   std::unordered_map<char32_t, std::vector<Reading>> mandarin;
-  std::unordered_map<char32_t, std::vector<char32_t>> traditional;  // kTraditionalVariant
+  TraditionalForms traditional;
+  TraditionalForms simplified;  // kSimplifiedVariant
+  TraditionalForms semantic;    // kSemanticVariant
 };
+
+// The forms a traditional-keyed table may write a simplified character in: its
+// kTraditionalVariant forms and their semantic variants (為 and 爲 for 为).
+TraditionalForms TraditionalSpellingForms(const UnihanData& unihan);
 
 struct ExtraFormLine {
   GbCode slot = 0;      // row 0xAF
@@ -38,9 +49,12 @@ struct ExtraFormLine {
 
 struct Sources {
   RimeReadings terra;                                  // toned, shares
+  RimeWordReadings terra_words;
   RimeReadings luna;                                   // untoned (tone 1 stored), shares
   std::unordered_map<std::u32string, double> wubi;     // text -> weight (largest of its codes)
+  WeightTable essay;                                   // traditional words and characters -> counts
   UnihanData unihan;
+  TraditionalForms essay_forms;                        // TraditionalSpellingForms(unihan)
   std::vector<ExtraFormLine> extra_forms;
 };
 
@@ -49,6 +63,7 @@ struct SourcePaths {
   std::string terra = "/usr/share/rime-data/terra_pinyin.dict.yaml";
   std::string luna = "/usr/share/rime-data/luna_pinyin.dict.yaml";
   std::string wubi = "/usr/share/rime-data/wubi86.dict.yaml";
+  std::string essay = "/usr/share/rime-data/essay.txt";
   std::string unihan_readings = "/usr/share/unicode/Unihan_Readings.txt.bz2";
   std::string unihan_variants = "/usr/share/unicode/Unihan_Variants.txt.bz2";
   std::string extra_forms;  // optional; empty or missing file means none
@@ -58,13 +73,24 @@ inline constexpr std::string_view kTerraPackage = "rime-data-terra-pinyin";
 inline constexpr std::string_view kLunaPackage = "rime-data-luna-pinyin";
 inline constexpr std::string_view kWubiPackage = "rime-data-wubi";
 inline constexpr std::string_view kUnihanPackage = "unicode-data";
+inline constexpr std::string_view kEssayPackage = "rime-essay";
 
 // Whole file into memory; .bz2 files are unpacked. False with a message on failure.
 bool ReadSourceFile(const std::string& path, std::string& out, std::string& error);
 
 // Parsers over file contents (tests feed them small texts).
+// rime-essay's "text<TAB>weight" lines: its words and characters, in traditional forms, with counts.
+WeightTable ParseEssay(std::string_view text);
+// The weight of a simplified text in a traditional-keyed table: the sum over every spelling
+// of it in the character itself or its traditional forms (at most 256 spellings are tried).
+double TraditionalKeyedWeight(const std::u32string& simplified, const WeightTable& table,
+                              const TraditionalForms& traditional);
+// Every spelling of a simplified text in its characters or their traditional forms, at most 256.
+std::vector<std::u32string> TraditionalSpellings(const std::u32string& simplified, const TraditionalForms& traditional);
 // Rime "text<TAB>code[<TAB>weight]" lines after the "..." line; toned: codes carry tone digits.
 RimeReadings ParseRimeReadings(std::string_view text, bool toned);
+// Toned entries of two or more characters; one whose syllables do not match its characters is skipped.
+RimeWordReadings ParseRimeWordReadings(std::string_view text);
 std::unordered_map<std::u32string, double> ParseRimeWeights(std::string_view text);
 void ParseUnihanReadings(std::string_view text, UnihanData& out);
 void ParseUnihanVariants(std::string_view text, UnihanData& out);

@@ -31,6 +31,8 @@ class FontBuilder {
 
   // Settles the traditional forms; call before the traditional fonts.
   void ChooseFanTi(const std::unordered_map<uint32_t, std::vector<uint32_t>>& traditional,
+                   const std::unordered_map<uint32_t, std::vector<uint32_t>>& simplified,
+                   const std::unordered_map<uint32_t, double>& usage,
                    const std::unordered_map<uint32_t, int>& frequency);
   const FanTiChoice& fanti() const { return fanti_; }
 
@@ -38,6 +40,9 @@ class FontBuilder {
   std::vector<uint8_t> Ascii24();
   std::vector<uint8_t> Hanzi16(bool traditional);
   std::vector<uint8_t> Hanzi24(bool traditional);
+  // fanti-forms.txt: "GGGG U+XXXX" for each slot of the traditional fonts
+  // whose glyph shows another character than its own GbChar, in code order.
+  std::string TraditionalFormsText() const;
 
   // Glyphs that had to come from a lesser source, per font file.
   const std::vector<std::string>& notes() const { return notes_; }

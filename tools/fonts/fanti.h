@@ -1,5 +1,6 @@
 // Which traditional (FanTi) form each GB2312 hanzi shows in the traditional
-// font, and which further forms get the spare row 0xAF.
+// font, and which further forms get the spare row 0xAF: both by how much each
+// form is used in traditional running text.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,10 @@ namespace kvfont {
 struct FanTiSources {
   std::vector<GbCode> hanzi;  // every GB2312 hanzi, in code order
   std::unordered_map<uint32_t, std::vector<uint32_t>> traditional;  // kTraditionalVariant
-  std::unordered_map<uint32_t, int> frequency;                     // kFrequency, 1 = most used
-  std::function<bool(uint32_t)> drawable;  // a traditional glyph exists for the code point
-  // Entries as in SeveralFormsTable(), in the order row 0xAF is filled.
-  std::vector<std::string> several_forms;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> simplified;   // kSimplifiedVariant
+  std::unordered_map<uint32_t, double> usage;  // occurrences in traditional running text
+  std::unordered_map<uint32_t, int> frequency;  // kFrequency, 1 = most used: decides where usage ties
+  std::function<bool(uint32_t)> drawable;      // a traditional glyph exists for the code point
 };
 
 struct ExtraForm {
@@ -31,18 +32,24 @@ struct FanTiChoice {
   std::unordered_map<int, uint32_t> shown;  // GbChar -> code point its traditional glyph shows
   std::vector<ExtraForm> extras;
   std::vector<std::string> warnings;
+  std::vector<std::string> notes;
 };
 
 constexpr int kMaxExtraForms = 94;
 
+// Each hanzi shows its most used drawable traditional form (itself when it is
+// listed among them and used most, or has none), leaving out forms that have
+// a GB2312 slot of their own and do not simplify to it. Every other drawable
+// form that no slot shows goes to row 0xAF, the most used first, while room
+// lasts.
 FanTiChoice ChooseFanTi(const FanTiSources& sources);
 
-// The hand-chosen one-to-many cases, each as UTF-8: the simplified
-// character, the form its own slot shows, then the further forms, the
-// commonest first.
-const std::vector<std::string>& SeveralFormsTable();
+// How often each character occurs in a rime-essay table ("text<TAB>count" lines).
+std::unordered_map<uint32_t, double> CharacterUsage(const std::string& essay_text);
 
 // The text of fanti-extra.txt: "AFxx U+XXXX GGGG" per filled slot.
 std::string ExtraFormsText(const FanTiChoice& choice);
+// The text of fanti-shown.txt: "GGGG U+XXXX", every hanzi and the character its traditional glyph shows.
+std::string ShownFormsText(const FanTiChoice& choice);
 
 }  // namespace kvfont

@@ -1,12 +1,15 @@
 // kvfontbuild INPUT-LIST OUTPUT-DIR
 //
 // Writes the editor's fonts ascii.16, CCLIB.16, CCLIBF.16, ascii.24,
-// CCLIB.24, CCLIBF.24 and fanti-extra.txt (the traditional forms kept in
-// row 0xAF of the traditional fonts) into OUTPUT-DIR, from the Debian
-// fonts and Unicode data named in INPUT-LIST.
+// CCLIB.24, CCLIBF.24, fanti-extra.txt (the traditional forms kept in
+// row 0xAF of the traditional fonts), fanti-shown.txt (the form each hanzi
+// shows in them) and fanti-forms.txt (the character each traditional glyph
+// shows, for text drawn with outline fonts) into OUTPUT-DIR, from the Debian
+// fonts, Unicode data and word counts named in INPUT-LIST.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,19 +65,26 @@ int Run(const std::string& list_path, const std::string& out_dir) {
   src.traditional24 = std::make_unique<kvfont::OutlineFont>(inputs.Path("bsmi"), kvfont::k24Rows);
 
   kvfont::UnihanFields unihan;
-  kvfont::ParseUnihan(kvfont::ReadBzip2File(inputs.Path("variants")), {"kTraditionalVariant"},
+  kvfont::ParseUnihan(kvfont::ReadBzip2File(inputs.Path("variants")), {"kTraditionalVariant", "kSimplifiedVariant"},
                       inputs.Path("variants"), unihan);
   kvfont::ParseUnihan(kvfont::ReadBzip2File(inputs.Path("dictlike")), {"kFrequency"}, inputs.Path("dictlike"),
                       unihan);
   std::unordered_map<uint32_t, std::vector<uint32_t>> traditional;
   for (const auto& [cp, value] : unihan["kTraditionalVariant"]) traditional[cp] = kvfont::ParseCodePoints(value);
+  std::unordered_map<uint32_t, std::vector<uint32_t>> simplified;
+  for (const auto& [cp, value] : unihan["kSimplifiedVariant"]) simplified[cp] = kvfont::ParseCodePoints(value);
   std::unordered_map<uint32_t, int> frequency;
   for (const auto& [cp, value] : unihan["kFrequency"]) frequency[cp] = std::atoi(value.c_str());
 
   kvfont::TwoByteCodec gb2312("GB2312");
   kvfont::TwoByteCodec big5("BIG5");
   kvfont::FontBuilder builder(src, gb2312, big5);
-  builder.ChooseFanTi(traditional, frequency);
+  // Traditional running text: every character of rime-essay's words, as often as the words are used.
+  std::ifstream essay(inputs.Path("essay"), std::ios::binary);
+  std::ostringstream essay_text;
+  essay_text << essay.rdbuf();
+  if (!essay) throw FontError("cannot read " + inputs.Path("essay"));
+  builder.ChooseFanTi(traditional, simplified, kvfont::CharacterUsage(essay_text.str()), frequency);
 
   WriteFile(out_dir, "ascii.16", builder.Ascii16());
   WriteFile(out_dir, "CCLIB.16", builder.Hanzi16(false));
@@ -83,9 +93,12 @@ int Run(const std::string& list_path, const std::string& out_dir) {
   WriteFile(out_dir, "CCLIB.24", builder.Hanzi24(false));
   WriteFile(out_dir, "CCLIBF.24", builder.Hanzi24(true));
   WriteFile(out_dir, "fanti-extra.txt", kvfont::ExtraFormsText(builder.fanti()));
+  WriteFile(out_dir, "fanti-forms.txt", builder.TraditionalFormsText());
+  WriteFile(out_dir, "fanti-shown.txt", kvfont::ShownFormsText(builder.fanti()));
 
   for (const std::string& w : builder.fanti().warnings) std::cerr << "kvfontbuild: warning: " << w << "\n";
   for (const std::string& n : builder.notes()) std::cout << "kvfontbuild: " << n << "\n";
+  for (const std::string& n : builder.fanti().notes) std::cout << "kvfontbuild: " << n << "\n";
   std::cout << "kvfontbuild: " << builder.fanti().extras.size() << " extra traditional forms in row 0xAF\n";
   return 0;
 }

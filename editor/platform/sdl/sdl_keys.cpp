@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_keys.h"
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/charset.h"
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace kv {
 namespace {

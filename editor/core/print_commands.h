@@ -1,0 +1,12 @@
+// The Print and PcxSaveFile commands.
+#pragma once
+
+namespace kv {
+
+struct Editor;
+struct CommandHandlers;
+
+int PcxSaveFileCommand(Editor& ed);
+void InstallPrintCommands(CommandHandlers& handlers);
+
+}  // namespace kv
