@@ -1,48 +1,25 @@
 #include "platform/front_ends.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/modules.h"
 #include "platform/term/terminal.h"
 
 namespace kv {
 namespace {
 
-// The window lives in a module of its own beside the executable, opened only
-// when the window is asked for: SDL and the libraries under it cost a
-// terminal or headless session nothing.
 struct SdlModule {
   SdlFrontEndApi api{};
   std::string error;  // why it could not be opened
 };
 
+// The window lives in a module of its own, opened only when the window is
+// asked for.
 SdlModule OpenSdlModule() {
   SdlModule m;
-  char exe[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path = kSdlModuleName;
-  if (n > 0) {
-    std::string dir(exe, static_cast<size_t>(n));
-    path = dir.substr(0, dir.rfind('/') + 1) + kSdlModuleName;
-  }
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = ::dlerror();
-    m.error = why ? why : path + ": cannot be opened";
-    return m;
-  }
-  // Never closed: the machine it makes lives until the process ends.
   using Entry = const SdlFrontEndApi* (*)();
-  auto entry = reinterpret_cast<Entry>(::dlsym(handle, kSdlModuleEntry));
-  if (!entry) {
-    m.error = path + ": no " + kSdlModuleEntry;
-    return m;
-  }
-  m.api = *entry();
+  if (auto entry = reinterpret_cast<Entry>(ModuleEntry(kSdlModuleName, kSdlModuleEntry, &m.error))) m.api = *entry();
   return m;
 }
 

@@ -101,9 +101,11 @@ TEST(Install, ProgramsAndDataShareOneDirectoryWithRelativeLinksInBin) {
                              "CCLIB.24", "CCLIBF.24", "pinyin.dic", "kavorlx.dic", "KVCGA.KEY", "KVCGA.HLP",
                              "SUPER.VGA", "EPSON9.drv", "EPSON24.drv", "LASERJET.drv", "DESKJET.drv"})
       EXPECT_TRUE(fs::is_regular_file(in.ProgramDir() + "/" + file)) << file;
-    // The window's module, where the editor opens it.
-    if (fs::exists(fs::path(KV_EDITOR).parent_path() / "kvcga-sdl.so")) {
-      EXPECT_TRUE(fs::is_regular_file(in.ProgramDir() + "/kvcga-sdl.so"));
+    // The modules, where the editor opens them.
+    for (const char* module : {"kvcga-sdl.so", "kvcga-pdf.so"}) {
+      if (fs::exists(fs::path(KV_EDITOR).parent_path() / module)) {
+        EXPECT_TRUE(fs::is_regular_file(in.ProgramDir() + "/" + module)) << module;
+      }
     }
     for (const char* program : {"KVCGA", "KVCGACFG"}) {
       ASSERT_TRUE(fs::is_symlink(in.Bin(program))) << program;
