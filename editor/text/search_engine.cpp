@@ -190,10 +190,13 @@ size_t HighRunBefore(std::span<const uint8_t> text, size_t pos, size_t limit) {
   size_t run = 0;
 #ifdef __SSE2__
   const __m128i high_limit = _mm_set1_epi8(static_cast<char>(0xA0));
-  while (pos - run >= limit + 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos - run - 16));
-    const unsigned low = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, high_limit), high_limit)));
+  // Sixteen bytes at a time, the block reaching below limit too: its bytes
+  // there count as a stop.
+  while (pos - run > limit && pos - run >= 16) {
+    const size_t block = pos - run - 16;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
+    unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, high_limit), high_limit)));
+    if (block < limit) low |= (1u << (limit - block)) - 1;
     if (low != 0) return run + 15 - static_cast<size_t>(31 - __builtin_clz(low));
     run += 16;
   }
