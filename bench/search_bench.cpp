@@ -193,6 +193,7 @@ BENCHMARK(BM_SearchAligned)->ArgsProduct({benchmark::CreateDenseRange(2, 20, 1),
 
 template <typename Run>
 void TimeCodec(benchmark::State& st, Run run) {
+  CodecText();  // made before the clock runs
   for (auto _ : st) benchmark::DoNotOptimize(run());
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * CodecText().size()));
 }

@@ -93,17 +93,48 @@ std::string GbToUtf8(uint8_t b1, uint8_t b2) {
 
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }
 
+namespace {
+
+// c as UTF-8 at out (room for 3 bytes: every character here is in the Basic
+// Multilingual Plane); returns the end.
+char* PutUtf8(char* out, char32_t c) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string GbTextToUtf8(const std::string& gb) {
-  std::string out;
-  for (size_t i = 0; i < gb.size(); ++i) {
-    auto b = static_cast<uint8_t>(gb[i]);
-    if (b > 0xA0 && i + 1 < gb.size() && static_cast<uint8_t>(gb[i + 1]) > 0xA0) {
-      if (!AppendGbUtf8(out, b, static_cast<uint8_t>(gb[i + 1]))) out += "\xEF\xBF\xBD";
-      ++i;
+  // At most three bytes for each byte in: a GbChar becomes three, a byte of
+  // the PC character set up to three.
+  std::string out(gb.size() * 3, '\0');
+  char* o = out.data();
+  const auto* p = reinterpret_cast<const uint8_t*>(gb.data());
+  const auto* end = p + gb.size();
+  while (p < end) {
+    const uint8_t b = *p;
+    if (b >= 0x20 && b < 0x80) {
+      *o++ = static_cast<char>(b);
+      ++p;
+    } else if (b > 0xA0 && p + 1 < end && p[1] > 0xA0) {
+      const char32_t c = GbToUnicode(b, p[1]);
+      o = PutUtf8(o, c ? c : 0xFFFD);
+      p += 2;
     } else {
-      AppendUtf8(out, b < 0x80 && b >= 0x20 ? b : Cp437ToUnicode(b));
+      o = PutUtf8(o, Cp437ToUnicode(b));
+      ++p;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
