@@ -189,16 +189,20 @@ namespace {
 size_t HighRunBefore(std::span<const uint8_t> text, size_t pos, size_t limit) {
   size_t run = 0;
 #ifdef __SSE2__
+  // Thirty-two bytes at a time (one block covers the usual distance from a
+  // candidate back to the last), a block's bytes before limit counting as a
+  // stop.
   const __m128i high_limit = _mm_set1_epi8(static_cast<char>(0xA0));
-  // Sixteen bytes at a time, the block reaching below limit too: its bytes
-  // there count as a stop.
-  while (pos - run > limit && pos - run >= 16) {
-    const size_t block = pos - run - 16;
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
-    unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, high_limit), high_limit)));
+  auto low_bytes = [&high_limit](const uint8_t* at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, high_limit), high_limit)));
+  };
+  while (pos - run > limit && pos - run >= 32) {
+    const size_t block = pos - run - 32;
+    uint32_t low = low_bytes(text.data() + block) | low_bytes(text.data() + block + 16) << 16;
     if (block < limit) low |= (1u << (limit - block)) - 1;
-    if (low != 0) return run + 15 - static_cast<size_t>(31 - __builtin_clz(low));
-    run += 16;
+    if (low != 0) return run + static_cast<size_t>(__builtin_clz(low));
+    run += 32;
   }
 #endif
   while (pos - run > limit && text[pos - 1 - run] > 0xA0) ++run;
