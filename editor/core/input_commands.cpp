@@ -110,8 +110,10 @@ const char* FaultReason(Fault f) {
   return "";
 }
 
-int PYinputCommand(Editor& ed) {
-  if (!ed.ime.NoPinYin) SetInputMode(ed.ime, kModePinYin);
+// The methods that read DictBuffer.
+template <InputModeValue kMode>
+int DictionaryModeCommand(Editor& ed) {
+  if (!ed.ime.NoPinYin) SetInputMode(ed.ime, kMode);
   return 0;
 }
 int GBinputCommand(Editor& ed) {
@@ -124,16 +126,6 @@ int QWinputCommand(Editor& ed) {
 }
 int ASCinputCommand(Editor& ed) {
   SetInputMode(ed.ime, kModeAscii);
-  return 0;
-}
-// ZhuYin is not part of this editor yet: say so and keep the mode, rather
-// than switching to a method that cannot type.
-int NotAvailableCommand(Editor& ed) {
-  if (!ed.ime.NoPinYin) ShowMessage(ed, gb::ImeNotAvailable, MessageMode::kError);
-  return 0;
-}
-int ExInputCommand(Editor& ed) {
-  if (!ed.ime.NoPinYin) SetInputMode(ed.ime, kModeTable);
   return 0;
 }
 int PureChineseCommand(Editor& ed) {
@@ -193,6 +185,8 @@ void EditorImeHost::ShowError(const char* message) { ShowMessage(ed_, message, M
 bool EditorImeHost::Recording() { return ed_.loop.Recording; }
 
 int EditorImeHost::ChooseTableMethod() { return kv::ChooseTableMethod(ed_); }
+
+int EditorImeHost::Ask(const char* question) { return ShowMessage(ed_, question, MessageMode::kAsk); }
 
 void EditorImeHost::DrawFileStatus() {
   const int row = ed_.screen.BottomRow;
@@ -374,12 +368,12 @@ int LianXiang(Editor& ed) {
 }
 
 void InstallInputCommands(CommandHandlers& h) {
-  h.At[cmd::PYinput] = PYinputCommand;
+  h.At[cmd::PYinput] = DictionaryModeCommand<kModePinYin>;
   h.At[cmd::GBinput] = GBinputCommand;
   h.At[cmd::QWinput] = QWinputCommand;
   h.At[cmd::ASCinput] = ASCinputCommand;
-  h.At[cmd::EXinput] = ExInputCommand;
-  h.At[cmd::ZYinput] = NotAvailableCommand;
+  h.At[cmd::EXinput] = DictionaryModeCommand<kModeTable>;
+  h.At[cmd::ZYinput] = DictionaryModeCommand<kModeZhuYin>;
   h.At[cmd::PureChinese] = PureChineseCommand;
   h.At[cmd::Escape] = EscapeCommand;
   h.At[cmd::LianXiang] = Handler<LianXiang>;

@@ -21,6 +21,7 @@ class EditorImeHost final : public ImeHost {
   bool Recording() override;
   void DrawFileStatus() override;
   int ChooseTableMethod() override;
+  int Ask(const char* question) override;
 
  private:
   Editor& ed_;

@@ -10,6 +10,7 @@
 #include "input/ime_state.h"
 #include "input/pinyin.h"
 #include "input/table_engine.h"
+#include "input/zhuyin_spelling.h"
 
 namespace kv {
 namespace {
@@ -189,7 +190,8 @@ std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2) {
       std::snprintf(text, sizeof text, "%02d%02d", row, index + 1);
       code = text;
       break;
-    case kModePinYin: {
+    case kModePinYin:
+    case kModeZhuYin: {
       if (ime.NoPinYin || ime.LoadedTable != 0 || !ime.DictBuffer) return "";
       const uint8_t c1 = b1 & 0x7F, c2 = b2 & 0x7F;
       const uint8_t* chars = PinYinChars(ime);
@@ -200,7 +202,8 @@ std::string CodeText(const ImeState& ime, uint8_t b1, uint8_t b2) {
           filed = chars[2 * i] == c1 && chars[2 * i + 1] == c2;
         if (!filed) continue;
         const uint8_t* e = PinYinEntry(ime, k);
-        const std::string spelling = SpellPinYin(e[0], e[1]);
+        const std::string spelling =
+            ime.InputMode() == kModeZhuYin ? SpellZhuYin(e[0], e[1]) : SpellPinYin(e[0], e[1]);
         if (code.size() + spelling.size() > kReadingsRoom) break;
         code += spelling;
       }

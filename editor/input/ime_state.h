@@ -79,6 +79,9 @@ class ImeHost {
   // Asks on the BottomLine which table method to use (by its letter) and
   // loads it: 0, or -1 when escaped or when it cannot be loaded.
   virtual int ChooseTableMethod() = 0;
+  // Shows a question on the BottomLine and waits for a key: the key read,
+  // a letter upper-cased.
+  virtual int Ask(const char* question) = 0;
 };
 
 // The input methods' own state: what is typed and shown, the lists, the
@@ -163,8 +166,8 @@ struct ImeState : ImeData {
 };
 
 
-// Switches to mode (PinYin and the table methods go through ChooseMethod;
-// ZhuYin is not available and keeps the current mode) and draws its status.
+// Switches to mode (PinYin, ZhuYin and the table methods go through
+// ChooseMethod) and draws its status.
 void SetInputMode(ImeState& ime, InputModeValue mode);
 // Redraws the status of the current mode, with what is typed or the
 // candidates shown (after a message or a prompt covered the BottomLine).

@@ -12,6 +12,7 @@
 #include "input/ime_state.h"
 #include "input/pinyin.h"
 #include "input/table_method.h"
+#include "input/zhuyin.h"
 #include "input_texts.h"
 #include "platform/safe_write.h"
 
@@ -47,6 +48,7 @@ void DrawStatus(ImeState& ime, int mode) {
     case kModeGb: DrawText(ime.Display, gb::ImeLabelGb, row, 0); break;
     case kModeQuWei: DrawText(ime.Display, gb::ImeLabelQuWei, row, 0); break;
     case kModeTable: DrawText(ime.Display, TableLabel(ime), row, 0); break;
+    case kModeZhuYin: DrawText(ime.Display, ZhuYinLabel(ime.ZhuYinLayout).c_str(), row, 0); break;
     default: DrawText(ime.Display, "ASCII", row, 0); break;
   }
   if (mode == kModeAscii) ime.Editor.DrawFileStatus();
@@ -98,7 +100,7 @@ void RemoveCode(ImeState& ime) {
 int ChooseMethod(ImeState& ime, int mode) {
   if (ime.NoPinYin) return -1;
   if (mode == kModeTable) return ime.Editor.ChooseTableMethod();
-  if (mode == kModeZhuYin) return -1;
+  if (mode == kModeZhuYin && ChooseZhuYinLayout(ime) != 0) return -1;
   if (ime.LoadedTable != 0) {
     std::string reason;
     ForgetCodeTable(ime.Table);
@@ -161,6 +163,7 @@ int InputMethodKey(ImeState& ime, int key, bool keypad) {
     case kModeGb: return GbKey(ime, key);
     case kModeQuWei: return QuWeiKey(ime, key);
     case kModeTable: return ime.NoPinYin ? key : TableKey(ime, key, keypad);
+    case kModeZhuYin: return ime.NoPinYin ? key : ZhuYinKey(ime, key, keypad);
     default: return key;
   }
 }

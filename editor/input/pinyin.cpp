@@ -3,12 +3,14 @@
 // or remove a character under a syllable.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "common/key_names.h"
 #include "display/screen.h"
 #include "input/assoc.h"
 #include "input/ime_state.h"
 #include "input/pinyin.h"
+#include "input/zhuyin_spelling.h"
 #include "input_texts.h"
 
 namespace kv {
@@ -65,8 +67,8 @@ int NumeralKey(ImeState& ime, int key) {
   return 0;
 }
 
-// The two-syllable list for what is typed; with keep_if_empty an empty
-// result leaves the screen as it is.
+}  // namespace
+
 void ShowCompound(ImeState& ime, bool keep_if_empty) {
   ByteList second;
   if (ime.SavedList.empty() || ime.TypedLen - ime.SylStart >= kMaxSyllable || !LookupSyllable(ime, 1, &second))
@@ -75,12 +77,27 @@ void ShowCompound(ImeState& ime, bool keep_if_empty) {
   if (n > 0 || !keep_if_empty) ShowList(ime, ime.CompoundList, n, 0);
 }
 
-}  // namespace
+void ShowAfterBackspace(ImeState& ime) {
+  if (ime.InputState != State::Compound) {
+    LookupSyllable(ime, 0, nullptr);
+  } else if (ime.SylStart < ime.TypedLen) {
+    ShowCompound(ime, true);
+  } else {
+    // Back to the first syllable and its list.
+    ime.SylStart = 0;
+    if (ime.TypedLen > 0 && ime.TypedCode[ime.TypedLen - 1] == '\'') RemoveCode(ime);
+    const bool toned = ime.InputMode() == kModeZhuYin
+                           ? EndsInZhuYinTone(std::string_view(ime.TypedCode, static_cast<size_t>(ime.TypedLen)))
+                           : ime.TypedLen > 0 && IsToneDigit(ime.TypedCode[ime.TypedLen - 1]);
+    ime.InputState = toned ? State::Settled : State::Choosing;
+    ShowList(ime, ime.SavedList.Data, ime.SavedList.Length, 0);
+  }
+}
 
 int LookupSyllable(ImeState& ime, int second, ByteList* slice) {
   char syllable[kTypedCodeSize];
   std::snprintf(syllable, sizeof syllable, "%s", ime.TypedCode + (second ? ime.SylStart : 0));
-  const Syllable s = ParsePinYin(syllable);
+  const Syllable s = ime.InputMode() == kModeZhuYin ? ParseZhuYin(syllable) : ParsePinYin(syllable);
   ByteList found;
   if (s.Result == -1 || !FindSyllable(ime, s.Initial, s.FinalIndex, &found)) {
     // A second syllable not (yet) found leaves the words shown as they are.
@@ -227,17 +244,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
   if (key == kBackspace) {
     if (ime.TypedLen == 0) return key;
     RemoveCode(ime);
-    if (ime.InputState != State::Compound) {
-      LookupSyllable(ime, 0, nullptr);
-    } else if (ime.SylStart < ime.TypedLen) {
-      ShowCompound(ime, true);
-    } else {
-      // Back to the first syllable and its list.
-      ime.SylStart = 0;
-      if (ime.TypedLen > 0 && ime.TypedCode[ime.TypedLen - 1] == '\'') RemoveCode(ime);
-      ime.InputState = ime.TypedLen > 0 && IsToneDigit(ime.TypedCode[ime.TypedLen - 1]) ? State::Settled : State::Choosing;
-      ShowList(ime, ime.SavedList.Data, ime.SavedList.Length, 0);
-    }
+    ShowAfterBackspace(ime);
     return 0;
   }
 

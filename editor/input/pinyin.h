@@ -70,9 +70,17 @@ int EditPinYinGroup(ImeState& ime, int initial, int code, uint8_t b1, uint8_t b2
 // --- input ----------------------------------------------------------------------
 // keypad: the key came from the numeric pad.
 int PinYinKey(ImeState& ime, int key, bool keypad);
-// Looks up the syllable typed (from SylStart when second is 1): second 0
-// shows its candidates; second 1 only gives the slice. 1 when found.
+// Looks up the syllable typed (from SylStart when second is 1; read as
+// ZhuYin symbols in ZhuYin mode): second 0 shows its candidates; second 1
+// only gives the slice. 1 when found.
 int LookupSyllable(ImeState& ime, int second, ByteList* slice);
+// What is shown once Backspace has taken the last item typed: the list of
+// what is left, the words of the second syllable, or, when that has gone,
+// the first syllable's list again.
+void ShowAfterBackspace(ImeState& ime);
+// The two-syllable words for what is typed (the second syllable from
+// SylStart); with keep_if_empty an empty result leaves the screen as it is.
+void ShowCompound(ImeState& ime, bool keep_if_empty);
 // The two-character words: every character of first followed by what the
 // association dictionary lists after it that is a character of second.
 // Written into CompoundList; returns the bytes written.

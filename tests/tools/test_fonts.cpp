@@ -486,6 +486,13 @@ TEST_F(BuiltFonts, HanziGlyphsSitWhereTheirCodesSay) {
   EXPECT_GE(InkExtent(Hanzi24(cclib24_, 0xD8AD)).first, 18);
 }
 
+// ZhuYin input draws its typed symbols and tone marks on the BottomLine.
+TEST_F(BuiltFonts, BopomofoAndToneMarksHaveGlyphs) {
+  ASSERT_EQ(cclib16_.size(), 246656u);
+  for (int gb = 0xA8C5; gb <= 0xA8E9; ++gb) EXPECT_GT(Ink(Hanzi16(cclib16_, gb)), 10) << std::hex << gb;
+  for (int gb : {0xA1A6, 0xA1A4}) EXPECT_GT(Ink(Hanzi16(cclib16_, gb)), 4) << std::hex << gb;  // ˇ ・
+}
+
 TEST_F(BuiltFonts, TraditionalFontDiffersOnlyWhereTheFormDoes) {
   ASSERT_EQ(cclibf16_.size(), 246656u);
   ASSERT_EQ(cclibf24_.size(), 554976u);

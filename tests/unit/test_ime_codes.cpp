@@ -191,16 +191,6 @@ TEST(StatusLine, RedrawKeepsWhatIsTypedAndShown) {
   EXPECT_EQ(f.State(), InputStateValue::Choosing);
 }
 
-TEST(InputCommands, UnavailableMethodsSaySoAndKeepTheMode) {
-  for (int command : {kv::cmd::ZYinput}) {
-    CodeFixture f(kv::kModeGb);
-    f.Run(command);
-    EXPECT_EQ(f.ed.InputMode(), kv::kModeGb);
-    EXPECT_TRUE(f.Beeped());
-    EXPECT_NE(f.Status().find(Gb("这种输入法尚未提供")), std::string::npos) << f.Status();
-  }
-}
-
 TEST(InputCommands, EscapeDropsTheCodeAndTheAssociations) {
   CodeFixture f(kv::kModePinYin);
   f.Keys("zhong1 ");

@@ -13,6 +13,7 @@
 
 #include "common/key_names.h"
 #include "core/startup.h"
+#include "built_dicts.h"
 #include "headless_run.h"
 #include "ime_fixture.h"
 #include "input/assoc.h"
@@ -22,39 +23,22 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using kvtest::Candidate;
 using kvtest::HeadlessOptions;
 using kvtest::HeadlessResult;
+using kvtest::InstallWithDictionaries;
 using kvtest::ReadWholeFile;
 using kvtest::RunHeadless;
 using kvtest::TempDir;
-using kvtest::WriteWholeFile;
 
 const std::string kDataDir = KV_DATA_DIR;
 
-bool HaveDictionaries() { return fs::exists(kDataDir + "/pinyin.dic") && fs::exists(kDataDir + "/kavorlx.dic"); }
-
-// An editor of its own in dir with the built dictionaries beside it (or
-// the images given) and the build's fonts.
-HeadlessOptions Install(const TempDir& dir, const std::string* pinyin = nullptr, const std::string* assoc = nullptr) {
-  HeadlessOptions opt;
-  opt.editor = kvtest::CopyEditor(dir);
-  WriteWholeFile(dir / "pinyin.dic", pinyin ? *pinyin : ReadWholeFile(kDataDir + "/pinyin.dic"));
-  WriteWholeFile(dir / "kavorlx.dic", assoc ? *assoc : ReadWholeFile(kDataDir + "/kavorlx.dic"));
-  return opt;
-}
-
 std::string Bottom(const HeadlessResult& r, const std::string& screen) { return r.Row(10, screen); }
-
-
-#define REQUIRE_DICTIONARIES() \
-  if (!HaveDictionaries()) GTEST_SKIP() << "no dictionaries built in " << kDataDir
 
 TEST(ImeSession, ToneListsPutTheMostUsedCharacterFirst) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  HeadlessOptions opt = Install(dir);
+  HeadlessOptions opt = InstallWithDictionaries(dir);
   opt.args = {"-v"};  // the dictionary's own order, no associations
   auto r = RunHeadless(dir.path(), "\"zhong1 guo2 shi4 de5 zhong3 ren2 zhong \" screen=s \"zhong\" screen=u", opt);
   ASSERT_EQ(r.status, 3) << r.errors;
@@ -67,7 +51,7 @@ TEST(ImeSession, TwoSyllablesNumeralsAndTheApostrophe) {
   TempDir dir;
   auto r = RunHeadless(dir.path(),
                        "\"zhongguo\" screen=zg ESC \"xi'an\" screen=xa ESC \"xian\" screen=x ESC \"i2010n\" screen=n SPACE",
-                       Install(dir));
+                       InstallWithDictionaries(dir));
   ASSERT_EQ(r.status, 3) << r.errors;
   const std::string zg = Bottom(r, "zg");
   EXPECT_TRUE(Candidate(zg, 1) == "中国" || Candidate(zg, 2) == "中国" || Candidate(zg, 3) == "中国") << zg;
@@ -82,7 +66,7 @@ TEST(ImeSession, TwoSyllablesNumeralsAndTheApostrophe) {
 TEST(ImeSession, GbAndQuWeiCodes) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  auto r = RunHeadless(dir.path(), "@F4 \"b0a1\" @F3 \"16\" screen=row \"3\" screen=narrow ESC \"1601\"", Install(dir));
+  auto r = RunHeadless(dir.path(), "@F4 \"b0a1\" @F3 \"16\" screen=row \"3\" screen=narrow ESC \"1601\"", InstallWithDictionaries(dir));
   ASSERT_EQ(r.status, 3) << r.errors;
   EXPECT_EQ(r.Row(0).substr(0, 6), "啊啊");
   EXPECT_EQ(Candidate(Bottom(r, "row"), 1), "啊");
@@ -93,7 +77,7 @@ TEST(ImeSession, GbAndQuWeiCodes) {
 TEST(ImeSession, AssociationAfterZhongOffersGuo) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  auto r = RunHeadless(dir.path(), "\"zhong1 \" screen=a ^HOME @Z screen=code", Install(dir));
+  auto r = RunHeadless(dir.path(), "\"zhong1 \" screen=a ^HOME @Z screen=code", InstallWithDictionaries(dir));
   ASSERT_EQ(r.status, 3) << r.errors;
   const std::string a = Bottom(r, "a");
   EXPECT_NE(a.find("+ 联想"), std::string::npos) << a;
@@ -106,7 +90,7 @@ TEST(ImeSession, AssociationAfterZhongOffersGuo) {
 TEST(ImeSession, ChosenThirdCandidateStaysFirstAfterSaveAndRestart) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  HeadlessOptions opt = Install(dir);
+  HeadlessOptions opt = InstallWithDictionaries(dir);
   auto first = RunHeadless(dir.path(), "\"shi4\" screen=before \"3\" ^F2 screen=saved", opt);
   ASSERT_EQ(first.status, 3) << first.errors;
   const std::string third = Candidate(Bottom(first, "before"), 3);
@@ -121,7 +105,7 @@ TEST(ImeSession, ChosenThirdCandidateStaysFirstAfterSaveAndRestart) {
 TEST(ImeSession, DictionariesAreSavedAtANormalEnd) {
   REQUIRE_DICTIONARIES();
   TempDir dir;
-  HeadlessOptions opt = Install(dir);
+  HeadlessOptions opt = InstallWithDictionaries(dir);
   // QuitAll, and N: the text is not kept, the dictionaries are.
   auto first = RunHeadless(dir.path(), "\"de5\" screen=before \"3\" ^F3 \"N\"", opt);
   ASSERT_EQ(first.status, 0) << first.errors;
@@ -135,7 +119,7 @@ TEST(ImeSession, DamagedDictionariesAreRefusedAndTheEditorGoesOn) {
   {
     TempDir dir;
     const std::string cut = ReadWholeFile(kDataDir + "/pinyin.dic").substr(0, 5000);
-    auto r = RunHeadless(dir.path(), "screen=start SPACE \"abc\" screen=typed", Install(dir, &cut));
+    auto r = RunHeadless(dir.path(), "screen=start SPACE \"abc\" screen=typed", InstallWithDictionaries(dir, &cut));
     ASSERT_EQ(r.status, 3) << r.errors;
     EXPECT_NE(r.Row(8, "start").find("找不到拼音字典或内存不够"), std::string::npos) << r.Screen("start");
     EXPECT_EQ(r.Row(0, "typed").substr(0, 3), "abc");
@@ -145,7 +129,7 @@ TEST(ImeSession, DamagedDictionariesAreRefusedAndTheEditorGoesOn) {
     TempDir dir;
     std::string index = ReadWholeFile(kDataDir + "/kavorlx.dic");
     index[64 + 2 * 2000 + 1] = '\x7F';  // one list start far past the data
-    auto r = RunHeadless(dir.path(), "screen=start SPACE \"zhong1 \" screen=typed", Install(dir, nullptr, &index));
+    auto r = RunHeadless(dir.path(), "screen=start SPACE \"zhong1 \" screen=typed", InstallWithDictionaries(dir, nullptr, &index));
     ASSERT_EQ(r.status, 3) << r.errors;
     EXPECT_NE(r.Row(8, "start").find("找不到联想词典或内存不够"), std::string::npos) << r.Screen("start");
     EXPECT_EQ(r.Row(0, "typed").substr(0, 3), "中");

@@ -697,6 +697,14 @@ TEST(Dispatch, EveryCommandReachesItsHandler) {
                    "w00 xyz\n");
        }},
       {cmd::PYinput, none, mode(kModePinYin)},
+      // The layout is asked for; a key that names none asks again.
+      {cmd::ZYinput, none,
+       [](Dispatch& d) {
+         EXPECT_EQ(d.f.ed.InputMode(), kModeZhuYin);
+         EXPECT_EQ(d.f.ed.ime.ZhuYinLayout, 1);
+         EXPECT_EQ(d.Bottom(), Gb("注音K"));
+       },
+       "\"xk\""},
       {cmd::GBinput, none, mode(kModeGb)},
       {cmd::QWinput, none, mode(kModeQuWei)},
       {cmd::ASCinput, pinyin, mode(kModeAscii)},
@@ -780,16 +788,6 @@ TEST(Dispatch, EveryCommandReachesItsHandler) {
     if (r.code != cmd::SwitchCCLIB) {
       EXPECT_FALSE(d.Beeped());
     }
-  }
-  // ZhuYin is not built: its command says so.
-  for (int code : {cmd::ZYinput}) {
-    SCOPED_TRACE(CommandName(code));
-    covered.insert(code);
-    Dispatch d;
-    d.Run(code);
-    EXPECT_EQ(d.Bottom(), Gb("这种输入法尚未提供，输入法不变"));
-    EXPECT_EQ(d.f.ed.InputMode(), kModeAscii);
-    EXPECT_FALSE(d.f.ed.loop.CommandOk);
   }
   // Every other code fails, among them the macro bytes, RepeatCmd, MetaKey,
   // OutCode and the 1 of an Alt+digit.
