@@ -319,16 +319,19 @@ class Bench:
                     desc = f"terminal bytes per {what}, {label} file, 80x{rows}"
                     self.table.add(desc, got["ours"][i], got["vim"][i], "vim -u NONE, ruler", 1, "B")
                     if "nano" in got:
-                        self.table.add(desc, got["ours"][i], got["nano"][i], "nano --constantshow", 1, "B")
+                        # nano keeps four rows for itself: at 80x11 it shows 7 of text, the editor 10.
+                        name = "nano --constantshow" + (" (7 rows of text)" if rows == 11 else "")
+                        self.table.add(desc, got["ours"][i], got["nano"][i], name, 1, "B")
 
     # --- start-up --------------------------------------------------------------------
 
     def startup(self):
         print("start-up ...", file=sys.stderr, flush=True)
         # Headless: to the first wait for a key, where the empty key script
-        # ends the run (after a dump of the screen).
-        ours_headless = [self.editor, "--ui=headless", "--keys=" + self.path("empty.keys"), "--dump=" + self.work,
-                         "ascii.txt"]
+        # ends the run. The screen dump the script's end writes for tests
+        # goes to a directory that does not exist, so none is written.
+        ours_headless = [self.editor, "--ui=headless", "--keys=" + self.path("empty.keys"),
+                         "--dump=" + self.path("no-such-directory"), "ascii.txt"]
         vim_batch = ["vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "-es", "-c", "q", "ascii.txt"]
 
         def instructions(argv, env=None):
@@ -359,9 +362,9 @@ class Bench:
                 os.chdir(here)
             return statistics.median(times)
 
-        self.table.add("start-up, headless (instructions)", instructions(ours_headless, self.env),
+        self.table.add("start-up to the first key wait, headless (instructions)", instructions(ours_headless, self.env),
                        instructions(vim_batch), "vim -u NONE -es", 1, "instr")
-        self.table.add("start-up, headless (time)", wall(ours_headless, self.env), wall(vim_batch),
+        self.table.add("start-up to the first key wait, headless (time)", wall(ours_headless, self.env), wall(vim_batch),
                        "vim -u NONE -es", 1, "s")
 
         def term_instructions(make, quit_keys):
