@@ -10,10 +10,13 @@
 //   then divide the "totals" of callgrind.out.* (callgrind_annotate) by N.
 //   kv_bench_edit                wall-clock nanoseconds per operation
 //
-// Cases: type (a letter into the middle of a full 64 KB document), type-end
-// (at its end, end-of-file mark in view), delete, cursor-down (with
-// scrolling), redraw (full window of ASCII), redraw-hanzi (full window of
-// hanzi), plain and plain-hanzi (the reference loops).
+// Cases: type (a letter into the middle of a full 64 KB document), typed
+// (the same letter as the main loop takes a value of the key loop: the text
+// key step and all that goes with it), type-end (at its end, end-of-file
+// mark in view), delete (Del into the text), deleted (the DelChar command as
+// the main loop takes it, each one a step of the undo journal), cursor-down
+// (with scrolling), redraw (full window of ASCII), redraw-hanzi (full window
+// of hanzi), plain and plain-hanzi (the reference loops).
 
 #include <valgrind/callgrind.h>
 
@@ -26,9 +29,11 @@
 #include <vector>
 
 #include "callgrind_totals.h"
+#include "common/commands.h"
 #include "common/key_names.h"
 #include "core/editing.h"
 #include "core/editor.h"
+#include "core/startup.h"
 #include "core/text_entry.h"
 #include "core/window.h"
 #include "display/fonts.h"
@@ -136,6 +141,12 @@ const Case kCases[] = {
        b.At(32000);
      },
      [](Bench& b, int) { EditAtCursor(b.ed, nullptr, 'a'); }},
+    {"typed", "typed letter",
+     [](Bench& b) {
+       b.Document(62000);
+       b.At(32000);
+     },
+     [](Bench& b, int) { MainLoopValue(b.ed, 'a'); }},
     {"type-end", "typed letter",
      [](Bench& b) {
        b.Document(60000);
@@ -148,6 +159,12 @@ const Case kCases[] = {
        b.At(40000);
      },
      [](Bench& b, int) { EditAtCursor(b.ed, nullptr, key::Del); }},
+    {"deleted", "Del",
+     [](Bench& b) {
+       b.Document(64000);
+       b.At(40000);
+     },
+     [](Bench& b, int) { MainLoopValue(b.ed, cmd::DelChar); }},
     {"cursor-down", "CursorDown",
      [](Bench& b) {
        b.Document(64000);

@@ -310,7 +310,6 @@ class Typist {
       t.Add(f.first ? 0 : f.turns == 0 ? 1 : 2, 2, keys);
       return;
     }
-    if (std::getenv("DBG")) std::fprintf(stderr, "missing %s%s %02x%02x%02x%02x\n", first.c_str(), second.c_str(), word[0]>>8, word[0]&0xff, word[1]>>8, word[1]&0xff);
     Tally alone;
     for (size_t i = 0; i < 2; ++i) {
       Reset();

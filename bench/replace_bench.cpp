@@ -1,7 +1,9 @@
 // Replace-all (the Replace command, no confirmation) of N matches in a text
 // of 55 KB, beside the two moves of the text's tail that each
 // replacement makes (deleting the match, inserting the replacement). The
-// time per match should follow the moves, not grow with N on its own.
+// time per match should follow the moves, not grow with N on its own. Then
+// Undo and Redo of that replace-all, each of which should take no longer
+// than the replace did. Each command is a value of the main loop.
 //
 //   kv_bench_replace            prints a table for N = 625 .. 5000
 //
@@ -19,6 +21,7 @@
 #include "core/editor.h"
 #include "core/key_loop.h"
 #include "core/search.h"
+#include "core/startup.h"
 #include "core/text_entry.h"
 #include "core/window.h"
 #include "display/screen.h"
@@ -50,9 +53,14 @@ Text Hanzi(int matches) {
   return {t, "\xD6\xD0", "\xB9\xFA\xBC\xD2"};
 }
 
-// Seconds for one Replace over the text; the prompts are answered by typed
-// keys (the strings are typed through GB code input where needed).
-double TimeReplace(const Text& c, int* replaced) {
+struct Times {
+  double Replace = 0, Undo = 0, Redo = 0;
+};
+
+// Seconds for one Replace over the text, and for Undo and Redo of it; the
+// prompts are answered by typed keys (the strings are typed through GB code
+// input where needed).
+Times TimeReplace(const Text& c, int* replaced) {
   auto keys = [](const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -79,12 +87,23 @@ double TimeReplace(const Text& c, int* replaced) {
   SetVideoMode(ed.screen, 6);
   SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<int>(c.text.size()));
   const size_t before = c.text.size();
-  const auto start = Clock::now();
-  ExecuteCommand(ed, cmd::Replace);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  auto timed = [&](int command) {
+    const auto start = Clock::now();
+    MainLoopValue(ed, command);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  Times t;
+  t.Replace = timed(cmd::Replace);
   const long grown = static_cast<long>(ed.text.TextEnd) - static_cast<long>(before);
   *replaced = static_cast<int>(grown / static_cast<long>(c.with.size() - c.pattern.size()));
-  return seconds;
+  const std::string after(reinterpret_cast<const char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd));
+  t.Undo = timed(cmd::Undo);
+  if (std::string(reinterpret_cast<const char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd)) != c.text)
+    std::fprintf(stderr, "Undo did not give back the text\n");
+  t.Redo = timed(cmd::Redo);
+  if (std::string(reinterpret_cast<const char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd)) != after)
+    std::fprintf(stderr, "Redo did not give the replaced text\n");
+  return t;
 }
 
 // The moves alone: for each match, the tail shifted left by the pattern and
@@ -112,18 +131,23 @@ double TimeMoves(const Text& c, int matches) {
 }  // namespace
 
 int main() {
-  std::printf("%-6s %6s %9s %12s %12s %12s\n", "text", "N", "replaced", "replace ms", "moves ms", "us/match");
+  std::printf("%-6s %6s %9s %12s %12s %12s %12s %12s\n", "text", "N", "replaced", "replace ms", "undo ms", "redo ms",
+              "moves ms", "us/match");
   for (const char* kind : {"lines", "hanzi"}) {
     for (int n : {625, 1250, 2500, 5000}) {
       const Text c = std::strcmp(kind, "lines") == 0 ? Lines(n) : Hanzi(n);
       int replaced = 0;
-      double best = 1e9, moves = 1e9;
+      Times best{1e9, 1e9, 1e9};
+      double moves = 1e9;
       for (int run = 0; run < 5; ++run) {
-        best = std::min(best, TimeReplace(c, &replaced));
+        const Times t = TimeReplace(c, &replaced);
+        best.Replace = std::min(best.Replace, t.Replace);
+        best.Undo = std::min(best.Undo, t.Undo);
+        best.Redo = std::min(best.Redo, t.Redo);
         moves = std::min(moves, TimeMoves(c, n));
       }
-      std::printf("%-6s %6d %9d %12.3f %12.3f %12.3f\n", kind, n, replaced, best * 1e3, moves * 1e3,
-                  best * 1e6 / n);
+      std::printf("%-6s %6d %9d %12.3f %12.3f %12.3f %12.3f %12.3f\n", kind, n, replaced, best.Replace * 1e3,
+                  best.Undo * 1e3, best.Redo * 1e3, moves * 1e3, best.Replace * 1e6 / n);
     }
   }
   return 0;

@@ -24,11 +24,11 @@ enum : uint8_t {
   RepeatCmd = 0xB2, FileStatus = 0xB5, MetaKey = 0xB6, SaveAs = 0xB7,
   GotoBlock = 0xB8, ToggleEOL = 0xB9, GotoLine = 0xBA, QuickHelp = 0xBB,
   SaveFile = 0xBC, QuitFile = 0xBD, File = 0xBE, Search = 0xBF,
-  SearchReplace = 0xC0, RenameFile = 0xC1, EditFile = 0xC2, NextFile = 0xC4,
+  SearchReplace = 0xC0, RenameFile = 0xC1, EditFile = 0xC2, Undo = 0xC3, NextFile = 0xC4, Redo = 0xC5,
   TabRight = 0xC6, TimeDate = 0xC7, UnDelBlock = 0xC9, UnDelLine = 0xCA,
   UnMarkBlock = 0xCB, WordLeft = 0xCD, WordRight = 0xCE, BackSpace = 0xCF,
   BegFile = 0xD0, Copy = 0xD1, PYinput = 0xD2, GBinput = 0xD3,
-  QWinput = 0xD4, ASCinput = 0xD5, SaveDic = 0xD7, SaveAll = 0xD8,
+  QWinput = 0xD4, ASCinput = 0xD5, ToggleUtf8 = 0xD6, SaveDic = 0xD7, SaveAll = 0xD8,
   AddLX = 0xD9, AddPinYin = 0xD9, SwitchCCLIB = 0xDA, PureChinese = 0xDB,
   LianXiang = 0xDC, Pause = 0xDD, ZwSaveFile = 0xDE, ZwEditFile = 0xDF,
   ZwDecode = 0xE0, HzSaveFile = 0xE1, HzEditFile = 0xE2, HzDecode = 0xE3,
@@ -67,7 +67,7 @@ inline constexpr CommandInfo kCommandTable[] = {
     {"TabRight", cmd::TabRight}, {"TimeDate", cmd::TimeDate}, {"UnDelBlock", cmd::UnDelBlock}, {"UnDelLine", cmd::UnDelLine},
     {"UnMarkBlock", cmd::UnMarkBlock}, {"WordLeft", cmd::WordLeft}, {"WordRight", cmd::WordRight}, {"BackSpace", cmd::BackSpace},
     {"BegFile", cmd::BegFile}, {"Copy", cmd::Copy}, {"PYinput", cmd::PYinput}, {"GBinput", cmd::GBinput},
-    {"QWinput", cmd::QWinput}, {"ASCinput", cmd::ASCinput}, {"SaveDic", cmd::SaveDic}, {"SaveAll", cmd::SaveAll},
+    {"QWinput", cmd::QWinput}, {"ASCinput", cmd::ASCinput}, {"ToggleUtf8", cmd::ToggleUtf8}, {"SaveDic", cmd::SaveDic}, {"SaveAll", cmd::SaveAll},
     {"AddLX", cmd::AddLX}, {"AddPinYin", cmd::AddPinYin}, {"SwitchCCLIB", cmd::SwitchCCLIB}, {"PureChinese", cmd::PureChinese},
     {"LianXiang", cmd::LianXiang}, {"Pause", cmd::Pause}, {"ZwSaveFile", cmd::ZwSaveFile}, {"ZwEditFile", cmd::ZwEditFile},
     {"ZwDecode", cmd::ZwDecode}, {"HzSaveFile", cmd::HzSaveFile}, {"HzEditFile", cmd::HzEditFile}, {"HzDecode", cmd::HzDecode},
@@ -76,6 +76,7 @@ inline constexpr CommandInfo kCommandTable[] = {
     {"HardReturn", cmd::HardReturn}, {"ScreenOn", cmd::ScreenOn}, {"ScreenOff", cmd::ScreenOff}, {"Menu", cmd::Menu},
     {"SaveMacro", cmd::SaveMacro}, {"ReadMacro", cmd::ReadMacro}, {"SaveBlock", cmd::SaveBlock}, {"FileList", cmd::FileList},
     {"GetCode", cmd::GetCode}, {"ZYinput", cmd::ZYinput}, {"Keyboard", cmd::Keyboard}, {"OutCode", cmd::OutCode},
+    {"Undo", cmd::Undo}, {"Redo", cmd::Redo},
 };
 
 constexpr std::span<const CommandInfo> CommandTable() { return kCommandTable; }

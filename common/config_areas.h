@@ -289,7 +289,7 @@ inline constexpr Binding kDefaultBindings[] = {
     {"^F", cmd::SearchForward}, {"^G", cmd::GotoBlock}, {"^J", cmd::DelToBegLine}, {"^K", cmd::DelToEndLine},
     {"^L", cmd::DupLine}, {"^N", 22}, {"^P", cmd::Print}, {"^S", cmd::Search}, {"^T", cmd::TimeDate},
     {"^U", cmd::BegScreen}, {"^V", 33}, {"^W", cmd::Copy}, {"^X", cmd::MetaKey}, {"^Y", cmd::Paste},
-    {"^Z", cmd::ScrollDown}, {"#ESC", cmd::Escape},
+    {"^Z", cmd::ScrollDown}, {"#ESC", cmd::Escape}, {"@BS", cmd::Undo}, {"^R", cmd::Redo},
     {"Meta+^L", 27}, {"Meta+^M", 31}, {"Meta+^N", 13}, {"Meta+^P", 10}, {"Meta+^R", cmd::RepeatCmd},
     {"Meta+^S", cmd::SaveFile}, {"Meta+^V", cmd::EditFile}, {"Meta+^W", cmd::SaveAs}, {"Meta+^Z", cmd::QuitFile},
     {"Meta+E", cmd::MacroExec}, {"Meta+Q", 37}, {"Meta+R", cmd::MacroRec}, {"Meta+S", cmd::ReadMacro},

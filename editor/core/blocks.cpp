@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/commands.h"
+#include "common/key_names.h"
 #include "core/command_handlers.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
@@ -11,6 +13,7 @@
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
+#include "platform/charset.h"
 
 namespace kv {
 namespace {
@@ -92,11 +95,13 @@ void MarkLine(Editor& ed) {
 
 void Unmark(TextBuffer& t) { t.BlockBegin = t.BlockEnd = -1; }
 
-void Copy(Editor& ed) {
+// True when the block went into the store.
+bool Copy(Editor& ed) {
   const bool marked = ed.text.BlockMarked();
-  if (marked && CopyToStore(ed) < 0) return;
+  if (marked && CopyToStore(ed) < 0) return false;
   RedrawAll(ed);
   if (marked) ShowPosition(ed, false);  // the cursor went to the block start
+  return marked;
 }
 
 void DelBlock(Editor& ed) {
@@ -109,14 +114,53 @@ void DelBlock(Editor& ed) {
   Refresh(ed);
 }
 
-void CopyBlock(Editor& ed) {
+// True when a marked block went into the store (and was pasted).
+bool CopyBlock(Editor& ed) {
   TextBuffer& t = ed.text;
-  if (t.BlockMarked()) {
+  const bool marked = t.BlockMarked();
+  if (marked) {
     const int f = t.Cursor;
-    if (CopyToStore(ed) < 0) return;
+    if (CopyToStore(ed) < 0) return false;
     t.Cursor = f;
   }
   PasteStore(ed);
+  return marked;
+}
+
+// The text as other programs read it: UTF-8 with its line ends, each byte
+// as the window shows it.
+std::string DesktopText(const uint8_t* bytes, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = bytes[i];
+    if (High(b) && i + 1 < n && High(bytes[i + 1])) {
+      const std::string c = GbToUtf8(b, bytes[i + 1]);
+      out += c.empty() ? "\xEF\xBF\xBD" : c;
+      ++i;
+    } else if (b == '\n' || (b >= 0x20 && b < 0x7F)) {
+      out += static_cast<char>(b);
+    } else {
+      // The two characters of the keyboard layouts kept below 0xA1.
+      AppendUtf8(out, b == key::SharpSInText ? U'\u00DF' : b == key::DegreeInText ? U'\u00B0' : Cp437ToUnicode(b));
+    }
+  }
+  return out;
+}
+
+// Copy and CopyBlock also give the block to the desktop.
+void PutStoreOnClipboard(Editor& ed) {
+  const BlockStore& s = ed.blocks;
+  if (!s.Empty()) ed.machine.PutOnClipboard(DesktopText(s.Bytes, s.BlockStoreSize));
+}
+
+int CopyCommand(Editor& ed) {
+  if (Copy(ed)) PutStoreOnClipboard(ed);
+  return 0;
+}
+
+int CopyBlockCommand(Editor& ed) {
+  if (CopyBlock(ed)) PutStoreOnClipboard(ed);
+  return 0;
 }
 
 void MoveBlock(Editor& ed) {
@@ -225,9 +269,9 @@ void InstallBlockCommands(CommandHandlers& h) {
   h.At[cmd::MarkBlock] = CodeHandler<BlockCommand, cmd::MarkBlock>;
   h.At[cmd::MarkLine] = CodeHandler<BlockCommand, cmd::MarkLine>;
   h.At[cmd::UnMarkBlock] = CodeHandler<BlockCommand, cmd::UnMarkBlock>;
-  h.At[cmd::Copy] = CodeHandler<BlockCommand, cmd::Copy>;
+  h.At[cmd::Copy] = CopyCommand;
   h.At[cmd::DelBlock] = CodeHandler<BlockCommand, cmd::DelBlock>;
-  h.At[cmd::CopyBlock] = CodeHandler<BlockCommand, cmd::CopyBlock>;
+  h.At[cmd::CopyBlock] = CopyBlockCommand;
   h.At[cmd::MoveBlock] = CodeHandler<BlockCommand, cmd::MoveBlock>;
   h.At[cmd::Paste] = CodeHandler<BlockCommand, cmd::Paste>;
   h.At[cmd::UnDelBlock] = CodeHandler<BlockCommand, cmd::UnDelBlock>;

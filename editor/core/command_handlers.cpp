@@ -13,6 +13,7 @@ void InstallAllCommandHandlers(CommandHandlers& handlers) {
   InstallInputCommands(handlers);
   InstallSearchCommands(handlers);
   InstallOutputCommands(handlers);
+  InstallUndoCommands(handlers);
 }
 
 }  // namespace kv

@@ -44,5 +44,6 @@ void InstallSearchCommands(CommandHandlers& handlers);
 void InstallInputCommands(CommandHandlers& handlers);     // input methods, dictionaries
 void InstallOutputCommands(CommandHandlers& handlers);    // printing, PCX, HZ, zW
 void InstallDisplayCommands(CommandHandlers& handlers);   // fonts
+void InstallUndoCommands(CommandHandlers& handlers);      // Undo, Redo
 
 }  // namespace kv

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "common/commands.h"
 #include "core/command_handlers.h"
@@ -31,9 +33,12 @@ int HzDecodeCommand(Editor& ed) {
 void DecodeText(Editor& ed, TextEncoding encoding) {
   TextBuffer& t = ed.text;
   if (!t.Text) return;
+  const std::vector<uint8_t> encoded(t.Text, t.Text + t.TextEnd);
   const std::span<uint8_t> text(t.Text, static_cast<size_t>(t.TextEnd));
   t.TextEnd = static_cast<int>(encoding == TextEncoding::kHz ? DecodeHzInPlace(text) : DecodeZwInPlace(text));
   t.Text[t.TextEnd] = 0;
+  if (encoded.size() != static_cast<size_t>(t.TextEnd) || !std::equal(encoded.begin(), encoded.end(), t.Text))
+    RecordReplacement(t, 0, encoded.data(), static_cast<int>(encoded.size()), t.TextEnd);
   // The marks pointed into the encoded bytes.
   t.BlockBegin = t.BlockEnd = -1;
   t.Cursor = 0;

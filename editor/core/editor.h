@@ -33,7 +33,7 @@ struct StartupState {
   // else "" (platform/user_files.h).
   std::string UserDir;
   std::string StartDir;
-  TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz
+  TextEncoding FileEncoding = TextEncoding::kPlain;  // -zw, -hz, -u8, -gbk
   // Where LPT1..LPT4 send their bytes ("" the default), from KAVORI.INI and
   // the KVLPT1..KVLPT4 variables.
   std::string PrinterDestinations[4];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/blocks.h"
 #include "core/command_handlers.h"
 #include "core/directory.h"
 #include "core/editor.h"
@@ -21,8 +22,8 @@ void LeaveWithBlock(Editor& ed) {
     s->SavedCursor = ed.text.Cursor;
     s->SavedTop = ed.window.WindowTop();
   }
-  CommandHandler copy = ed.handlers.At[cmd::Copy];
-  if (copy && ed.text.BlockMarked()) copy(ed);
+  // Not the Copy command: the desktop's clipboard keeps what the user copied.
+  if (ed.text.BlockMarked()) BlockCommand(ed, cmd::Copy);
 }
 
 int EditFileCommand(Editor& ed) {
@@ -63,20 +64,30 @@ void SwitchTo(Editor& ed, FileSlot* slot) {
 int FileListCommand(Editor& ed) {
   FileRing& r = ed.files;
   if (!r.CurrentSlot) return 0;
-  // The list window has 66 columns inside its frame; long paths show their end.
+  // The list window has 66 columns inside its frame; long paths show their
+  // end. Each name has its file's encoding beside it.
   constexpr int kMaxWidth = 66;
+  constexpr int kEncodingColumns = 11;  // two blanks and "UTF-8 BOM"
   std::vector<FileSlot*> slots;
   std::vector<std::string> names;
-  int width = 13;
+  int name_width = 0;
   FileSlot* s = r.CurrentSlot;
   do {
     slots.push_back(s);
+    LookAtEncoding(ed, *s);
     std::string name = s->FileName;
-    if (static_cast<int>(name.size()) > kMaxWidth) name = "..." + name.substr(name.size() - (kMaxWidth - 3));
-    width = std::max(width, static_cast<int>(name.size()));
+    if (static_cast<int>(name.size()) > kMaxWidth - kEncodingColumns)
+      name = "..." + name.substr(name.size() - (kMaxWidth - kEncodingColumns - 3));
+    name_width = std::max(name_width, static_cast<int>(name.size()));
     names.push_back(std::move(name));
     s = s->Next;
   } while (s != r.CurrentSlot && static_cast<int>(slots.size()) < kMaxFileListEntries);
+  int width = 13;
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i].resize(static_cast<size_t>(name_width), ' ');
+    names[i] += std::string("  ") + EncodingName(*slots[i]);
+    width = std::max(width, static_cast<int>(names[i].size()));
+  }
   std::vector<const char*> pointers;
   for (const std::string& n : names) pointers.push_back(n.c_str());
   int chosen = ListChoose(ed, pointers.data(), static_cast<int>(pointers.size()), width, gb::FileListTitle, false);
@@ -131,6 +142,11 @@ int SaveBlockCommand(Editor& ed) {
 
 int ListDirCommand(Editor& ed) { return ListDir(ed); }
 
+int ToggleUtf8Command(Editor& ed) {
+  ToggleUtf8(ed);
+  return 0;
+}
+
 }  // namespace
 
 void InstallFileCommands(CommandHandlers& h) {
@@ -152,6 +168,7 @@ void InstallFileCommands(CommandHandlers& h) {
   h.At[cmd::SaveBlock] = SaveBlockCommand;
   h.At[cmd::FileStatus] = Handler<FileStatus>;
   h.At[cmd::ListDir] = ListDirCommand;
+  h.At[cmd::ToggleUtf8] = ToggleUtf8Command;
 }
 
 }  // namespace kv

@@ -93,6 +93,9 @@ std::string EncodeForSave(TextEncoding encoding, std::string_view text, size_t* 
 // most five bytes (CR LF counted) on one text byte.
 constexpr size_t kMaxEncodedFile = 8 * static_cast<size_t>(kTextCapacity);
 
+// FileStatus's room for the name (and the encoding after it) in 80 columns.
+constexpr int kStatusNameColumns = 19;
+
 void RedrawStatus(Editor& ed) { RedrawInputStatus(ed.ime); }
 
 // The name a prompt offers for a slot: relative to the current directory
@@ -105,6 +108,17 @@ std::string OfferedName(Editor& ed, const FileSlot* slot) {
   return name.compare(0, cwd.size(), cwd) == 0 ? name.substr(cwd.size()) : name;
 }
 
+// After a load: how many characters GB2312 has no code for, where the first
+// is, and whether the file can still be saved under its name. It stands
+// until the next key.
+void ReportForeign(Editor& ed, const FileSlot* slot) {
+  if (!slot || slot->Foreign == 0) return;
+  const std::string text =
+      slot->Marked > 0 ? FormatText(gb::FileForeignMarked, slot->Foreign, slot->FirstForeignLine, slot->Marked)
+                       : FormatText(gb::FileForeignKept, slot->Foreign, slot->FirstForeignLine);
+  ShowMessage(ed, text.c_str(), MessageMode::kShow);
+}
+
 // What WriteAs saves for its kind.
 SaveKind SaveKindOf(WriteAsKind kind) {
   switch (kind) {
@@ -112,6 +126,25 @@ SaveKind SaveKindOf(WriteAsKind kind) {
     case WriteAsKind::kSaveHz: return SaveKind::kHz;
     case WriteAsKind::kSaveBlock: return SaveKind::kBlock;
     default: return SaveKind::kPlain;
+  }
+}
+
+bool IsUnicode(TextEncoding e) { return e == TextEncoding::kUtf8 || e == TextEncoding::kGb18030; }
+
+// What a save of the kind writes for the current file: zW and HZ as asked;
+// the file's own save in the encoding of its next save; a copy of the text or
+// the block in the file's character set (GB2312, UTF-8 or GB18030, never zW or
+// HZ); the autosave in the character set the text was read in, so that it
+// loses nothing.
+TextEncoding WrittenEncoding(const FileSlot* slot, SaveKind kind) {
+  switch (kind) {
+    case SaveKind::kZw: return TextEncoding::kZw;
+    case SaveKind::kHz: return TextEncoding::kHz;
+    case SaveKind::kFileEncoding: return slot ? slot->SaveEncoding : TextEncoding::kPlain;
+    case SaveKind::kAutoSave:
+      if (slot && IsUnicode(slot->Encoding)) return slot->Encoding;
+      return slot && slot->ForeignCodes ? TextEncoding::kUtf8 : TextEncoding::kPlain;
+    default: return slot && IsUnicode(slot->SaveEncoding) ? slot->SaveEncoding : TextEncoding::kPlain;
   }
 }
 
@@ -137,7 +170,7 @@ int AddSlot(Editor& ed, const std::string& name, TextEncoding encoding) {
   FileSlot* slot = r.RefuseSlots ? nullptr : new (std::nothrow) FileSlot;
   if (!slot) return -1;
   slot->FileName = name;
-  slot->Encoding = encoding;
+  slot->Encoding = slot->SaveEncoding = encoding;
   if (!r.Head) {
     r.Head = slot;
   } else {
@@ -238,14 +271,99 @@ int AddFileArgument(Editor& ed, const std::string& arg, TextEncoding encoding) {
 
 namespace {
 
+// What the editor reads of a file in UTF-8 or GB18030: a character takes at
+// most two of its bytes per byte of text, and a byte order mark comes first.
+constexpr size_t kMaxUnicodeFile = 2 * static_cast<size_t>(kTextCapacity) + 8;
+
+// The bytes of the file as far as a text can come from them, read whole
+// (waiting for a save by another editor); whole: to its end.
+enum class RawRead { kDone, kCannotOpen, kFailed };
+RawRead ReadRaw(Machine& m, const std::string& path, std::string* raw, bool* whole) {
+  *whole = false;
+  auto f = m.OpenLocked(path, FileMode::kBinary, false);
+  if (!f) return RawRead::kCannotOpen;
+  char chunk[16384];
+  while (raw->size() <= kMaxUnicodeFile) {
+    const long got = f->Read(chunk, sizeof chunk);
+    if (got < 0) return RawRead::kFailed;
+    if (got == 0) {
+      *whole = true;
+      break;
+    }
+    raw->append(chunk, static_cast<size_t>(got));
+  }
+  return RawRead::kDone;
+}
+
+TextEncoding EncodingOf(Charset c) {
+  switch (c) {
+    case Charset::kUtf8: return TextEncoding::kUtf8;
+    case Charset::kGb18030: return TextEncoding::kGb18030;
+    default: return TextEncoding::kPlain;
+  }
+}
+
+// Reads a file in UTF-8 or GB18030, or, for a plain one, first looks whether
+// it is one (DetectCharset). The text's length; nullopt when the file is
+// GB2312 after all, or cannot be read so (the caller reads it as GB2312 and
+// says why it cannot).
+std::optional<int> ReadUnicodeFile(Editor& ed, const std::string& path, TextEncoding encoding) {
+  Machine& m = ed.machine;
+  FileSlot* slot = ed.files.CurrentSlot;
+  std::string raw;
+  bool whole = false;
+  switch (ReadRaw(m, path, &raw, &whole)) {
+    case RawRead::kCannotOpen: return std::nullopt;
+    case RawRead::kFailed:
+      if (encoding == TextEncoding::kPlain) return std::nullopt;
+      ShowMessage(ed, FormatText(gb::FileReadError, (path + ": " + m.LastError()).c_str()).c_str(),
+                  MessageMode::kError);
+      if (slot) slot->Incomplete = true;
+      return 0;
+    case RawRead::kDone: break;
+  }
+  if (encoding == TextEncoding::kPlain) {
+    encoding = EncodingOf(DetectCharset(raw, whole));
+    if (encoding == TextEncoding::kPlain) return std::nullopt;
+  }
+  const Charset charset = encoding == TextEncoding::kGb18030 ? Charset::kGb18030 : Charset::kUtf8;
+  const FileDecoding d =
+      DecodeFileText(charset, raw, std::span<uint8_t>(ed.text.Text, kTextCapacity), ed.files.Foreign);
+  const bool cut = !d.Fits || !whole;
+  if (slot) {
+    slot->Encoding = encoding;
+    slot->Bom = d.Bom;
+    slot->CrLf = d.CrLf;
+    slot->ForeignCodes = true;
+    slot->Foreign = d.Foreign;
+    slot->Marked = d.Marked;
+    slot->FirstForeignLine = d.FirstLine;
+    slot->Incomplete = cut || d.Marked > 0;
+  }
+  if (cut || d.Length == static_cast<size_t>(kTextCapacity)) {
+    ShowMessage(ed, gb::FileTooLong, MessageMode::kError);
+    Delay(ed.keyboard, 30);
+  }
+  return static_cast<int>(d.Length);
+}
+
 int ReadFileText(Editor& ed, const std::string& path, TextEncoding encoding) {
   Machine& m = ed.machine;
   FileSlot* slot = ed.files.CurrentSlot;
-  if (slot) slot->Incomplete = false;
+  if (slot) {
+    slot->Incomplete = false;
+    slot->Loaded = true;
+    slot->ForeignCodes = IsUnicode(encoding);
+    slot->Bom = slot->CrLf = false;
+    slot->Foreign = slot->Marked = slot->FirstForeignLine = 0;
+  }
   auto incomplete = [&] {
     if (slot) slot->Incomplete = true;
   };
   ShowMessage(ed, FormatText(gb::FileReading, path.c_str()).c_str(), MessageMode::kShow);
+  if (encoding == TextEncoding::kPlain || IsUnicode(encoding)) {
+    if (const std::optional<int> n = ReadUnicodeFile(ed, path, encoding)) return *n;
+  }
   auto f = m.OpenLocked(path, FileMode::kText, false);
   if (!f) {
     std::string why = m.LastError();
@@ -318,6 +436,7 @@ int ReadFileText(Editor& ed, const std::string& path, TextEncoding encoding) {
 
 int LoadFile(Editor& ed, const std::string& path, TextEncoding encoding) {
   const int n = ReadFileText(ed, path, encoding);
+  if (FileSlot* slot = ed.files.CurrentSlot) slot->SaveEncoding = slot->Encoding;
   WarnOfLeftOverCopy(ed, path);
   return n;
 }
@@ -346,37 +465,60 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
   // A save of the text in an encoding, which keeps a backup and may leave
   // the text unmodified; an autosave and a block are written as they are.
   const bool text_save = kind != SaveKind::kAutoSave && kind != SaveKind::kBlock;
-  TextEncoding encoding = TextEncoding::kPlain;
-  if (kind == SaveKind::kFileEncoding && slot) encoding = slot->Encoding;
-  if (kind == SaveKind::kZw) encoding = TextEncoding::kZw;
-  if (kind == SaveKind::kHz) encoding = TextEncoding::kHz;
+  const TextEncoding written = WrittenEncoding(slot, kind);
   const bool backup = text_save && t.Modified && ed.Settings().MakeBackup;
-  const bool binary = text_save && encoding == TextEncoding::kPlain && ed.Settings().SaveBinary;
+  const bool binary =
+      IsUnicode(written) || (text_save && written == TextEncoding::kPlain && ed.Settings().SaveBinary);
   const FileMode mode = binary ? FileMode::kBinary : FileMode::kText;
 
-  const uint8_t* data = t.Text;
-  size_t n = t.Text ? static_cast<size_t>(t.TextEnd) : 0;
+  std::string_view text(reinterpret_cast<const char*>(t.Text), t.Text ? static_cast<size_t>(t.TextEnd) : 0);
+  // An empty block is still the block: it writes an empty file.
+  if (kind == SaveKind::kBlock && t.BlockMarked()) {
+    text = text.substr(static_cast<size_t>(t.BlockBegin),
+                       static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0)));
+  }
+  // Characters kept from a UTF-8 or GB18030 file have no GB2312 code: the
+  // file itself is not written without them, a copy has the marker instead.
+  std::string marked;
+  size_t marked_now = 0;
+  const ForeignChars* foreign = slot && slot->ForeignCodes ? &ed.files.Foreign : nullptr;
+  if (foreign && !IsUnicode(written)) {
+    const ForeignCount kept = CountForeign(text, *foreign);
+    if (kept.Count > 0 && SameFile(m, path, slot->FileName)) {
+      ShowMessage(ed, FormatText(gb::FileForeignNotGb, kept.Count, kept.FirstLine).c_str(), MessageMode::kError);
+      return -1;
+    }
+    if (kept.Count > 0) {
+      marked = MarkForeign(text, *foreign);
+      text = marked;
+      marked_now = kept.Count;
+    }
+  }
   std::string encoded;
   size_t uncarried = 0;
-  if (encoding != TextEncoding::kPlain) {
-    encoded = EncodeForSave(encoding, std::string_view(reinterpret_cast<const char*>(data), n), &uncarried);
-    data = reinterpret_cast<const uint8_t*>(encoded.data());
-    n = encoded.size();
-  } else if (kind == SaveKind::kBlock && t.BlockMarked()) {
-    // An empty block is still the block: it writes an empty file.
-    data = t.Text + t.BlockBegin;
-    n = static_cast<size_t>(std::max(t.BlockEnd - t.BlockBegin, 0));
+  if (IsUnicode(written)) {
+    const Charset charset = written == TextEncoding::kUtf8 ? Charset::kUtf8 : Charset::kGb18030;
+    encoded = EncodeFileText(charset, text, slot && slot->Bom, slot && slot->CrLf, foreign);
+    text = encoded;
+  } else if (written != TextEncoding::kPlain) {
+    encoded = EncodeForSave(written, text, &uncarried);
+    text = encoded;
   }
-  SafeWriteResult r = SafeWriteFile(m, path, data, n, mode, backup);
+  SafeWriteResult r = SafeWriteFile(m, path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), mode, backup);
   if (!r.ok) {
     ShowMessage(ed, FormatText(gb::FileSaveError, (path + ": " + r.error).c_str()).c_str(), MessageMode::kError);
     return -1;
   }
   ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), MessageMode::kShow);
-  if (slot && text_save && encoding == slot->Encoding) t.Modified = false;
+  if (slot && text_save && written == slot->SaveEncoding) TextSaved(t);
+  // The file is now in the encoding its own save wrote.
+  if (slot && kind == SaveKind::kFileEncoding) slot->Encoding = written;
   Delay(ed.keyboard, 10);
   RedrawStatus(ed);
   ReportZwLoss(ed, uncarried);
+  const size_t marked_total = marked_now + (slot && kind != SaveKind::kBlock ? slot->Marked : 0);
+  if (marked_total > 0 && kind != SaveKind::kAutoSave)
+    ShowMessage(ed, FormatText(gb::FileForeignMarkedOnSave, marked_total).c_str(), MessageMode::kError);
   return 0;
 }
 
@@ -386,7 +528,7 @@ int SaveCurrent(Editor& ed) {
   FileRing& r = ed.files;
   if (r.HasName(r.CurrentSlot)) return SaveText(ed, SaveKind::kFileEncoding, r.CurrentSlot->FileName);
   int result = WriteAs(ed, WriteAsKind::kNameAndSave, gb::FileNamePrompt);
-  if (result == 0) ed.text.Modified = false;
+  if (result == 0) TextSaved(ed.text);
   RedrawStatus(ed);
   return result;
 }
@@ -422,6 +564,7 @@ int WriteAs(Editor& ed, WriteAsKind kind, const char* prompt) {
     r.CurrentSlot->Incomplete = false;
     RedrawStatus(ed);
     ed.text.Modified = true;
+    ForgetSavedText(ed.text);
     if (kind == WriteAsKind::kRename) return 0;
   }
   return SaveText(ed, SaveKindOf(kind), typed);
@@ -481,10 +624,16 @@ int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding) {
   t.BlockBegin = t.BlockEnd = -1;
   t.Modified = false;
   int n = r.HasName(target) ? LoadFile(ed, target->FileName, target->Encoding) : 0;
-  if (target && !r.HasName(target)) target->Incomplete = false;
+  if (target && !r.HasName(target)) {
+    target->Incomplete = false;
+    target->SaveEncoding = target->Encoding;
+    target->ForeignCodes = IsUnicode(target->Encoding);
+    target->Foreign = target->Marked = 0;
+  }
   t.TextEnd = n;
   t.Text[n] = 0;
   t.Cursor = target ? std::clamp(target->SavedCursor, 0, t.TextEnd) : 0;
+  ResetJournal(t);
   ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawStatus(ed);
   if (t.Cursor == 0) {
@@ -494,6 +643,7 @@ int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding) {
     LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
     RedrawWindow(ed, -1);
   }
+  ReportForeign(ed, target);
   ed.loop.CommandOk = true;
   return 1;
 }
@@ -535,13 +685,66 @@ void FileStatus(Editor& ed) {
     }
   }
   const FileSlot* s = ed.files.CurrentSlot;
-  // Longer names than DOS had would push the line past the screen's edge.
-  std::string name = FitText(s ? LastPathPart(s->FileName).c_str() : kUnNamed, 19);
+  // Longer names than DOS had would push the line past the screen's edge;
+  // the encoding takes its room from the name's.
+  const std::string encoding = s ? EncodingName(*s) : "GB2312";
+  std::string name = FitText(s ? LastPathPart(s->FileName).c_str() : kUnNamed,
+                             kStatusNameColumns - 1 - static_cast<int>(encoding.size())) +
+                     " " + encoding;
   ShowMessage(ed,
               FormatText(gb::FileStatusLine, name.c_str(), static_cast<unsigned>(t.TextEnd), hanzi, lines,
                          cursor_line, t.Cursor - line_start + 1)
                   .c_str(),
               MessageMode::kShow);
+}
+
+void LookAtEncoding(Editor& ed, FileSlot& slot) {
+  if (slot.Loaded || slot.Encoding != TextEncoding::kPlain || !ed.files.HasName(&slot)) return;
+  slot.Loaded = true;
+  std::string raw;
+  bool whole = false;
+  if (ReadRaw(ed.machine, slot.FileName, &raw, &whole) != RawRead::kDone) return;
+  const Charset c = DetectCharset(raw, whole);
+  slot.Encoding = slot.SaveEncoding = EncodingOf(c);
+  slot.Bom = StartsWithBom(c, raw);
+}
+
+const char* EncodingName(const FileSlot& slot) {
+  switch (slot.SaveEncoding) {
+    case TextEncoding::kZw: return "zW";
+    case TextEncoding::kHz: return "HZ";
+    case TextEncoding::kUtf8: return slot.Bom ? "UTF-8 BOM" : "UTF-8";
+    case TextEncoding::kGb18030: return "GB18030";
+    default: return "GB2312";
+  }
+}
+
+void ToggleUtf8(Editor& ed) {
+  FileSlot* s = ed.files.CurrentSlot;
+  if (!s) return FailCommand(ed);
+  if (s->SaveEncoding == TextEncoding::kUtf8) {
+    const std::string_view text(reinterpret_cast<const char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd));
+    const ForeignCount kept = s->ForeignCodes ? CountForeign(text, ed.files.Foreign) : ForeignCount{};
+    if (kept.Count > 0) {
+      ShowMessage(ed, FormatText(gb::FileForeignNotGb, kept.Count, kept.FirstLine).c_str(), MessageMode::kError);
+      return;
+    }
+    s->SaveEncoding = TextEncoding::kPlain;
+  } else {
+    // A file not read in UTF-8 or GB18030 gets the line ends its GB2312
+    // save would write.
+    if (!IsUnicode(s->SaveEncoding) && !IsUnicode(s->Encoding)) {
+      s->Bom = false;
+      s->CrLf = !ed.Settings().SaveBinary;
+    }
+    s->SaveEncoding = TextEncoding::kUtf8;
+  }
+  // Until it is saved, the file differs from what its save would write, and
+  // no Undo brings the text back to what the file holds.
+  ed.text.Modified = true;
+  ForgetSavedText(ed.text);
+  const std::string name = ed.files.HasName(s) ? LastPathPart(s->FileName) : std::string(kUnNamed);
+  ShowMessage(ed, FormatText(gb::FileNextSave, EncodingName(*s), name.c_str()).c_str(), MessageMode::kShow);
 }
 
 }  // namespace kv

@@ -11,24 +11,33 @@
 #include <string>
 #include <vector>
 
+#include "output/text_charsets.h"
 #include "platform/safe_write.h"
 
 namespace kv {
 
 struct Editor;
 
-// How a file's text is encoded on disk.
-enum class TextEncoding : uint8_t { kPlain = 0, kZw = 1, kHz = 2 };
+// How a file's text is encoded on disk. A plain file is GB2312, or, when
+// its bytes say so as it is read, UTF-8 or GB18030 (see DetectCharset).
+enum class TextEncoding : uint8_t { kPlain = 0, kZw = 1, kHz = 2, kUtf8 = 4, kGb18030 = 5 };
 
 // What SaveText writes.
 enum class SaveKind {
-  kFileEncoding = -1,  // the text, in the current file's encoding
-  kPlain = 0,          // the text as it is (GB2312)
+  kFileEncoding = -1,  // the text, in the encoding the current file's next save writes
+  kPlain = 0,          // the text, not zW or HZ: as it is, or in UTF-8 or GB18030 for a file in one
   kZw = 1,             // the text, zW encoded
   kHz = 2,             // the text, HZ encoded
-  kAutoSave = 3,       // the text as it is, for recovery: no backup, the text stays modified
-  kBlock = 9,          // the marked block as it is (the whole text without one)
+  kAutoSave = 3,       // the text as kPlain, in the character set it was read in, for
+                       // recovery: no backup, the text stays modified
+  kBlock = 9,          // the marked block as kPlain (the whole text without one)
 };
+// A save clears Modified when it wrote the file's own encoding: no kind that
+// is no such save may equal one.
+static_assert(static_cast<int>(SaveKind::kAutoSave) != static_cast<int>(TextEncoding::kUtf8) &&
+              static_cast<int>(SaveKind::kBlock) != static_cast<int>(TextEncoding::kGb18030) &&
+              static_cast<int>(SaveKind::kAutoSave) != static_cast<int>(TextEncoding::kGb18030) &&
+              static_cast<int>(SaveKind::kBlock) != static_cast<int>(TextEncoding::kUtf8));
 
 // What WriteAs does with the name it asks for.
 enum class WriteAsKind {
@@ -49,11 +58,25 @@ struct FileSlot {
   std::string FileName;  // full path, or a name beginning with '(' for none
   int SavedCursor = 0;
   int SavedTop = 0;
-  TextEncoding Encoding = TextEncoding::kPlain;
+  TextEncoding Encoding = TextEncoding::kPlain;      // how the file is read
+  TextEncoding SaveEncoding = TextEncoding::kPlain;  // how the next save writes it (ToggleUtf8)
   int StartLine = 1;
-  // The last load stopped short of the file's end (too long, unreadable):
-  // saving the text back under this name would destroy the rest.
+  // The last load stopped short of the file's end (too long, unreadable), or
+  // put the marker in place of characters: saving the text back under this
+  // name would destroy the rest.
   bool Incomplete = false;
+  // Of a file in UTF-8 or GB18030: it begins with a byte order mark; its
+  // lines end with CR LF.
+  bool Bom = false;
+  bool CrLf = false;
+  // The text was read from UTF-8 or GB18030: codes of the rows GB2312 leaves
+  // empty stand for the characters kept in them (ForeignChars).
+  bool ForeignCodes = false;
+  // The file has been read (or looked at for its encoding).
+  bool Loaded = false;
+  // What the last load found: characters GB2312 has no code for, those of
+  // them the marker stands for, and the line of the first.
+  size_t Foreign = 0, Marked = 0, FirstForeignLine = 0;
   FileSlot* Next = this;
   FileSlot* Previous = this;
 };
@@ -79,6 +102,8 @@ struct FileRing {
   bool DirectoryWindowAllowed = true;
   // For tests: AddSlot fails as when memory is short.
   bool RefuseSlots = false;
+  // The characters of UTF-8 and GB18030 files GB2312 cannot hold, for the run.
+  ForeignChars Foreign;
 
   int Count() const;  // slots in the ring
   bool HasName(const FileSlot* slot) const { return slot && !slot->FileName.empty() && slot->FileName[0] != '('; }
@@ -124,6 +149,13 @@ bool DriveReady(Editor& ed, const std::string& path);
 // at the keep-changes question.
 int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding);
 void FileStatus(Editor& ed);
+// A file not read yet: whether it is in UTF-8 or GB18030 (as its load will
+// find), for the file list.
+void LookAtEncoding(Editor& ed, FileSlot& slot);
+// The name of an encoding as the file list and FileStatus show it.
+const char* EncodingName(const FileSlot& slot);
+// ToggleUtf8: the current file's next save writes UTF-8, or GB2312 again.
+void ToggleUtf8(Editor& ed);
 
 // Start-up with the file arguments (none: one "(UnNamed)" slot): fills the
 // ring and opens the current file. Returns OpenFile's result (0: escaped).

@@ -199,8 +199,9 @@ std::optional<uint32_t> NextTimer(Editor& ed, GetCommandMode mode, uint32_t now,
 }
 
 struct WaitResult {
-  int Key = 0;     // a raw key, or
-  int Value = -1;  // a value made by holding the left button (scrolling)
+  int Key = 0;       // a raw key, or
+  int Value = -1;    // a value made by holding the left button (scrolling), or
+  std::string Text;  // text from outside
 };
 
 // Waits for a key or a mouse event with the pointer shown, minding the idle
@@ -212,6 +213,9 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
   l.LastKeyTicks = ReadTicks(ed.machine);
   MouseShow(ed.keyboard, true);
   for (;;) {
+    // Text that came before the next key goes first.
+    result.Text = PollText(ed.keyboard);
+    if (!result.Text.empty()) break;
     const MouseKey mk = MouseReadKey(ed.keyboard);
     const int row = mk.Y / s.RowHeight, col = mk.X / 8;
     int key = mk.Key;
@@ -356,10 +360,12 @@ struct RawKey {
     kKey,     // Key, read or (Repetition) the key RepeatCmd repeats
     kBreak,   // a Ctrl-Break ended the repetitions: the loop starts again
     kScroll,  // Key is the value of the left button held on the text (scrolling)
+    kText,    // Text came from outside
   };
   Kinds Kind = kKey;
   int Key = 0;
   bool Repetition = false;
+  std::string Text{};
 };
 
 // RepeatCmd's key once more as it was typed, or a key or mouse event from the
@@ -377,8 +383,9 @@ RawKey NextRawKey(Editor& ed, GetCommandMode mode) {
     l.KeypadKey = false;
     return {RawKey::kKey, l.RepeatKey, true};
   }
-  const WaitResult w = WaitForKey(ed, mode);
+  WaitResult w = WaitForKey(ed, mode);
   l.CommandOk = true;
+  if (!w.Text.empty()) return {RawKey::kText, 0, false, std::move(w.Text)};
   if (w.Value >= 0) return {RawKey::kScroll, w.Value};
   l.LastRawKey = w.Key;
   l.LiteralFlag = ed.keyboard.Literal;
@@ -441,8 +448,20 @@ int GetCommand(Editor& ed, GetCommandMode mode) {
       if (!l.LiteralFlag && !TakeCommand(ed, mode, &value)) continue;
       return Deliver(ed, mode, value);
     }
-    const RawKey raw = NextRawKey(ed, mode);
+    RawKey raw = NextRawKey(ed, mode);
     if (raw.Kind == RawKey::kBreak) continue;
+    if (raw.Kind == RawKey::kText) {
+      // Entered here in the text; a prompt enters it itself (and redraws its
+      // answer); a key wait takes it as a key. It is not recorded: a macro
+      // holds keys.
+      l.LiteralFlag = false;
+      if (mode == GetCommandMode::kMainLoop) {
+        InsertExternalText(ed, raw.Text);
+        continue;
+      }
+      l.ExternalText = std::move(raw.Text);
+      return kExternalText;
+    }
     if (raw.Kind == RawKey::kScroll) {
       l.LiteralFlag = false;
       return Deliver(ed, mode, raw.Key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -38,8 +39,14 @@ struct KeyLoopState {
   uint32_t LastBlinkTicks = 0;
   uint32_t LastSaveTicks = 0;
   int MouseRow = 0, MouseCol = 0;  // where the last mouse event happened
+  std::string ExternalText;        // the text of the value kExternalText, as UTF-8
   volatile uint8_t BreakFlag = 0;
 };
+
+// What GetCommand returns to a prompt or a key wait for text from outside (a
+// paste, the desktop's input method), which KeyLoopState::ExternalText holds;
+// in the main loop GetCommand enters such text itself.
+inline constexpr int kExternalText = 0x200;
 
 // Who asks GetCommand for the next value.
 enum class GetCommandMode {

@@ -20,6 +20,7 @@ constexpr MenuItem kFileItems[] = {
     {gb::MenuFile03, cmd::SaveAs},
     {gb::MenuFile04, cmd::RenameFile},
     {gb::MenuFile05, cmd::SaveBlock},
+    {gb::MenuFile14, cmd::ToggleUtf8},
     {gb::MenuFile06, cmd::ListDir},
     {gb::MenuFile07, cmd::FileList},
     {gb::MenuFile08, cmd::NextFile},
@@ -41,6 +42,8 @@ constexpr MenuItem kEditItems[] = {
     {gb::MenuEdit09, cmd::WordCount},
     {gb::MenuEdit10, cmd::Keyboard},
     {gb::MenuEdit11, cmd::ToggleEOL},
+    {gb::MenuEdit12, cmd::Undo},
+    {gb::MenuEdit13, cmd::Redo},
 };
 constexpr MenuItem kBlockItems[] = {
     {gb::MenuBlock01, cmd::MarkBlock},

@@ -108,6 +108,7 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
   std::memcpy(p.PromptBuffer, buffer, length);
   p.PromptBuffer[length] = 0;
   p.End = p.Position = static_cast<int>(length);
+  p.MaxLength = std::clamp(limit - pr.AnswerColumn, 0, kPromptCapacity);
   p.PromptActive = true;
 
   ClearRows(ed.screen, row, row);
@@ -124,7 +125,13 @@ int PromptLine(Editor& ed, char* buffer, const char* prompt, int row, bool empty
     if (first) {
       first = false;
       // Typing replaces the offered answer; moving and Enter keep it.
-      if ((key >= 0x20 && key < 0x7F) || literal || key == cmd::TabRight || shift_enter) ClearAnswer(p);
+      if ((key >= 0x20 && key < 0x7F) || literal || key == cmd::TabRight || shift_enter || key == kExternalText)
+        ClearAnswer(p);
+    }
+    if (key == kExternalText) {
+      InsertExternalText(ed, l.ExternalText);
+      DrawAnswer(ed, pr, ed.Settings().BottomLineColor);
+      continue;
     }
     const bool room = p.End + pr.AnswerColumn < limit;
 

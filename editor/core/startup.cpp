@@ -10,6 +10,7 @@
 #include "core/logo.h"
 #include "core/macros.h"
 #include "core/text_entry.h"
+#include "core/undo_commands.h"
 #include "core_texts.h"
 #include "display/fonts.h"
 #include "display/screen.h"
@@ -89,6 +90,12 @@ size_t ReadOptions(Editor& ed, const std::vector<std::string>& args) {
       case 'z':
         if (arg == "-zw") ed.start.FileEncoding = TextEncoding::kZw;
         break;
+      case 'u':
+        if (arg == "-u8") ed.start.FileEncoding = TextEncoding::kUtf8;
+        break;
+      case 'g':
+        if (arg == "-gbk") ed.start.FileEncoding = TextEncoding::kGb18030;
+        break;
       case 'd': ed.loop.PlayPointer = 3; break;
       case 'c': ed.Settings().Vga25Lines = 1; break;
       case 'v': ed.ime.NoAssociation = true; break;
@@ -139,14 +146,24 @@ bool HandleTextKey(Editor& ed, int key) {
   return true;
 }
 
-int MainLoopPass(Editor& ed) {
-  const int key = GetCommand(ed, GetCommandMode::kMainLoop);
+int MainLoopValue(Editor& ed, int value) {
   if (ed.ime.StatusOverwritten) {
     RedrawInputStatus(ed.ime);
     ed.ime.StatusOverwritten = false;
   }
-  if (HandleTextKey(ed, key)) return 0;
-  const int result = ExecuteCommand(ed, key);
+  // Each command is one step of the journal; a run of typing is one step.
+  const bool typing = ContinuesTyping(ed, value);
+  if (!typing) CloseStep(ed.text);
+  const int result = HandleTextKey(ed, value) ? 0 : ExecuteCommand(ed, value);
+  if (typing)
+    KeepStepOpen(ed.text);
+  else
+    CloseStep(ed.text);
+  return result;
+}
+
+int MainLoopPass(Editor& ed) {
+  const int result = MainLoopValue(ed, GetCommand(ed, GetCommandMode::kMainLoop));
   if (result == cmd::NextFile || result == cmd::PrevFile) SwitchFile(ed, result == cmd::NextFile);
   return result;
 }

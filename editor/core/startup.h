@@ -16,6 +16,10 @@ int RunEditor(Editor& ed, const std::vector<std::string>& args);
 // (through the input method outside ASCII mode). True when consumed.
 bool HandleTextKey(Editor& ed, int key);
 
+// One value of GetCommand in the main loop: a text key into the text, any
+// other value to ExecuteCommand, whose result it returns (0 for text keys).
+// Each command is one step of the text's journal, a run of typing one step.
+int MainLoopValue(Editor& ed, int value);
 // One pass of the main loop: reads the next value and carries it out.
 // Returns the command's result; QuitAll ends the loop.
 int MainLoopPass(Editor& ed);

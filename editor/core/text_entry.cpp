@@ -1,6 +1,7 @@
 #include "core/text_entry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/key_loop.h"
 #include "core/window.h"
 #include "core_texts.h"
+#include "output/text_charsets.h"
 
 namespace kv {
 namespace {
@@ -16,6 +18,17 @@ namespace {
 constexpr uint8_t kLf = 0x0A;
 
 bool High(uint8_t b) { return b > 0xA0; }
+
+// What the text's edits tell the line cache and the journal.
+void Inserted(Editor& ed, int position, int count) {
+  NoteInsertion(ed.window, ed.text, position, count);
+  RecordInsertion(ed.text, position, count);
+}
+
+void Deleting(Editor& ed, int position, int count) {
+  NoteDeletion(ed.window, ed.text, position, count);
+  RecordDeletion(ed.text, position, count);
+}
 
 }  // namespace
 
@@ -43,7 +56,7 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
     }
     std::memmove(start + pos + count, start + pos, static_cast<size_t>(end - pos + 1));
     for (int i = 0; i < count; ++i) start[pos + i] = static_cast<uint8_t>(source[i] | mask);
-    if (text_buffer) NoteInsertion(ed.window, ed.text, pos, count);
+    if (text_buffer) Inserted(ed, pos, count);
     pos += count;
     end += count;
   } else {
@@ -59,7 +72,7 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
       } else {
         const int step = pos >= 2 && High(start[pos - 1]) && High(start[pos - 2]) ? 2 : 1;
         if (in_text) KeepDeleted(ed.deleted, ed.text, pos, -step);
-        if (text_buffer) NoteDeletion(ed.window, ed.text, pos - step, step);
+        if (text_buffer) Deleting(ed, pos - step, step);
         std::memmove(start + pos - step, start + pos, static_cast<size_t>(end - pos + 1));
         pos -= step;
         end -= step;
@@ -70,7 +83,7 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
       } else {
         const int step = pos + 1 < end && High(start[pos]) && High(start[pos + 1]) ? 2 : 1;
         if (in_text) KeepDeleted(ed.deleted, ed.text, pos, step);
-        if (text_buffer) NoteDeletion(ed.window, ed.text, pos, step);
+        if (text_buffer) Deleting(ed, pos, step);
         std::memmove(start + pos, start + pos + step, static_cast<size_t>(end - pos - step + 1));
         end -= step;
       }
@@ -89,7 +102,7 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
       }
       std::memmove(start + pos + count, start + pos, static_cast<size_t>(end - pos + 1));
       std::memcpy(start + pos, bytes, static_cast<size_t>(count));
-      if (text_buffer) NoteInsertion(ed.window, ed.text, pos, count);
+      if (text_buffer) Inserted(ed, pos, count);
       pos += count;
       end += count;
     }
@@ -160,15 +173,52 @@ int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key) {
   return r;
 }
 
+int InsertExternalText(Editor& ed, std::string_view utf8) {
+  const bool prompt = ed.prompt.PromptActive;
+  ExternalText in = ExternalTextToGb(utf8, !prompt);
+  if (prompt) {
+    // What fits, without splitting a GbChar.
+    const size_t room = static_cast<size_t>(std::max(0, ed.prompt.MaxLength - ed.prompt.End));
+    if (in.Gb.size() > room) {
+      size_t cut = 0;
+      while (cut < in.Gb.size()) {
+        const size_t step = High(static_cast<uint8_t>(in.Gb[cut])) && cut + 1 < in.Gb.size() &&
+                                    High(static_cast<uint8_t>(in.Gb[cut + 1]))
+                                ? 2
+                                : 1;
+        if (cut + step > room) break;
+        cut += step;
+      }
+      in.Gb.resize(cut);
+      FailCommand(ed);
+    }
+  }
+  int r = 0;
+  // A paste, or what the desktop's input method committed, is one step of
+  // the journal of its own.
+  if (!prompt) CloseStep(ed.text);
+  if (!in.Gb.empty())
+    r = EditAtCursor(ed, reinterpret_cast<const uint8_t*>(in.Gb.data()), -static_cast<int>(in.Gb.size()));
+  if (!prompt) CloseStep(ed.text);
+  // A message would cover a prompt on the BottomLine: there the beep says it.
+  if (in.Dropped > 0 && prompt) FailCommand(ed);
+  if (in.Dropped > 0 && !prompt && r >= 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, gb::TextExternalDropped, in.Dropped);
+    ShowMessage(ed, line, MessageMode::kShow);
+  }
+  return r;
+}
+
 void DeleteAtCursor(Editor& ed, int count, bool redraw) {
   TextBuffer& t = ed.text;
   if (count < 0) count = 0;
   if (t.Cursor + count > t.TextEnd) {
-    NoteDeletion(ed.window, t, t.Cursor, t.TextEnd - t.Cursor);
+    Deleting(ed, t.Cursor, t.TextEnd - t.Cursor);
     t.TextEnd = t.Cursor;
     ed.loop.CommandOk = false;
   } else {
-    NoteDeletion(ed.window, t, t.Cursor, count);
+    Deleting(ed, t.Cursor, count);
     std::memmove(t.Text + t.Cursor, t.Text + t.Cursor + count, static_cast<size_t>(t.TextEnd - t.Cursor - count + 1));
     t.TextEnd -= count;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/text_buffer.h"
 
@@ -20,6 +21,7 @@ struct PromptEdit {
   uint8_t PromptBuffer[kPromptCapacity + 2] = {};
   int Position = 0;
   int End = 0;
+  int MaxLength = kPromptCapacity;  // what the prompt's columns let the answer grow to
 };
 
 // The primitive of every insertion and deletion, on the buffer start with
@@ -31,6 +33,14 @@ int EditBytes(Editor& ed, const uint8_t* source, int count_or_key, uint8_t* star
 // EditBytes at the cursor (or in the prompt answer while a prompt is active),
 // then marks, layout, the redraw of the rows that changed and the size.
 int EditAtCursor(Editor& ed, const uint8_t* source, int count_or_key);
+// Text from outside (a paste, the desktop's input method), as UTF-8, entered
+// at the cursor as one edit, as EditAtCursor enters a block: its line ends as
+// Enter makes them; in a prompt's answer without line ends and no more than
+// the answer has room for (a beep says the rest did not go in). Characters
+// GB2312 cannot hold are left out, and a message says how many. In the text
+// it is one step for Undo. Returns EditAtCursor's result, 0 when nothing was
+// left to insert.
+int InsertExternalText(Editor& ed, std::string_view utf8);
 // Removes count bytes at the cursor; the caller lays out and draws.
 void DeleteAtCursor(Editor& ed, int count, bool redraw);
 

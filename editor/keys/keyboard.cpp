@@ -132,6 +132,8 @@ int PollKey(KeyboardState& k) {
   return MapKeyWord(k, word, m.ShiftState());
 }
 
+std::string PollText(KeyboardState& k) { return k.Device.TextWaiting() ? k.Device.ReadText() : std::string(); }
+
 MouseKey MouseReadKey(KeyboardState& k) {
   MouseKey r;
   r.Key = PollKey(k);

@@ -52,6 +52,9 @@ struct MousePress {
 // never waits.
 int PollKey(KeyboardState& k);
 MouseKey MouseReadKey(KeyboardState& k);
+// Text from outside (a paste, the desktop's input method) that is next, as
+// UTF-8; "" when none is.
+std::string PollText(KeyboardState& k);
 MousePress MousePressInfo(KeyboardState& k, int button);
 void MouseShow(KeyboardState& k, bool on);
 void MouseReset(KeyboardState& k);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/key_names.h"
+
 namespace kv {
 namespace {
 
@@ -49,6 +51,12 @@ char32_t Cp437ToUnicode(uint8_t code) {
   return kCp437High[code - 0x80];
 }
 
+char32_t TextByteChar(uint8_t code) {
+  if (code == key::SharpSInText) return Cp437ToUnicode(key::SharpS);
+  if (code == key::DegreeInText) return Cp437ToUnicode(key::Degree);
+  return Cp437ToUnicode(code);
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -89,6 +97,26 @@ std::string GbToUtf8(uint8_t b1, uint8_t b2) {
   std::string out;
   AppendGbUtf8(out, b1, b2);
   return out;
+}
+
+std::vector<char32_t> GbCellTable(const char* charset) {
+  std::vector<char32_t> table(kGbCells, 0);
+  iconv_t cd = iconv_open("UTF-32LE", charset);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
+  for (size_t i = 0; i < kGbCells; ++i) {
+    char in[2] = {static_cast<char>(0xA1 + i / 94), static_cast<char>(0xA1 + i % 94)};
+    unsigned char out[8];
+    char* ip = in;
+    char* op = reinterpret_cast<char*>(out);
+    size_t il = sizeof in, ol = sizeof out;
+    // One character, all of both bytes: a code the set reads as something
+    // shorter (or not at all) has no character here.
+    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 && ol == sizeof out - 4)
+      table[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state after a failure
+  }
+  iconv_close(cd);
+  return table;
 }
 
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }

@@ -2,8 +2,10 @@
 // GB2312 for the hanzi font, turned into Unicode for text front ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/cells.h"
 
@@ -12,6 +14,10 @@ namespace kv {
 // The Unicode character the PC character set shows for a byte (code 0 and
 // 0x20 are blanks).
 char32_t Cp437ToUnicode(uint8_t code);
+// The character a byte of the text shows when it is no half of a GbChar: the
+// PC set's, but for the two the keyboard layouts keep apart (ß at 0x9E, the
+// degree sign at 0x16).
+char32_t TextByteChar(uint8_t code);
 void AppendUtf8(std::string& out, char32_t c);
 // The Unicode character of a GbChar (bit 7 of either byte may be clear); 0
 // when GB2312 has no such character.
@@ -19,6 +25,14 @@ char32_t GbToUnicode(uint8_t b1, uint8_t b2);
 // A GbChar as UTF-8, appended; false (nothing appended) when GB2312 has no
 // such character.
 bool AppendGbUtf8(std::string& out, uint8_t b1, uint8_t b2);
+
+// Two-byte codes whose bytes are both 0xA1..0xFE (GB2312's cells and the rows
+// it leaves empty), numbered row by row.
+inline constexpr size_t kGbCells = 94 * 94;
+inline constexpr size_t GbCellIndex(uint8_t b1, uint8_t b2) { return (b1 - 0xA1) * 94u + (b2 - 0xA1); }
+// The Unicode character of every such code in the iconv character set named
+// (0 where the set has none).
+std::vector<char32_t> GbCellTable(const char* charset);
 // A GbChar as UTF-8; empty when GB2312 has no such character.
 std::string GbToUtf8(uint8_t b1, uint8_t b2);
 // GB2312 bytes for UTF-8 text; false when a character has no GB2312 form.

@@ -73,6 +73,12 @@ class Devices {
   virtual uint8_t ShiftState() = 0;  // ShiftBits of the key last read, 0 before the first
   virtual bool EnhancedKeyboard() { return true; }  // the BIOS data area bit
 
+  // --- text from outside: a paste, the desktop's input method ----------------
+  // UTF-8 text that came in among the keys. It waits until it is read, before
+  // the keys typed after it; KeyWaiting and ReadKey see past it to a key.
+  virtual bool TextWaiting() { return false; }
+  virtual std::string ReadText() { return {}; }  // "" when no text is next
+
   // --- mouse driver --------------------------------------------------------
   // The number of buttons, 0 without a mouse (then the other calls report
   // no button held and no press or release).
@@ -127,6 +133,11 @@ class Devices {
   // empty text keeps the default. One that cannot be used shows in the
   // port's status once it is written to.
   virtual void SetPrinterDestination(int /*port*/, const std::string& /*destination*/) {}
+
+  // --- the desktop's clipboard ---------------------------------------------------
+  // Text the user copied (UTF-8), for other programs to paste; nothing where
+  // the front end has no clipboard to give it to.
+  virtual void PutOnClipboard(std::string_view /*utf8*/) {}
 
   // --- console before the graphics starts and after it ends ---------------------
   // What cannot be written is dropped.

@@ -114,6 +114,33 @@ bool QuotedSteps(const std::string& text, size_t* i, std::vector<ScriptStep>* st
   return true;
 }
 
+// paste="TEXT" (or with single quotes): TEXT, which may hold blanks, line
+// ends and any UTF-8, arrives as text from outside.
+constexpr std::string_view kPastePrefix = "paste=";
+
+bool IsPasteToken(const std::string& text, size_t i) {
+  if (text.size() < i + kPastePrefix.size() + 1) return false;
+  for (size_t k = 0; k < kPastePrefix.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(text[i + k])) != kPastePrefix[k]) return false;
+  const char quote = text[i + kPastePrefix.size()];
+  return quote == '"' || quote == '\'';
+}
+
+bool PasteSteps(const std::string& text, size_t* i, std::vector<ScriptStep>* steps, std::string* error) {
+  const size_t open = *i + kPastePrefix.size();
+  const size_t close = text.find(text[open], open + 1);
+  if (close == std::string::npos) {
+    *error = text.substr(*i, 20);
+    return false;
+  }
+  ScriptStep s;
+  s.kind = ScriptStep::kText;
+  s.name = text.substr(open + 1, close - open - 1);
+  steps->push_back(s);
+  *i = close + 1;
+  return true;
+}
+
 // wait=N: N timer ticks pass.
 bool WaitSteps(const std::string& argument, const std::string&, std::vector<ScriptStep>* steps) {
   std::vector<int> n;
@@ -220,6 +247,10 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>* steps, std
       if (!QuotedSteps(text, &i, steps, error)) return false;
       continue;
     }
+    if (IsPasteToken(text, i)) {
+      if (!PasteSteps(text, &i, steps, error)) return false;
+      continue;
+    }
     const std::string token = TokenAt(text, i);
     i += token.size();
     if (!TokenSteps(token, steps)) {
@@ -255,8 +286,12 @@ void HeadlessMachine::SetVideoMode(int mode) {
 
 bool HeadlessMachine::KeyWaiting() {
   CheckInterrupt();
-  return !keys_.empty();
+  return input_.KeyWaiting();
 }
+
+bool HeadlessMachine::TextWaiting() { return input_.TextWaiting(); }
+
+std::string HeadlessMachine::ReadText() { return input_.TakeText(); }
 
 void HeadlessMachine::CheckInterrupt() {
   if (!steps_.empty() && steps_.front().kind == ScriptStep::kInterrupt) {
@@ -267,11 +302,10 @@ void HeadlessMachine::CheckInterrupt() {
 }
 
 uint16_t HeadlessMachine::ReadKey() {
-  if (keys_.empty()) return 0;
-  auto [word, shift] = keys_.front();
-  keys_.pop_front();
-  shift_ = shift;
-  return word;
+  if (!input_.KeyWaiting()) return 0;
+  const BiosKey k = input_.TakeKey();
+  shift_ = k.shift;
+  return k.word;
 }
 
 DateTime HeadlessMachine::Now() {
@@ -286,20 +320,28 @@ void HeadlessMachine::Speaker(int frequency) {
   log << speaker_log_.back() << "\n";
 }
 
+void HeadlessMachine::PutOnClipboard(std::string_view utf8) {
+  clipboard_ = utf8;
+  if (dump_dir_.empty()) return;
+  std::ofstream out(dump_dir_ + "/clipboard.txt", std::ios::binary);
+  out << clipboard_;
+}
+
 // The virtual clock moves only here, one tick a call, whatever the wake tick.
 void HeadlessMachine::Idle(IdleReason reason, std::optional<uint32_t>) {
   CheckInterrupt();
   if (reason == IdleReason::kDelay) {
     if (!steps_.empty() && steps_.front().kind == ScriptStep::kDelayKey) {
       // The Delay's next poll finds the key and ends there.
-      keys_.emplace_back(steps_.front().word, steps_.front().shift);
+      input_.PushKey(BiosKey{steps_.front().word, steps_.front().shift});
       steps_.pop_front();
       return;
     }
     ++ticks_;
     return;
   }
-  if (!keys_.empty()) return;
+  // Text no one takes yet (a menu reads keys only) waits behind the next key.
+  if (input_.KeyWaiting()) return;
   Step();
 }
 
@@ -308,7 +350,11 @@ void HeadlessMachine::Step() {
     ScriptStep& s = steps_.front();
     switch (s.kind) {
       case ScriptStep::kKey:
-        keys_.emplace_back(s.word, s.shift);
+        input_.PushKey(BiosKey{s.word, s.shift});
+        steps_.pop_front();
+        return;
+      case ScriptStep::kText:
+        input_.PushText(s.name);
         steps_.pop_front();
         return;
       case ScriptStep::kInterrupt:

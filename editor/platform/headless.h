@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host_machine.h"
+#include "platform/input_queue.h"
 
 namespace kv {
 
@@ -17,11 +18,11 @@ namespace kv {
 // a key, so that no pause swallows them; an interrupt comes at the editor's
 // next poll of any kind, and a delay key at its next Delay.
 struct ScriptStep {
-  enum Kind { kKey, kInterrupt, kWait, kScreen, kMouse, kDelayKey } kind = kKey;
+  enum Kind { kKey, kInterrupt, kWait, kScreen, kMouse, kDelayKey, kText } kind = kKey;
   uint16_t word = 0;     // kKey, kDelayKey: BIOS key word
   uint8_t shift = 0;     // kKey, kDelayKey: shift state
   int ticks = 0;         // kWait
-  std::string name;      // kScreen; kDelayKey: the token
+  std::string name;      // kScreen; kDelayKey: the token; kText: the text (UTF-8)
   // kMouse: move to (x, y), then set the buttons held (bit 0 left, 1 right, 2 middle)
   int x = 0, y = 0, buttons = 0;
 };
@@ -39,6 +40,8 @@ class HeadlessMachine : public HostMachine {
   void SetVideoMode(int mode) override;
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
+  bool TextWaiting() override;
+  std::string ReadText() override;
   void CheckInterrupt() override;  // also delivers an interrupt that is next in the script
   uint8_t ShiftState() override { return shift_; }
 
@@ -46,6 +49,9 @@ class HeadlessMachine : public HostMachine {
   void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override;
   DateTime Now() override;
   void Speaker(int frequency) override;
+  // Kept, and written to DIR/clipboard.txt.
+  void PutOnClipboard(std::string_view utf8) override;
+  const std::string& Clipboard() const { return clipboard_; }
 
   // Writes DIR/NAME.pbm, DIR/NAME.txt and DIR/NAME.attr.
   void DumpScreen(const std::string& name);
@@ -70,10 +76,11 @@ class HeadlessMachine : public HostMachine {
   void Step();
   std::deque<ScriptStep> steps_;
   std::string dump_dir_;
-  std::deque<std::pair<uint16_t, uint8_t>> keys_;
+  InputQueue input_;
   uint8_t shift_ = 0;
   uint32_t ticks_ = 0;
   std::vector<std::string> speaker_log_;
+  std::string clipboard_;
 };
 
 }  // namespace kv

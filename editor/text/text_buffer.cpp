@@ -97,6 +97,7 @@ void SetText(TextBuffer& t, WindowState& w, int rows, const uint8_t* bytes, int 
   t.Cursor = 0;
   t.BlockBegin = t.BlockEnd = -1;
   t.Modified = false;
+  ResetJournal(t);
   w.RowStart[0] = 0;
   InvalidateLineCache(w);
   LayoutWindow(w, t, rows, 0);

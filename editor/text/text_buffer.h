@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "text/edit_journal.h"
+
 namespace kv {
 
 struct WindowState;
@@ -22,6 +24,7 @@ struct TextBuffer {
   bool RedrawAfterEdit = true;
   bool DoubleQuoteOpen = false;
   bool SingleQuoteOpen = false;
+  EditJournal Journal;  // every change to Text, for Undo and Redo
   bool BlockMarked() const { return BlockBegin >= 0 && BlockEnd >= 0; }
 };
 
@@ -56,7 +59,7 @@ void AdjustMarks(TextBuffer& t, int position, int delta);
 int KeepDeleted(DeletedStore& d, const TextBuffer& t, int position, int count);
 void EndDeletedRun(DeletedStore& d);
 // Sets the text to these bytes (a file load): cursor 0 at the window top, no
-// block, not modified, the window of rows rows laid out.
+// block, not modified, an empty journal, the window of rows rows laid out.
 void SetText(TextBuffer& t, WindowState& w, int rows, const uint8_t* bytes, int length);
 
 }  // namespace kv

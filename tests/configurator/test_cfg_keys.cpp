@@ -100,6 +100,16 @@ TEST(KeyCompiler, BindingsKeysAndMetaKeys) {
   EXPECT_EQ(cmd::Paste, Entry(good.keys, key::F2));
 }
 
+// The command that switches a file between GB2312 and UTF-8 has its name in
+// key files, bound to a key and inside a macro.
+TEST(KeyCompiler, ToggleUtf8IsACommandOfKeyFiles) {
+  Compiled c = Compile("^U toggleutf8\nF1 macro ToggleUtf8 SaveFile\n");
+  ASSERT_EQ(0, c.rc) << c.out;
+  EXPECT_EQ(0xD6, Entry(c.keys, 0x15));
+  const int macro = Entry(c.keys, key::F1);
+  EXPECT_EQ((std::vector<uint8_t>{0xD6, cmd::SaveFile, 0}), Bytes(c.keys, 3 * macro, 3));
+}
+
 TEST(KeyCompiler, FailuresNameTheLineAndLeaveTheKeysAlone) {
   struct Case {
     const char* text;

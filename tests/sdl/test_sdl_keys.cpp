@@ -23,6 +23,7 @@ struct Result {
   std::vector<int> codes;
   std::vector<bool> keypad, literal;
   int interrupts = 0;
+  int pastes = 0;
 };
 
 Result Type(const std::vector<Press>& presses) {
@@ -37,6 +38,10 @@ Result Type(const std::vector<Press>& presses) {
   for (const auto& e : events) {
     if (e.kind == kv::SdlKeyEvent::kInterrupt) {
       ++r.interrupts;
+      continue;
+    }
+    if (e.kind == kv::SdlKeyEvent::kPaste) {
+      ++r.pastes;
       continue;
     }
     kv::ScriptStep s;
@@ -108,7 +113,8 @@ TEST(SdlKeys, EachKeyWithEachModifierGivesThePcKeyCode) {
       {SDL_SCANCODE_HOME, kAlt, Code("@HOME")}, {SDL_SCANCODE_UP, kShift, Code("#UP")},
       {SDL_SCANCODE_LEFT, kCtrl, Code("^LEFT")}, {SDL_SCANCODE_DOWN, kAlt, Code("@DOWN")},
       {SDL_SCANCODE_PAGEUP, kCtrl, Code("^PGUP")}, {SDL_SCANCODE_PAGEDOWN, kShift, Code("#PGDN")},
-      {SDL_SCANCODE_INSERT, 0, Code("INS")}, {SDL_SCANCODE_INSERT, kShift, Code("#INS")},
+      // Shift with the grey Insert pastes (below); #INS is Shift with the pad's Ins.
+      {SDL_SCANCODE_INSERT, 0, Code("INS")}, {SDL_SCANCODE_KP_0, kShift | kNum, Code("#INS")},
       {SDL_SCANCODE_DELETE, 0, Code("DEL")}, {SDL_SCANCODE_DELETE, kCtrl, Code("^DEL")},
       {SDL_SCANCODE_DELETE, kAlt, Code("@DEL")}, {SDL_SCANCODE_END, kShift | kNum, Code("#END")},
       // the numeric pad
@@ -168,6 +174,20 @@ TEST(SdlKeys, CtrlCIsTheInterruptAndCtrlBreakAlsoAKey) {
                          {SDL_SCANCODE_C, kAlt}, {SDL_SCANCODE_PAUSE, kCtrl}});
   EXPECT_EQ(r.codes, (std::vector<int>{'c', Code("@C"), Code("^BREAK")}));
   EXPECT_EQ(r.interrupts, 3);
+}
+
+// Shift+Insert pastes the desktop's clipboard and is no key; with Ctrl or
+// Alt, and Insert alone, are the keys they always were.
+TEST(SdlKeys, ShiftInsertIsThePasteOfTheDesktopsClipboard) {
+  const Result r = Type({{SDL_SCANCODE_INSERT, kShift}, {SDL_SCANCODE_INSERT, KMOD_RSHIFT}, {SDL_SCANCODE_INSERT, 0},
+                         {SDL_SCANCODE_INSERT, kCtrl | kShift}, {SDL_SCANCODE_INSERT, kAlt | kShift}});
+  EXPECT_EQ(r.pastes, 2);
+  EXPECT_EQ(r.codes, (std::vector<int>{Code("INS"), Code("^INS"), Code("@INS")}));
+
+  kv::SdlKeyTranslator translator;
+  std::vector<kv::SdlKeyEvent> events;
+  translator.KeyDown(SDL_SCANCODE_INSERT, kShift, true, &events);
+  EXPECT_TRUE(events.empty()) << "a held Shift+Insert pastes once";
 }
 
 TEST(SdlKeys, LosingTheKeyboardDropsAHalfTypedAltNumber) {

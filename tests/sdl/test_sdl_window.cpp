@@ -8,12 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include "core/editor.h"
+#include "core/startup.h"
 #include "headless_run.h"
+#include "platform/sdl/sdl_machine.h"
 #include "wait_until.h"
 
 #ifdef KV_HAVE_X11
@@ -142,6 +148,15 @@ Frame ReadPbm(const std::string& path) {
   return f;
 }
 
+// Row r of the frame the window last showed (KV_SDL_DUMP).
+std::string FrameRow(const TempDir& dir, int r) {
+  std::stringstream ss(ReadWholeFile(dir / "frame.txt"));
+  std::string line;
+  for (int i = 0; i <= r && std::getline(ss, line); ++i) {
+  }
+  return line;
+}
+
 class EditorWindow {
  public:
   EditorWindow(const VirtualDisplay& display, const TempDir& dir, const std::string& file)
@@ -169,13 +184,7 @@ class EditorWindow {
     return false;
   }
 
-  std::string Row(int r) const {
-    std::stringstream ss(ReadWholeFile(dir_ / "frame.txt"));
-    std::string line;
-    for (int i = 0; i <= r && std::getline(ss, line); ++i) {
-    }
-    return line;
-  }
+  std::string Row(int r) const { return FrameRow(dir_, r); }
 
   // One xdotool command line, with its own small pause after each key.
   void Xdo(const std::string& args) {
@@ -223,6 +232,14 @@ class EditorWindow {
         " click 1");
   }
 
+  // What the desktop's clipboard holds, as xclip reads it; and another
+  // program's copy of text (xclip serves it from the background).
+  std::string Clipboard() const { return Run("xclip -o -selection clipboard 2>/dev/null"); }
+  bool CopyElsewhere(const std::string& text) const {
+    WriteWholeFile(dir_ / "elsewhere.txt", text);
+    return std::system(Command("xclip -i -selection clipboard " + dir_ / "elsewhere.txt" + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
   int WaitExit(int ms) {
     const int status = ::WaitExit(pid_, ms);
     if (status >= 0) pid_ = -1;
@@ -265,9 +282,142 @@ class EditorWindow {
   Window window_ = 0;
 };
 
+// The editor on the window, run by this test program in a child process, with
+// a thread that puts SDL events into the window's queue as the test writes
+// them down a pipe: text events are what a desktop input method delivers.
+class InjectedWindow {
+ public:
+  InjectedWindow(const VirtualDisplay& display, const TempDir& dir, const std::string& file) : dir_(dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      close(fds[1]);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      for (const char* name : {"WAYLAND_DISPLAY", "KVDIC"}) unsetenv(name);
+      setenv("DISPLAY", display.name().c_str(), 1);
+      setenv("KV_SDL_DUMP", dir.path().c_str(), 1);
+      setenv("NOLOGO", "1", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("KVZK", KV_DATA_DIR, 1);
+      std::unique_ptr<kv::SdlMachine> m = kv::SdlMachine::Create(1);
+      if (!m) _exit(125);
+      kv::Editor ed(*m);
+      std::thread(Inject, fds[0]).detach();
+      _exit(kv::RunEditor(ed, {file}));
+    }
+    close(fds[0]);
+    to_child_ = fds[1];
+  }
+  ~InjectedWindow() {
+    if (to_child_ >= 0) close(to_child_);
+    Stop(pid_);
+  }
+
+  // "text:UTF8" a text event (cut into SDL's pieces of at most 31 bytes),
+  // "typed:c" a letter key with the text event SDL sends beside it,
+  // "key:NAME" or "key:NAME:alt" a key pressed and released, "quit" the
+  // window closed.
+  void Send(const std::string& line) {
+    const std::string l = line + "\n";
+    ASSERT_EQ(write(to_child_, l.data(), l.size()), static_cast<ssize_t>(l.size()));
+  }
+  std::string Row(int r) const { return FrameRow(dir_, r); }
+  int WaitExit(int ms) {
+    const int status = ::WaitExit(pid_, ms);
+    if (status >= 0) pid_ = -1;
+    return status;
+  }
+
+ private:
+  static void PushKey(SDL_Scancode code, Uint16 mod, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  static void PushText(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    const size_t n = std::min(text.size(), sizeof e.text.text - 1);
+    std::memcpy(e.text.text, text.data(), n);
+    SDL_PushEvent(&e);
+  }
+  static void Inject(int fd) {
+    FILE* in = fdopen(fd, "r");
+    char buf[4096];
+    while (in && std::fgets(buf, sizeof buf, in)) {
+      std::string line(buf);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      if (line.rfind("text:", 0) == 0) {
+        std::string text = line.substr(5);
+        while (!text.empty()) {
+          size_t n = std::min<size_t>(text.size(), 31);
+          while (n < text.size() && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
+          PushText(text.substr(0, n));
+          text.erase(0, n);
+        }
+      } else if (line.rfind("typed:", 0) == 0) {
+        const auto code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (line[6] - 'a'));
+        PushKey(code, 0, true);
+        PushText(line.substr(6, 1));
+        PushKey(code, 0, false);
+      } else if (line.rfind("key:", 0) == 0) {
+        const bool alt = line.size() > 4 && line.find(":alt") != std::string::npos;
+        const SDL_Scancode code = SDL_GetScancodeFromName(line.substr(4, line.find(':', 4) - 4).c_str());
+        PushKey(code, alt ? KMOD_LALT : 0, true);
+        PushKey(code, alt ? KMOD_LALT : 0, false);
+      } else if (line == "quit") {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+      }
+    }
+  }
+
+  const TempDir& dir_;
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+};
+
 #endif
 
 }  // namespace
+
+TEST(SdlWindow, TextOfTheDesktopsInputMethodGoesIntoTheText) {
+#ifndef KV_HAVE_X11
+  GTEST_SKIP() << "built without the X11 headers";
+#else
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+  TempDir dir;
+  WriteWholeFile(dir / "doc.txt", "Line\n");
+  InjectedWindow editor(display, dir, "doc.txt");
+  ASSERT_TRUE(WaitUntil([&] { return editor.Row(0) == "Line"; }, 20000)) << ReadWholeFile(dir / "frame.txt");
+  // 中文 and an emoji, which GB2312 lacks; a key typed with its own text
+  // event, taken once; a commit longer than one SDL text event; save.
+  editor.Send("key:F6:alt");
+  editor.Send("text:\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80");
+  ASSERT_TRUE(WaitUntil([&] { return editor.Row(10) == "有 1 个字符 GB2312 没有，没有插入"; }, 10000)) << editor.Row(10);
+  editor.Send("typed:x");
+  std::string long_text, gb;
+  for (int i = 0; i < 20; ++i) {
+    long_text += "\xE5\xAD\x97";  // 字
+    gb += "\xD7\xD6";
+  }
+  editor.Send("text:" + long_text);
+  editor.Send("key:F2");
+  const std::string saved = "\xD6\xD0\xCE\xC4x" + gb + "Line\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == saved; }, 10000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
+  editor.Send("quit");
+  EXPECT_EQ(editor.WaitExit(10000), 0);
+#endif
+}
 
 TEST(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
 #ifndef KV_HAVE_X11
@@ -330,6 +480,49 @@ TEST(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
   EXPECT_EQ(editor.WaitExit(10000), 0);
   EXPECT_NE(ReadWholeFile(dir / "autosave.kvx").find("[\xB0\xA1#Z<!"), std::string::npos);
   EXPECT_EQ(ReadWholeFile(dir / "doc.txt").find('Z'), std::string::npos);
+#endif
+}
+
+TEST(SdlWindow, CopiedBlocksReachTheDesktopsClipboardShiftInsertPastesItAndUndoRedoKeysWork) {
+#ifndef KV_HAVE_X11
+  GTEST_SKIP() << "built without the X11 headers";
+#else
+  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xclip")) GTEST_SKIP() << "Xvfb, xdotool or xclip is missing";
+  VirtualDisplay display;
+  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+  TempDir dir;
+  WriteWholeFile(dir / "doc.txt", "x \xD6\xD0\nnext\n");  // x 中
+  EditorWindow editor(display, dir, "doc.txt");
+  ASSERT_TRUE(editor.WaitReady("x \xE4\xB8\xAD")) << ReadWholeFile(dir / "editor.log");
+
+  // Copy (^W) of the first line, then CopyBlock (Alt+C) of "ne".
+  editor.Xdo("key --delay 40 alt+F6 alt+b Down alt+b ctrl+w");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Clipboard() == "x \xE4\xB8\xAD\n"; }, 5000)) << editor.Clipboard();
+  editor.Xdo("key --delay 40 Down alt+b Right Right alt+b End alt+c");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Clipboard() == "ne"; }, 5000)) << editor.Clipboard();
+  ASSERT_TRUE(WaitUntil([&] { return editor.Row(1) == "nextne"; }, 5000)) << editor.Row(1);
+
+  // Alt+Backspace undoes the copy's paste, Ctrl+R does it again.
+  editor.Xdo("key --delay 40 alt+BackSpace");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(1) == "next"; }, 5000)) << editor.Row(1);
+  editor.Xdo("key --delay 40 ctrl+r");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(1) == "nextne"; }, 5000)) << editor.Row(1);
+
+  // Shift+Insert pastes the desktop's clipboard: the editor's own copy, then
+  // another program's text, line ends and hanzi as a terminal's paste brings
+  // them. The paste is one step for Undo.
+  editor.Xdo("key --delay 40 shift+Insert");
+  EXPECT_TRUE(WaitUntil([&] { return editor.Row(1) == "nextnene"; }, 5000)) << editor.Row(1);
+  ASSERT_TRUE(editor.CopyElsewhere("\xE6\x96\x87 z\nw"));  // 文 z, w
+  EXPECT_TRUE(WaitUntil([&] { return editor.Clipboard() == "\xE6\x96\x87 z\nw"; }, 5000)) << editor.Clipboard();
+  editor.Xdo("key --delay 40 shift+Insert F2");
+  const std::string saved = "x \xD6\xD0\nnextnene\xCE\xC4 z\nw\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == saved; }, 10000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
+  ASSERT_TRUE(editor.WaitStatus("ASCII"));
+  editor.Xdo("key --delay 40 alt+BackSpace F2");
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == "x \xD6\xD0\nnextnene\n"; }, 10000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -344,6 +345,31 @@ TEST(Lexicon, SharesComeFromCountsOrFromTheTraditionalForms) {
   EXPECT_EQ(Text(lex.words[0].chars), "中国");
 }
 
+TEST(Lexicon, UsageCountsTheEssaysWordsButFurtherReadingsAreFiledWithoutThem) {
+  Sources s = SmallSources();
+  for (GbCode c : Gb().Hanzi()) {
+    char32_t u = Gb().ToUnicode(c);
+    if (!s.unihan.xhc.count(u) && !s.unihan.traditional.count(u)) s.unihan.mandarin[u] = {R("a1")};
+  }
+  // Four characters the count and Wubi's table find equally common.
+  for (auto [u, reading] : {std::pair{U'甲', "jia3"}, {U'乙', "yi3"}, {U'丙', "bing3"}, {U'发', "fa1"}}) {
+    s.unihan.pinlu[u] = {WeightedReading{R(reading), 100, true}};
+    s.wubi[std::u32string(1, u)] = 1e8;
+  }
+  // rime-essay writes 发 as 發 and 髮: it stands 30 times in running text, 甲 40 (twice in 甲甲), 乙 20.
+  s.unihan.traditional[U'发'] = {U'發', U'髮'};
+  s.essay_forms = TraditionalSpellingForms(s.unihan);
+  s.essay = {{U"甲", 10}, {U"甲甲", 15}, {U"發現", 15}, {U"頭髮", 15}, {U"乙", 20}};
+  std::string error;
+  Lexicon lex = BuildLexicon(s, Gb(), error);
+  ASSERT_FALSE(lex.chars.empty()) << error;
+  const LexChar *jia = lex.Find(G("甲")), *yi = lex.Find(G("乙")), *bing = lex.Find(G("丙")), *fa = lex.Find(G("发"));
+  EXPECT_GT(jia->usage, fa->usage);
+  EXPECT_GT(fa->usage, yi->usage);
+  EXPECT_GT(yi->usage, bing->usage);
+  for (const LexChar* c : {jia, yi, fa}) EXPECT_DOUBLE_EQ(c->filing_usage, bing->filing_usage);
+}
+
 TEST(Lexicon, WordsComeFromBothListsWeighedByBothAndReadAsThePinYinTableSpellsThem) {
   Sources s = SmallSources();
   for (GbCode c : Gb().Hanzi()) {
@@ -367,6 +393,11 @@ TEST(Lexicon, WordsComeFromBothListsWeighedByBothAndReadAsThePinYinTableSpellsTh
   EXPECT_EQ(lex.words[0].readings, (std::vector<Reading>{R("zhong4"), R("guo2")}));
   EXPECT_EQ(lex.words[3].readings, (std::vector<Reading>{R("guo2"), R("a1")}));
   EXPECT_NEAR(lex.Find(G("中"))->alone, 4000.0 / 6700, 1e-9);
+  // A word both lists hold weighs the geometric mean of its shares; one only a list holds, a
+  // tenth of its share there (the essay counts 6,700, Wubi's words 1.1917e10).
+  EXPECT_NEAR(lex.words[0].weight, std::sqrt(1000.0 / 6700 * 1.2e9 / 1.1917e10), 1e-9);
+  EXPECT_NEAR(lex.words[1].weight, 900.0 / 6700 / 10, 1e-9);
+  EXPECT_NEAR(lex.words[2].weight, 9.5e8 / 1.1917e10 / 10, 1e-9);
 }
 
 struct Damage {
@@ -393,6 +424,7 @@ void ExpectRefused(const std::vector<uint8_t>& good, const std::vector<Damage>& 
 
 LexChar Char(const char* c, double usage, std::vector<std::pair<const char*, double>> readings) {
   LexChar lc{G(c), usage, {}};
+  lc.filing_usage = usage;
   for (auto [r, share] : readings) lc.readings.push_back({R(r), share});
   return lc;
 }
@@ -592,7 +624,7 @@ TEST(AssocLayout, SingleCharactersFirstThenPhrasesEachByWeight) {
   EXPECT_EQ(b.bytes.size(), kAssocDataAt + 26);
 }
 
-TEST(AssocLayout, TheDataBudgetGoesToTheCommonKeysFirst) {
+TEST(AssocLayout, EveryKeyTakesItsBestUnitThenTheMostUsedUnitsOfAllKeysTakeTheRest) {
   Lexicon lex = WordLexicon({{"中国", 100}, {"中心", 90}, {"中文", 80}, {"中华", 70}, {"啊呀", 60}, {"啊哈", 50},
                              {"啊哟", 40}, {"吧台", 30}},
                             {{"中", 10000}, {"啊", 100}, {"吧", 1}});
@@ -604,9 +636,21 @@ TEST(AssocLayout, TheDataBudgetGoesToTheCommonKeysFirst) {
   ASSERT_TRUE(d.has_value()) << error;
   EXPECT_EQ(b.stats.data_bytes, 12u);
   EXPECT_EQ(d->DataLen(), 12u);
-  EXPECT_GT(d->ListBytes(G("中")), d->ListBytes(G("啊")));
-  EXPECT_GE(d->ListBytes(G("啊")), d->ListBytes(G("吧")));
-  EXPECT_EQ(UnitTexts(*d, "中").front(), "国");
+  EXPECT_EQ(UnitTexts(*d, "中"), (std::vector<std::string>{"国", "心", "文", "华"}));
+  EXPECT_EQ(UnitTexts(*d, "啊"), (std::vector<std::string>{"呀"}));
+  EXPECT_EQ(UnitTexts(*d, "吧"), (std::vector<std::string>{"台"}));
+
+  // Beyond the first, a unit used more than the others wins its bytes however rare its key is.
+  for (LexWord& w : lex.words) {
+    if (Text(w.chars) == "啊呀") w.weight = 95;
+    if (Text(w.chars) == "啊哈") w.weight = 85;
+  }
+  std::sort(lex.words.begin(), lex.words.end(), [](const LexWord& x, const LexWord& y) { return x.weight > y.weight; });
+  d = AssocDic::Parse(BuildAssocDic(lex, o).bytes, error);
+  ASSERT_TRUE(d.has_value()) << error;
+  EXPECT_EQ(UnitTexts(*d, "中"), (std::vector<std::string>{"国", "心", "文"}));
+  EXPECT_EQ(UnitTexts(*d, "啊"), (std::vector<std::string>{"呀", "哈"}));
+  EXPECT_EQ(UnitTexts(*d, "吧"), (std::vector<std::string>{"台"}));
 
   o.data_bytes = 1000;
   o.key_bytes = 4;  // no list longer than two characters
@@ -717,6 +761,54 @@ TEST(AssocChoice, CharactersThatBeginWordsFollowKeysThatEndThem) {
     ASSERT_TRUE(d.has_value()) << error;
     EXPECT_EQ(UnitTexts(*d, c.key), c.units) << c.key << " " << c.chars;
   }
+}
+
+// 中 ends words, and 是, 师 and 市 begin them; 中时 is a word. In the toneless list of shi,
+// 师 (shi1) comes before 时 (shi2) and 是 (shi4, ahead of 市 in its toned group).
+Lexicon FollowerLexicon() {
+  Lexicon lex;
+  lex.chars = {Char("中", 100, {{"zhong1", 1}}), Char("师", 50, {{"shi1", 1}}), Char("时", 80, {{"shi2", 1}}),
+               Char("是", 200, {{"shi4", 1}}), Char("市", 30, {{"shi4", 1}})};
+  const std::pair<const char*, double> alone[] = {{"中", 0.1}, {"是", 0.5}, {"师", 0.4}, {"市", 0.1}};
+  for (LexChar& c : lex.chars) {
+    for (auto [ch, share] : alone) c.alone = c.gb == G(ch) ? share : c.alone;
+  }
+  std::sort(lex.chars.begin(), lex.chars.end(), [](const LexChar& a, const LexChar& b) { return a.gb < b.gb; });
+  lex.words = {{{G("中"), G("时")}, 0.04, {R("zhong1"), R("shi2")}}};
+  return lex;
+}
+
+TEST(AssocChoice, AFollowerIsTakenForWhatItChangesInTheListsAfterTheKey) {
+  Lexicon lex = FollowerLexicon();
+  PinyinDic pinyin = Reparse(BuildPinyinDic(lex, {}, {}).bytes);
+  ASSERT_EQ(Text(pinyin.Candidates("shi", false)), "师时是市");
+  struct Case {
+    size_t key_bytes;
+    std::vector<std::string> units;  // of 中, heaviest first
+  };
+  const Case cases[] = {
+      // 市 follows 中 less often than 是, which already comes first in the lists of shi and shi4: it is left out.
+      {1000, {"是", "时", "师", "中"}},
+      // The word 中时 is worth most, yet without the more used 是 ahead of it, typing shi after 中 would
+      // show 时 first: it waits until both fit.
+      {2, {"是"}},
+      {4, {"是", "时"}},
+  };
+  for (const Case& c : cases) {
+    AssocBuildOptions o;
+    o.pinyin = &pinyin;
+    o.key_bytes = c.key_bytes;
+    std::string error;
+    auto d = AssocDic::Parse(BuildAssocDic(lex, o).bytes, error);
+    ASSERT_TRUE(d.has_value()) << error;
+    EXPECT_EQ(UnitTexts(*d, "中"), c.units) << c.key_bytes;
+  }
+  // Without the PinYin lists every follower counts by how often it follows.
+  AssocBuildOptions blind;
+  std::string error;
+  auto d = AssocDic::Parse(BuildAssocDic(lex, blind).bytes, error);
+  ASSERT_TRUE(d.has_value()) << error;
+  EXPECT_EQ(UnitTexts(*d, "中"), (std::vector<std::string>{"是", "时", "师", "中", "市"}));
 }
 
 TEST(AssocReader, RefusesFilesTheEditorCouldNotUse) {

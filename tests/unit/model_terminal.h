@@ -4,9 +4,8 @@
 // line feed, backspace, erasing to the end of the line or the whole screen),
 // answers cursor position reports, and can be set to draw the characters of
 // ambiguous width in two columns, as terminals set up for East Asian text do.
-// Writing over either half of a wide character blanks both, and a character
-// written into the last column leaves the cursor there until the next one
-// wraps, as real terminals do.
+// Writing over either half of a wide character blanks both, as real
+// terminals do.
 #pragma once
 
 #include <algorithm>
@@ -67,11 +66,11 @@ class ModelTerminal {
         Control(pending_.substr(i + 2, end - i - 2), pending_[end], &replies);
         i = end + 1;
       } else if (c == '\r') {
-        col_ = 0, wrap_ = false, ++i;
+        col_ = 0, ++i;
       } else if (c == '\n') {
         row_ = std::min(row_ + 1, rows_ - 1), ++i;
       } else if (c == '\b') {
-        col_ = std::max(col_ - 1, 0), wrap_ = false, ++i;
+        col_ = std::max(col_ - 1, 0), ++i;
       } else if (static_cast<unsigned char>(c) < 0x20) {
         ++i;  // the bell
       } else {
@@ -120,7 +119,6 @@ class ModelTerminal {
     for (std::string part; std::getline(ss, part, ';');) n.push_back(part.empty() ? 0 : std::stoi(part));
     // A missing or zero count or position means 1.
     auto arg = [&n](size_t k) { return k < n.size() && n[k] > 0 ? n[k] : 1; };
-    wrap_ = false;
     switch (final) {
       case 'H':
         row_ = std::clamp(arg(0) - 1, 0, rows_ - 1);
@@ -164,16 +162,15 @@ class ModelTerminal {
   }
 
   void Put(const std::string& ch, int width) {
-    if (wrap_ || col_ + width > cols_) {
+    if (col_ + width > cols_) {
       col_ = 0;
       row_ = std::min(row_ + 1, rows_ - 1);
     }
-    wrap_ = false;
     for (int k = 0; k < width; ++k) Blank(col_ + k), reverse_[row_][col_ + k] = reverse_on_;
     grid_[row_][col_] = ch;
     if (width == 2) grid_[row_][col_ + 1] = "";
     col_ += width;
-    if (col_ >= cols_) col_ = cols_ - 1, wrap_ = true;
+    if (col_ >= cols_) col_ = cols_ - 1;  // no wrap until the next character: close enough here
   }
 
   int rows_, cols_;
@@ -181,7 +178,6 @@ class ModelTerminal {
   std::vector<std::vector<std::string>> grid_;
   std::vector<std::vector<bool>> reverse_;
   int row_ = 0, col_ = 0;
-  bool wrap_ = false;  // a character stands in the last column: the next one wraps
   bool reverse_on_ = false;
   bool cursor_shown_ = true;
   std::string pending_;

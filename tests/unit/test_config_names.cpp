@@ -22,7 +22,10 @@ TEST(CommandNames, LookupBothWaysIgnoringCase) {
   EXPECT_EQ(-1, CommandByName(""));
   EXPECT_STREQ("HzSaveFile", CommandName(0xE1));
   EXPECT_STREQ("AddLX", CommandName(0xD9));
-  EXPECT_EQ(nullptr, CommandName(0xC3));
+  EXPECT_EQ(0xC3, CommandByName("undo"));
+  EXPECT_EQ(0xC5, CommandByName("REDO"));
+  EXPECT_STREQ("Undo", CommandName(0xC3));
+  EXPECT_EQ(nullptr, CommandName(0xC8));
   EXPECT_EQ(nullptr, CommandName(0x80));
 }
 

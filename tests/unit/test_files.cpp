@@ -319,10 +319,26 @@ TEST_F(FilesTest, FileStatusCountsLinesHanziAndCursorColumn) {
   SetText("ab\n\xd6\xd0\xce\xc4x\nend");
   ed_.text.Cursor = 8;  // after the x: line 2, column 6
   FileStatus(ed_);
-  EXPECT_EQ(BottomLine(), "文件：notes.txt   总共：   12 字节    2 汉字   3 行， 光标：  2 行  6 列");
-  ed_.files.CurrentSlot->FileName = cwd_ + "/a-name-longer-than-the-line-allows.txt";
-  FileStatus(ed_);
-  EXPECT_EQ(BottomLine(), "文件：a-name-longer-than- 总共：   12 字节    2 汉字   3 行， 光标：  2 行  6 列");
+  EXPECT_EQ(BottomLine(), "文件：notes.txt GB2312 总共：   12 字节    2 汉字   3 行， 光标：  2 行  6 列");
+  // The encoding takes its room from the name's, and the line keeps to 80 columns.
+  FileSlot& slot = *ed_.files.CurrentSlot;
+  slot.FileName = cwd_ + "/a-name-longer-than-the-line-allows.txt";
+  const struct {
+    TextEncoding encoding;
+    bool bom;
+    const char* field;
+  } cases[] = {
+      {TextEncoding::kPlain, false, "a-name-longe GB2312"},    {TextEncoding::kUtf8, true, "a-name-lo UTF-8 BOM"},
+      {TextEncoding::kUtf8, false, "a-name-longer UTF-8"},     {TextEncoding::kGb18030, false, "a-name-long GB18030"},
+      {TextEncoding::kZw, false, "a-name-longer-th zW"},
+  };
+  for (const auto& c : cases) {
+    slot.SaveEncoding = c.encoding;
+    slot.Bom = c.bom;
+    FileStatus(ed_);
+    const std::string expected = "文件：" + std::string(c.field) + " 总共：   12 字节    2 汉字   3 行， 光标：  2 行  6 列";
+    EXPECT_EQ(BottomLine(), expected);
+  }
 }
 
 }  // namespace

@@ -772,6 +772,12 @@ TEST(Dispatch, EveryCommandReachesItsHandler) {
          EXPECT_TRUE(d.waited);
          EXPECT_NE(d.f.Row(1).find("one.txt"), std::string::npos) << d.f.Row(1);
        }},
+      {cmd::ToggleUtf8, [](Dispatch& d) { AddSlot(d.f.ed, "/one.txt", TextEncoding::kPlain); },
+       [](Dispatch& d) {
+         EXPECT_EQ(d.Bottom(), Gb("下次存盘用 UTF-8：one.txt"));
+         EXPECT_EQ(d.f.ed.files.CurrentSlot->SaveEncoding, TextEncoding::kUtf8);
+         EXPECT_TRUE(d.f.ed.text.Modified);
+       }},
       {cmd::GetCode, none, [](Dispatch& d) { EXPECT_NE(d.Bottom().find("ASCII:[x]"), std::string::npos); }},
       {cmd::Keyboard, none, prompt("选择键盘： E:英语  F:法语  G:德语 S:瑞典语 ?")},
       {cmd::EXinput, none, prompt("请选择： A五划 B五笔 C仓颉 D电报 E简拼 F纯拼 G音意 H首尾 I粤语 J简易 K简仓  →")},

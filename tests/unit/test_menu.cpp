@@ -17,10 +17,10 @@ namespace {
 
 // The titles and items as the menu is meant to offer them; "-" is a separator.
 const std::vector<std::vector<const char*>> kExpected = {
-    {"EditFile", "SaveFile", "SaveAs", "RenameFile", "SaveBlock", "ListDir", "FileList", "NextFile", "PrevFile",
+    {"EditFile", "SaveFile", "SaveAs", "RenameFile", "SaveBlock", "ToggleUtf8", "ListDir", "FileList", "NextFile", "PrevFile",
      "File", "SaveAll", "QuitFile", "QuitAll"},
     {"UnDelLine", "DelLine", "DelToEndLine", "DelToBegLine", "DupLine", "-", "FileStatus", "TimeDate", "WordCount",
-     "Keyboard", "ToggleEOL"},
+     "Keyboard", "ToggleEOL", "Undo", "Redo"},
     {"MarkBlock", "MarkLine", "CopyBlock", "MoveBlock", "DelBlock", "UnDelBlock", "UnMarkBlock", "GotoBlock", "Copy",
      "Paste"},
     {"Search", "SearchForward", "SearchBackward", "SearchReplace", "Replace", "-", "BegLine", "EndLine", "PageUp",
@@ -92,7 +92,7 @@ TEST(Menu, EveryCommandOfTheTableIsReachedByKeys) {
 TEST(Menu, TitlesWrapAndItemsWrapAndTheSeparatorIsSteppedOver) {
   const std::pair<const char*, int> cases[] = {
       {"LEFT END ENTER", cmd::Nothing},  // the last title's last item is the logo
-      {"RIGHT HOME UP ENTER", cmd::ToggleEOL},
+      {"RIGHT HOME UP ENTER", cmd::Redo},
       {"RIGHT HOME DOWN DOWN DOWN DOWN DOWN ENTER", cmd::FileStatus},
       {"RIGHT HOME DOWN DOWN DOWN DOWN DOWN UP ENTER", cmd::DupLine},
   };

@@ -2,6 +2,8 @@
 // would give for the same keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/key_names.h"
 #include "core/editor.h"
 #include "keys/keyboard.h"
@@ -74,11 +76,46 @@ TEST(TerminalKeys, SequencesGiveThePcKeyCodes) {
       {"\x1bOM", {Code("GREYENTER")}},
       {"\x1bOk", {Code("GREY+")}},
       {"\x1bOq\x1bOn", {'1', '.'}},
-      {"\xe4\xb8\xad", {0xD6, 0xD0}},  // 中 typed as two literal GB2312 bytes
+      {"\xe4\xb8\xad", {}},  // 中 is text, no key (TerminalKeys.TextIsTextAndAPasteComesWhole)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     EXPECT_EQ(KeyCodesOf(c.bytes), c.codes);
+  }
+}
+
+// UTF-8 that no key types arrives as text; a bracketed paste arrives whole,
+// however the reads cut it, sequences and line ends in it included, with the
+// keys around it in their places.
+TEST(TerminalKeys, TextIsTextAndAPasteComesWhole) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> events;  // "key:c" for a key typing c, "text:..." for text
+  } cases[] = {
+      {"a character", "a\xe4\xb8\xad" "b", {"key:a", "text:\xe4\xb8\xad", "key:b"}},
+      {"a paste", "x\x1b[200~\xe4\xb8\xad\r\n\x1b[A~[0\x1b[201~y",
+       {"key:x", "text:\xe4\xb8\xad\r\n\x1b[A~[0", "key:y"}},
+      {"an empty paste", "\x1b[200~\x1b[201~z", {"text:", "key:z"}},
+      {"a paste whose end never comes", "\x1b[200~abc\x1b[20", {"text:abc\x1b[20"}},
+  };
+  for (const Case& c : cases) {
+    // Whole, and one byte at a time.
+    for (size_t piece : {c.bytes.size(), size_t{1}}) {
+      SCOPED_TRACE(std::string(c.what) + (piece == 1 ? ", byte by byte" : ""));
+      kv::TermKeyParser parser;
+      std::vector<kv::TermEvent> events;
+      for (size_t i = 0; i < c.bytes.size(); i += piece)
+        parser.Feed(reinterpret_cast<const uint8_t*>(c.bytes.data() + i), std::min(piece, c.bytes.size() - i), &events);
+      parser.Flush(&events);
+      std::vector<std::string> got;
+      for (const kv::TermEvent& e : events) {
+        if (e.kind == kv::TermEvent::kText) got.push_back("text:" + e.text);
+        if (e.kind == kv::TermEvent::kKey) got.push_back("key:" + std::string(1, static_cast<char>(e.key.word)));
+      }
+      EXPECT_EQ(got, c.events);
+      EXPECT_FALSE(parser.Pending());
+    }
   }
 }
 

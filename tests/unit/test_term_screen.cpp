@@ -40,7 +40,10 @@ using kvtest::WriteWholeFile;
 // The built editor in --ui=term on a pseudo-terminal of 80x24 in dir.
 class PtyEditor {
  public:
-  PtyEditor(const TempDir& dir, std::vector<std::string> args, ModelTerminal* terminal) : terminal_(terminal) {
+  // lang: the locale the editor is started in.
+  PtyEditor(const TempDir& dir, std::vector<std::string> args, ModelTerminal* terminal,
+            const char* lang = "C.UTF-8")
+      : terminal_(terminal) {
     struct winsize ws {};
     ws.ws_row = 24;
     ws.ws_col = 80;
@@ -51,6 +54,9 @@ class PtyEditor {
       setenv("NOLOGO", "1", 1);
       setenv("TERM", "xterm", 1);
       unsetenv("KVDIC");
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      setenv("LANG", lang, 1);
       args.insert(args.begin(), {KV_EDITOR, "--ui=term"});
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
@@ -184,4 +190,19 @@ TEST(TerminalScreen, EndSignalsReachACommandThatNeverWaitsForAKey) {
     EXPECT_EQ(ReadWholeFile(dir / "autosave.kvx"), "Qtext\r\n");  // written as a DOS text file
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), "text\n");
   }
+}
+
+// A terminal whose locale is not UTF-8 is told so before the screen starts,
+// and the editor goes on once Enter says so.
+TEST(TerminalScreen, ALocaleThatIsNotUtf8IsToldAtStart) {
+  TempDir dir;
+  WriteWholeFile(dir / "doc.txt", "text\n");
+  ModelTerminal term(24, 80, false, true);
+  PtyEditor ed(dir, {"doc.txt"}, &term, "zh_CN.GB18030");
+  ASSERT_TRUE(ed.Until([&] { return term.Text(0).find("(LANG=zh_CN.GB18030) does not say") != std::string::npos; }))
+      << term.Text(0);
+  EXPECT_NE(term.Text(3).find("Press Enter to go on"), std::string::npos) << term.Text(3);
+  ed.Send("\r");
+  EXPECT_TRUE(ed.Until([&] { return term.Text(0).find_last_not_of(' ') == 3 && term.Text(0).rfind("text", 0) == 0; }))
+      << term.Text(0);
 }

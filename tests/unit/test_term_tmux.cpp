@@ -46,7 +46,8 @@ class Tmux {
   Tmux(const TempDir& dir, int width, int height)
       : dir_(dir), socket_("kvtest-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
     const std::string shell = "cd " + Quote(dir.path()) +
-                              " && exec env -u KVZK -u KVDIC -u DISPLAY -u WAYLAND_DISPLAY NOLOGO=1 PS1='$ ' sh";
+                              " && exec env -u KVZK -u KVDIC -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_CTYPE"
+                              " LANG=C.UTF-8 NOLOGO=1 PS1='$ ' sh";
     Run("-f /dev/null new-session -d -s kv -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
         Quote(shell));
   }
@@ -219,4 +220,50 @@ TEST(TerminalSession, HangUpWritesTheChangesToTheAutosaveFile) {
   EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "autosave.kvx").rfind("QQ\xD6\xD0", 0) == 0; }, 30000))
       << testing::PrintToString(ReadWholeFile(dir / "autosave.kvx"));
   EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), kGbDoc);
+}
+
+// A block copied in the editor reaches tmux's paste buffers through OSC 52
+// (tmux takes it with set-clipboard on); Alt+Backspace and Ctrl+R, as a
+// terminal sends them, undo and redo.
+TEST(TerminalSession, ACopiedBlockReachesTheTerminalsClipboardAndUndoAndRedoKeysWork) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  Tmux t(dir, 100, 30);
+  t.Run("set -g set-clipboard on");
+  ASSERT_TRUE(t.StartEditor());
+  t.Keys("M-F6");
+  t.Keys("M-b Down Right M-b C-w");
+  EXPECT_TRUE(WaitUntil([&] { return t.Run("show-buffer") == "中文 text\ns"; }, 5000)) << t.Run("show-buffer");
+  t.Text("XY");
+  ASSERT_TRUE(t.WaitRow(0, "XY中文 text"));
+  t.Keys("M-BSpace");
+  ASSERT_TRUE(t.WaitRow(0, "中文 text"));
+  t.Keys("C-r");
+  ASSERT_TRUE(t.WaitRow(0, "XY中文 text"));
+}
+
+// Text from outside: characters an input method in the terminal types (tmux
+// sends them as the bytes a terminal would, send-keys -l), and a bracketed
+// paste of 10,000 characters, which arrives whole, line ends and all, and in
+// PinYin mode too as text, not as keys for the input method.
+TEST(TerminalSession, TypedAndPastedTextFromOutsideGoesIntoTheText) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  Tmux t(dir, 100, 30);
+  ASSERT_TRUE(t.StartEditor());
+  t.Text("\xE6\x96\x87\xE5\xAD\x97");  // 文字
+  ASSERT_TRUE(t.WaitRow(0, "文字中文 text"));
+  std::string paste, gb;
+  for (int i = 0; i < 2000; ++i) {
+    const bool line_end = i % 20 == 19;
+    paste += std::string("\xE4\xB8\xAD") + "ab" + (line_end ? "\n" : " ") + "\xE6\x96\x87";
+    gb += std::string("\xD6\xD0") + "ab" + (line_end ? "\n" : " ") + "\xCE\xC4";
+  }
+  WriteWholeFile(dir / "paste.txt", paste);
+  t.Run("load-buffer " + Quote(dir / "paste.txt"));
+  t.Run("paste-buffer -p -t kv");  // bracketed, since the editor asked for it
+  t.Keys("F2");
+  const std::string expected = "\xCE\xC4\xD7\xD6" + gb + "\xD6\xD0\xCE\xC4 text\nsecond\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == expected; }, 15000))
+      << testing::PrintToString(ReadWholeFile(dir / "doc.txt").substr(0, 80));
 }

@@ -1,10 +1,10 @@
 #include "assoc_build.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <map>
-#include <numeric>
+#include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace kv::dicts {
@@ -18,6 +18,8 @@ struct Unit {
   double source_weight = -1;  // of the word it comes from (-1: it follows across words only)
   Reading key_reading, next_reading;  // as that word reads them
   bool two_character_word = false;    // the key and the character are a word of the list
+  double value = 0;                   // what taking it is worth (ValueUnits)
+  std::vector<size_t> ahead;          // heavier units of the key that come first in a list holding it
   bool taken = false;
   bool Phrase() const { return chars.size() > 1; }
   size_t Bytes() const { return 2 * chars.size(); }
@@ -25,11 +27,8 @@ struct Unit {
 
 struct KeyPlan {
   GbCode key = 0;
-  double usage = 0;
-  std::vector<Unit> units;  // by value, heaviest first, once sorted
-  size_t capacity = 0;      // bytes of all units, at most key_bytes
-  double share = 0;         // how strongly the key draws on the data bytes
-  size_t used = 0;
+  std::vector<Unit> units;  // heaviest first, once sorted
+  size_t used = 0;          // bytes taken
 };
 
 constexpr char kHead[] = "Kavori association dictionary\r\n\x1A";
@@ -47,13 +46,15 @@ std::vector<KeyPlan> UnitsFromWords(const Lexicon& lex, const AssocBuildOptions&
   std::vector<KeyPlan> keys(kAssocKeys);
   for (const LexChar& c : lex.chars) {
     int k = AssocKey(c.gb);
-    if (k >= 0) keys[k].key = c.gb, keys[k].usage = c.usage;
+    if (k >= 0) keys[k].key = c.gb;
   }
   for (const LexWord& w : lex.words) {
     const bool read = w.readings.size() == w.chars.size();
     const int k = AssocKey(w.chars[0]);
     if (k < 0 || w.chars.size() > options.max_phrase_chars) continue;
-    Unit u{std::vector<GbCode>(w.chars.begin() + 1, w.chars.end()), w.weight, w.weight, {}, {}};
+    Unit u;
+    u.chars.assign(w.chars.begin() + 1, w.chars.end());
+    u.weight = u.source_weight = w.weight;
     u.key_reading = read ? w.readings[0] : MainReading(lex, w.chars[0]);
     u.next_reading = read ? w.readings[1] : MainReading(lex, w.chars[1]);
     u.two_character_word = w.chars.size() == 2;
@@ -100,20 +101,22 @@ void AddNextWordFollowers(const Lexicon& lex, const AssocBuildOptions& options, 
       if (auto it = singles.find(c); it != singles.end()) {
         p.units[it->second].weight += weight;
       } else {
-        p.units.push_back(Unit{{c}, weight, -1, MainReading(lex, p.key), MainReading(lex, c)});
+        Unit u;
+        u.chars = {c};
+        u.weight = weight;
+        u.key_reading = MainReading(lex, p.key);
+        u.next_reading = MainReading(lex, c);
+        p.units.push_back(std::move(u));
       }
     }
   }
 }
 
-double Value(const Unit& u, const AssocBuildOptions& options) {
-  return u.Phrase() ? u.weight * options.phrase_value : u.weight;
-}
-
-void SortUnitsByValue(const AssocBuildOptions& options, std::vector<KeyPlan>& keys) {
+// Heaviest first: the order of the file, in which the editor meets them.
+void SortUnitsByWeight(std::vector<KeyPlan>& keys) {
   for (KeyPlan& p : keys) {
-    std::stable_sort(p.units.begin(), p.units.end(), [&](const Unit& a, const Unit& b) {
-      if (Value(a, options) != Value(b, options)) return Value(a, options) > Value(b, options);
+    std::stable_sort(p.units.begin(), p.units.end(), [](const Unit& a, const Unit& b) {
+      if (a.weight != b.weight) return a.weight > b.weight;
       return a.chars < b.chars;
     });
   }
@@ -153,7 +156,7 @@ int DropHomophoneLosers(const PinyinDic& pinyin, double ratio, std::vector<KeyPl
     int singles_before = 0;
     for (size_t i = 0; i < p.units.size(); ++i) {
       Unit& u = p.units[i];
-      // Single characters come first in the file, each kind by value.
+      // Single characters come first in the file, each kind by weight.
       const size_t place = u.Phrase() ? p.units.size() + i : static_cast<size_t>(singles_before++);
       const std::string own1 = TypedSpelling(u.key_reading), own2 = TypedSpelling(u.next_reading);
       for (const std::string& s1 : spellings[p.key]) {
@@ -190,59 +193,129 @@ int DropHomophoneLosers(const PinyinDic& pinyin, double ratio, std::vector<KeyPl
   return dropped;
 }
 
-// Water-filling: each key gets lambda x share bytes, or all its units' bytes when fewer.
-double BytesPerShare(const AssocBuildOptions& options, std::vector<KeyPlan>& keys) {
-  for (KeyPlan& p : keys) {
-    size_t all = 0;
-    for (const Unit& u : p.units) all += u.Bytes();
-    p.capacity = std::min(all, options.key_bytes);
-    p.share = std::pow(std::max(p.usage, 1e-9), options.spread);
+// The lists the editor shows for a typed syllable, toneless (zhong) and toned
+// (zhong1): for each hanzi the lists it is in, and for each list the character
+// it shows first when no association brings another forward.
+class SyllableLists {
+ public:
+  explicit SyllableLists(const PinyinDic& pinyin) {
+    std::set<std::string> spellings;
+    for (size_t e = 0; e < pinyin.Entries().size(); ++e) {
+      const Reading r = pinyin.Entries()[e].reading;
+      if (r.initial == kInitialV) continue;
+      spellings.insert(TypedSpelling(r));
+      Add(pinyin.Group(e), true);
+    }
+    for (const std::string& typed : spellings) Add(pinyin.Candidates(typed, false), false);
   }
-  auto planned = [&](double lambda) {
-    double sum = 0;
-    for (const KeyPlan& p : keys) sum += std::min<double>(p.capacity, lambda * p.share);
-    return sum;
-  };
-  double lo = 0, hi = 1;
-  while (planned(hi) < options.data_bytes && hi < 1e30) hi *= 2;
-  for (int i = 0; i < 100; ++i) {
-    double mid = (lo + hi) / 2;
-    (planned(mid) < options.data_bytes ? lo : hi) = mid;
+  const std::vector<int>& ListsOf(GbCode c) const {
+    static const std::vector<int> none;
+    auto it = lists_of_.find(c);
+    return it == lists_of_.end() ? none : it->second;
   }
-  return lo;
-}
+  GbCode First(int list) const { return first_[list]; }
+  bool Toned(int list) const { return toned_[list]; }
 
-// Each key takes its most valuable units that fit its bytes; returns the bytes taken.
-size_t TakeUnitsWithinShares(double lambda, std::vector<KeyPlan>& keys) {
-  size_t total = 0;
+ private:
+  void Add(const std::vector<GbCode>& list, bool toned) {
+    const int id = static_cast<int>(first_.size());
+    first_.push_back(list.empty() ? 0 : list.front());
+    toned_.push_back(toned);
+    for (GbCode c : list) {
+      if (IsLevel1(c) || IsLevel2(c)) lists_of_[c].push_back(id);
+    }
+  }
+  std::unordered_map<GbCode, std::vector<int>> lists_of_;
+  std::vector<GbCode> first_;
+  std::vector<bool> toned_;
+};
+
+// What taking a unit is worth. A two-character word is offered by the two-syllable
+// entry: its weight. After the key, the editor puts first in a syllable's list the
+// first single character of the key's list that the syllable's list holds, so a
+// unit is worth something there only where it is the first of the key's units:
+// in a toneless list, how much more often it follows the key than the character
+// that list shows first anyway (nothing when it is that character); in a toned
+// list its whole weight, since a toned list is a slice of the dictionary in memory
+// and keeps in front whatever an association brought there last. A unit behind
+// another of the same list needs that one taken too, or it would come first in its
+// place. A phrase is worth phrase_value of its weight, whatever its length: it
+// saves typing all its syllables. Without the PinYin lists a unit is worth its weight.
+void ValueUnits(const SyllableLists* lists, const AssocBuildOptions& options, std::vector<KeyPlan>& keys) {
   for (KeyPlan& p : keys) {
-    const size_t budget = static_cast<size_t>(std::min<double>(p.capacity, lambda * p.share));
-    for (Unit& u : p.units) {
-      if (p.used + u.Bytes() <= budget) {
-        u.taken = true;
-        p.used += u.Bytes();
+    std::unordered_map<GbCode, double> follows;
+    for (const Unit& u : p.units) {
+      if (!u.Phrase()) follows.emplace(u.chars[0], u.weight);
+    }
+    std::unordered_map<int, size_t> first_unit;  // list -> the unit that comes first in it
+    for (size_t i = 0; i < p.units.size(); ++i) {
+      Unit& u = p.units[i];
+      if (u.Phrase() || !lists) {
+        u.value = u.weight * (u.Phrase() ? options.phrase_value : 1);
+        continue;
+      }
+      u.value = u.two_character_word ? u.source_weight : 0;
+      for (int list : lists->ListsOf(u.chars[0])) {
+        auto [at, fresh] = first_unit.try_emplace(list, i);
+        if (!fresh) {
+          if (std::find(u.ahead.begin(), u.ahead.end(), at->second) == u.ahead.end()) u.ahead.push_back(at->second);
+        } else if (lists->Toned(list)) {
+          u.value += u.weight;
+        } else if (const GbCode shown = lists->First(list); shown != u.chars[0]) {
+          auto f = follows.find(shown);
+          u.value += std::max(0.0, u.weight - (f == follows.end() ? 0 : f->second));
+        }
       }
     }
-    total += p.used;
   }
-  return total;
 }
 
-// What rounding left goes to the most common keys first.
-size_t TakeUnitsWithLeftoverBytes(const AssocBuildOptions& options, size_t total, std::vector<KeyPlan>& keys) {
-  std::vector<size_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].usage > keys[b].usage; });
-  for (size_t k : order) {
-    KeyPlan& p = keys[k];
-    for (Unit& u : p.units) {
-      if (total >= options.data_bytes) return total;
-      if (u.taken || p.used + u.Bytes() > options.key_bytes || total + u.Bytes() > options.data_bytes) continue;
-      u.taken = true;
-      p.used += u.Bytes();
-      total += u.Bytes();
+// A unit and the untaken units that must come with it.
+std::vector<size_t> WithUnitsAhead(const KeyPlan& p, size_t i) {
+  std::vector<size_t> out;
+  std::vector<size_t> todo{i};
+  while (!todo.empty()) {
+    const size_t j = todo.back();
+    todo.pop_back();
+    if (p.units[j].taken || std::find(out.begin(), out.end(), j) != out.end()) continue;
+    out.push_back(j);
+    todo.insert(todo.end(), p.units[j].ahead.begin(), p.units[j].ahead.end());
+  }
+  return out;
+}
+
+// The most valuable units of all keys take the data bytes, each with the units it
+// needs ahead of it, no list growing beyond key_bytes. Every key takes its most
+// valuable unit first: the word weights lean to the web's vocabulary, and a common
+// character of everyday words (吃) would otherwise be left with no list at all.
+// Returns the bytes taken.
+size_t TakeMostValuableUnits(const AssocBuildOptions& options, std::vector<KeyPlan>& keys) {
+  struct Candidate {
+    double value;
+    size_t key, unit;
+  };
+  std::vector<Candidate> all;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    for (size_t i = 0; i < keys[k].units.size(); ++i) {
+      if (keys[k].units[i].value > 0) all.push_back({keys[k].units[i].value, k, i});
     }
   }
+  std::stable_sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+  size_t total = 0;
+  auto take = [&](const Candidate& c) {
+    KeyPlan& p = keys[c.key];
+    const std::vector<size_t> units = WithUnitsAhead(p, c.unit);
+    size_t bytes = 0;
+    for (size_t j : units) bytes += p.units[j].Bytes();
+    if (bytes == 0 || p.used + bytes > options.key_bytes || total + bytes > options.data_bytes) return;
+    for (size_t j : units) p.units[j].taken = true;
+    p.used += bytes;
+    total += bytes;
+  };
+  for (const Candidate& c : all) {
+    if (keys[c.key].used == 0) take(c);
+  }
+  for (const Candidate& c : all) take(c);
   return total;
 }
 
@@ -299,12 +372,14 @@ AssocBuild BuildAssocDic(const Lexicon& lex, const AssocBuildOptions& options) {
   AssocBuild out;
   std::vector<KeyPlan> keys = UnitsFromWords(lex, options);
   AddNextWordFollowers(lex, options, keys);
-  SortUnitsByValue(options, keys);
+  SortUnitsByWeight(keys);
+  std::optional<SyllableLists> lists;
   if (options.pinyin) {
     out.stats.homophone_losers = DropHomophoneLosers(*options.pinyin, options.homophone_ratio, keys);
+    lists.emplace(*options.pinyin);
   }
-  size_t total = TakeUnitsWithinShares(BytesPerShare(options, keys), keys);
-  total = TakeUnitsWithLeftoverBytes(options, total, keys);
+  ValueUnits(lists ? &*lists : nullptr, options, keys);
+  const size_t total = TakeMostValuableUnits(options, keys);
   out.bytes = LayOutAssocFile(keys, total, out.stats);
   CountTopWordsOffered(lex, keys, out.stats);
   out.stats.data_bytes = total;

@@ -1,7 +1,7 @@
 // Lays out kavorlx.dic: for each level-1 hanzi the characters that most often
 // follow it (inside words, and as the next word), then its most frequent
-// longer words, the data bytes spread over the keys by how common each key
-// character is.
+// longer words, the data bytes going to the units worth most to the user
+// over all keys.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,13 @@ namespace kv::dicts {
 struct AssocBuildOptions {
   // Left short of the 65,500 bytes at which AddLX stops, so users can teach it words.
   size_t data_bytes = 64400;
-  double spread = 0.6;      // a key's share grows with its usage to this power
   size_t key_bytes = 600;   // no list longer than this
   size_t max_phrase_chars = 8;
   // How many of the characters that begin the most used words (的 是 在 as words of their
   // own, 文 of 文件) may follow a key across a word boundary; 0: followers come from inside
   // words only.
-  size_t next_word_chars = 300;
-  // Phrases weigh this much against following characters when a key's bytes are filled.
+  size_t next_word_chars = 1000;
+  // Phrases weigh this much against following characters when the bytes are filled.
   double phrase_value = 1;
   // With the PinYin dictionary the editor will use, a two-syllable item that the editor
   // would show ahead of a two-character word used at least homophone_ratio times as

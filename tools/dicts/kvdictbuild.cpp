@@ -22,7 +22,7 @@ void Usage() {
   std::cerr << "usage: kvdictbuild --out DIR [--terra FILE] [--luna FILE] [--wubi FILE] [--essay FILE]\n"
                "                   [--unihan-readings FILE] [--unihan-variants FILE] [--extra-forms FILE]\n"
                "                   [--min-further-usage COUNT] [--next-word-chars N] [--phrase-value X]\n"
-               "                   [--homophone-ratio X] [--spread X] [--key-bytes N] [--explain HANZI]\n";
+               "                   [--homophone-ratio X] [--key-bytes N] [--explain HANZI]\n";
 }
 
 // Written beside the target and renamed over it, so a failed run leaves no half file.
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     else if (a == "--extra-forms") paths.extra_forms = v;
     else if (a == "--explain") explain = v;
     else if (a == "--min-further-usage" || a == "--next-word-chars" || a == "--phrase-value" ||
-             a == "--homophone-ratio" || a == "--spread" || a == "--key-bytes") {
+             a == "--homophone-ratio" || a == "--key-bytes") {
       char* end = nullptr;
       const double x = std::strtod(v.c_str(), &end);
       if (end == v.c_str() || *end || x < 0) {
@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
       if (a == "--min-further-usage") py_options.min_further_usage = x;
       else if (a == "--next-word-chars") lx_options.next_word_chars = static_cast<size_t>(x);
       else if (a == "--phrase-value") lx_options.phrase_value = x;
-      else if (a == "--spread") lx_options.spread = x;
       else if (a == "--key-bytes") lx_options.key_bytes = static_cast<size_t>(x);
       else lx_options.homophone_ratio = x;
     }

@@ -149,12 +149,14 @@ SourceTotals TotalsOf(const Sources& s) {
 
 // rime-essay counts words in running text, Wubi's table weighs them by the web: each alone
 // misses words the other knows well, so a word's share is the geometric mean of its shares
-// in both (a word missing from one is taken as used once in a billion there).
+// in both, and a word only one of them lists counts at a tenth of its share there (吃饭,
+// which rime-essay writes 喫飯, would be worth next to nothing as if used once in a billion).
 double WordShare(const std::u32string& text, const Sources& s, const SourceTotals& totals) {
   auto wubi = s.wubi.find(text);
   const double essay_share = TraditionalKeyedWeight(text, s.essay, s.essay_forms) / totals.essay;
   const double wubi_share = wubi == s.wubi.end() ? 0 : wubi->second / totals.wubi;
-  return std::sqrt((essay_share + 1e-9) * (wubi_share + 1e-9));
+  if (essay_share <= 0 || wubi_share <= 0) return (essay_share + wubi_share) / 10;
+  return std::sqrt(essay_share * wubi_share);
 }
 
 // The simplified words the association dictionary may offer: Wubi's, and rime-essay's where each
@@ -206,13 +208,65 @@ std::vector<Reading> WordReadings(const std::u32string& text, const std::vector<
   return out;
 }
 
+// How often each hanzi stands in the running text rime-essay counts: the counts of
+// its words, once per character they hold, a traditional character counting for
+// each simplified hanzi it may stand for in equal parts.
+std::unordered_map<char32_t, double> EssayCharacterCounts(const Sources& s, const GbTable& gb) {
+  std::unordered_map<char32_t, double> in_text;
+  for (const auto& [text, count] : s.essay) {
+    for (char32_t t : text) in_text[t] += count;
+  }
+  auto spellings = [&](char32_t u) {
+    std::vector<char32_t> out{u};
+    if (const auto* forms = Lookup(s.essay_forms, u)) out.insert(out.end(), forms->begin(), forms->end());
+    return out;
+  };
+  std::unordered_map<char32_t, int> claimed;
+  for (GbCode c : gb.Hanzi()) {
+    for (char32_t t : spellings(gb.ToUnicode(c))) ++claimed[t];
+  }
+  std::unordered_map<char32_t, double> out;
+  for (GbCode c : gb.Hanzi()) {
+    const char32_t u = gb.ToUnicode(c);
+    for (char32_t t : spellings(u)) {
+      if (auto it = in_text.find(t); it != in_text.end()) out[u] += it->second / claimed[t];
+    }
+  }
+  return out;
+}
+
+// The line that brings the logs of another source onto the logs of kHanyuPinlu,
+// fitted over the hanzi both count.
+struct ScaleFit {
+  double a = 0, b = 1;
+  double operator()(double x) const { return a + b * std::log(x); }
+};
+
+ScaleFit FitToPinlu(const std::vector<std::pair<double, double>>& pairs) {  // other, pinlu
+  ScaleFit f;
+  if (pairs.size() <= 10) return f;
+  double mx = 0, my = 0;
+  for (auto [x, y] : pairs) mx += std::log(x), my += std::log(y);
+  mx /= pairs.size();
+  my /= pairs.size();
+  double sxy = 0, sxx = 0;
+  for (auto [x, y] : pairs) {
+    sxy += (std::log(x) - mx) * (std::log(y) - my);
+    sxx += (std::log(x) - mx) * (std::log(x) - mx);
+  }
+  f.b = sxx > 0 ? sxy / sxx : 1;
+  f.a = my - f.b * mx;
+  return f;
+}
+
 }  // namespace
 
 Lexicon BuildLexicon(const Sources& s, const GbTable& gb, std::string& error) {
   Lexicon lex;
-  // Usage: the counts of kHanyuPinlu where a character has them, blended with
-  // the web weights of the Wubi table brought onto the same scale.
-  std::vector<std::pair<double, double>> pairs;  // log wubi, log pinlu
+  // Usage: the counts of kHanyuPinlu, the web weights of the Wubi table and the
+  // counts in rime-essay's words, the latter two brought onto kHanyuPinlu's scale,
+  // blended in logs 2:2:1 (the essay's share chosen by measurement: more of it
+  // puts its own vocabulary's slant on the order).
   auto wubi_weight = [&](char32_t u) {
     auto it = s.wubi.find(std::u32string(1, u));
     return it == s.wubi.end() ? 0.0 : it->second;
@@ -224,32 +278,33 @@ Lexicon BuildLexicon(const Sources& s, const GbTable& gb, std::string& error) {
     }
     return t;
   };
+  const auto essay_counts = EssayCharacterCounts(s, gb);
+  auto essay_count = [&](char32_t u) {
+    auto it = essay_counts.find(u);
+    return it == essay_counts.end() ? 0.0 : it->second;
+  };
+  std::vector<std::pair<double, double>> wubi_pairs, essay_pairs;
   for (GbCode c : gb.Hanzi()) {
     char32_t u = gb.ToUnicode(c);
-    double w = wubi_weight(u), p = pinlu_count(u);
-    if (w > 0 && p > 0) pairs.emplace_back(std::log(w), std::log(p));
+    double p = pinlu_count(u);
+    if (p <= 0) continue;
+    if (double w = wubi_weight(u); w > 0) wubi_pairs.emplace_back(w, p);
+    if (double e = essay_count(u); e > 0) essay_pairs.emplace_back(e, p);
   }
-  double a = 0, b = 1;
-  if (pairs.size() > 10) {
-    double mx = 0, my = 0;
-    for (auto [x, y] : pairs) mx += x, my += y;
-    mx /= pairs.size();
-    my /= pairs.size();
-    double sxy = 0, sxx = 0;
-    for (auto [x, y] : pairs) sxy += (x - mx) * (y - my), sxx += (x - mx) * (x - mx);
-    b = sxx > 0 ? sxy / sxx : 1;
-    a = my - b * mx;
-  }
+  const ScaleFit wubi_fit = FitToPinlu(wubi_pairs), essay_fit = FitToPinlu(essay_pairs);
   std::vector<std::string> unread;
   for (GbCode c : gb.Hanzi()) {
     char32_t u = gb.ToUnicode(c);
     LexChar lc;
     lc.gb = c;
-    double w = wubi_weight(u), p = pinlu_count(u);
-    double fitted = w > 0 ? a + b * std::log(w) : a;  // no weight: as rare as the rarest
-    if (w <= 0) fitted = std::min(fitted, 0.0);
+    double w = wubi_weight(u), p = pinlu_count(u), e = essay_count(u);
+    // Not counted: as rare as the rarest.
+    const double by_wubi = w > 0 ? wubi_fit(w) : std::min(wubi_fit.a, 0.0);
+    const double by_essay = e > 0 ? essay_fit(e) : std::min(essay_fit.a, 0.0);
     // kHanyuPinlu counts every character met at least 8 times: one it lacks is rarer than that.
-    lc.usage = std::exp(p > 0 ? 0.5 * std::log(p) + 0.5 * fitted : std::min(fitted, std::log(8.0)));
+    lc.filing_usage = std::exp(p > 0 ? 0.5 * std::log(p) + 0.5 * by_wubi : std::min(by_wubi, std::log(8.0)));
+    lc.usage = std::exp(p > 0 ? 0.4 * std::log(p) + 0.4 * by_wubi + 0.2 * by_essay
+                              : std::min((2 * by_wubi + by_essay) / 3, std::log(8.0)));
     ReadingModel m = ModelReadings(u, s);
     for (Reading r : m.allowed) lc.readings.push_back({r, m.share[r]});
     std::stable_sort(lc.readings.begin(), lc.readings.end(),

@@ -22,6 +22,8 @@ struct LexChar {
   double usage = 0;                     // relative frequency in modern simplified text
   std::vector<ShareReading> readings;   // most used first: readings[0] is always filed
   double alone = 0;                     // share of rime-essay's counts that it has as a word of its own
+  // Usage by kHanyuPinlu and Wubi alone, the scale of the floor for further readings.
+  double filing_usage = 0;
 };
 
 struct LexExtra {

@@ -89,10 +89,10 @@ void FileFurtherReadings(const Lexicon& lex, const PinyinBuildOptions& options, 
     for (size_t i = 1; i < c.readings.size(); ++i) further.push_back({&c, c.readings[i]});
   }
   std::stable_sort(further.begin(), further.end(), [](const Further& a, const Further& b) {
-    return a.c->usage * a.r.share > b.c->usage * b.r.share;
+    return a.c->filing_usage * a.r.share > b.c->filing_usage * b.r.share;
   });
   for (const Further& f : further) {
-    if (f.c->usage * f.r.share < options.min_further_usage) {
+    if (f.c->filing_usage * f.r.share < options.min_further_usage) {
       ++st.left_out;
       continue;
     }

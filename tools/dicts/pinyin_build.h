@@ -15,7 +15,7 @@ namespace kv::dicts {
 struct PinyinBuildOptions {
   size_t max_bytes = 27000;
   size_t readings_text_room = 39;  // the code display shows all readings of a character in 39 bytes
-  // A further reading used less than this (usage x share, in counts of kHanyuPinlu) stays out:
+  // A further reading used less than this (filing_usage x share, in counts of kHanyuPinlu) stays out:
   // one never met in the count would only push the characters of later tones down the untoned list.
   double min_further_usage = 1;
 };

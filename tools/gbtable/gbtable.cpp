@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     char* op = reinterpret_cast<char*>(out);
     size_t il = sizeof in, ol = sizeof out;
     unsigned code = 0;
-    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == sizeof out - 4) {
+    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 && ol == sizeof out - 4) {
       code = out[0] | out[1] << 8 | out[2] << 16 | static_cast<unsigned>(out[3]) << 24;
       if (code > 0xFFFF) code = 0;  // GB2312 lies in the Basic Multilingual Plane
     }

@@ -77,11 +77,13 @@ void Push(std::vector<SdlKeyEvent>* out, BiosKey key) {
   out->push_back(e);
 }
 
-void PushInterrupt(std::vector<SdlKeyEvent>* out) {
+void PushKind(std::vector<SdlKeyEvent>* out, SdlKeyEvent::Kind kind) {
   SdlKeyEvent e;
-  e.kind = SdlKeyEvent::kInterrupt;
+  e.kind = kind;
   out->push_back(e);
 }
+
+void PushInterrupt(std::vector<SdlKeyEvent>* out) { PushKind(out, SdlKeyEvent::kInterrupt); }
 
 }  // namespace
 
@@ -113,6 +115,10 @@ void SdlKeyTranslator::KeyDown(SDL_Scancode code, uint16_t sdl_mod, bool repeat,
   }
   if (code == SDL_SCANCODE_PRINTSCREEN) {
     if (ctrl && !alt) Push(out, BiosKey{0x7200, mods});
+    return;
+  }
+  if (code == SDL_SCANCODE_INSERT && (mods & (kShiftLeft | kShiftRight)) && !ctrl && !alt) {
+    if (!repeat) PushKind(out, SdlKeyEvent::kPaste);
     return;
   }
   const KeyOf k = KeyOfScancode(code);

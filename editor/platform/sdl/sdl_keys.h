@@ -14,7 +14,9 @@
 namespace kv {
 
 struct SdlKeyEvent {
-  enum Kind { kKey, kInterrupt } kind = kKey;
+  // kPaste: Shift+Insert, which in the window pastes the desktop's clipboard
+  // as a terminal's paste would (the editor's default keys leave it free).
+  enum Kind { kKey, kInterrupt, kPaste } kind = kKey;
   BiosKey key;
 };
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/charset.h"
@@ -92,9 +94,9 @@ bool SdlMachine::Open(int scale) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kFrameW / 4, kFrameH / 4);
-  // Keys are read as scancodes; an input method of the desktop must not
-  // swallow them.
-  SDL_StopTextInput();
+  // Keys are read as scancodes; text events bring what the desktop's input
+  // method makes of the keys it takes.
+  SDL_StartTextInput();
 
   CatchInterruptSignal();
   CatchEndSignals();
@@ -146,25 +148,28 @@ void SdlMachine::SetVideoMode(int mode) {
 bool SdlMachine::KeyWaiting() {
   // Long operations only ask whether a key waits: keep the window alive,
   // but without a round trip to the display on every call.
-  if (keys_.empty() && NowMs() - last_pump_ms_ >= 10) {
+  if (!input_.KeyWaiting() && NowMs() - last_pump_ms_ >= 10) {
     Present();
     PumpEvents(0);
   }
   CheckInterrupt();
-  return !keys_.empty();
+  return input_.KeyWaiting();
 }
 
 uint16_t SdlMachine::ReadKey() {
-  if (keys_.empty()) return 0;
-  const BiosKey k = keys_.front();
-  keys_.pop_front();
+  if (!input_.KeyWaiting()) return 0;
+  const BiosKey k = input_.TakeKey();
   shift_ = k.shift;
   return k.word;
 }
 
+bool SdlMachine::TextWaiting() { return input_.TextWaiting(); }
+
+std::string SdlMachine::ReadText() { return input_.TakeText(); }
+
 void SdlMachine::Idle(IdleReason, std::optional<uint32_t> wake_tick) {
   Present();
-  if (keys_.empty()) PumpEvents(MillisecondsUntil(wake_tick));
+  if (!input_.KeyWaiting()) PumpEvents(MillisecondsUntil(wake_tick));
   CheckInterrupt();
 }
 
@@ -180,6 +185,7 @@ void SdlMachine::PumpEvents(int timeout_ms) {
 
 void SdlMachine::HandleEvent(const SDL_Event& e) {
   std::vector<SdlKeyEvent> typed;
+  const bool after_typing_key = std::exchange(key_typed_text_, false);
   switch (e.type) {
     case SDL_QUIT:
       CloseNow(0);
@@ -189,16 +195,25 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
           // A desktop that keeps Alt+F4 for itself turns it into a close
           // request; with Alt held it is the editor's key (GBinput).
           if (SDL_GetModState() & KMOD_ALT) {
-            keys_.push_back(*BiosKeyFor(PcKey::kF4, ShiftBitsOf(SDL_GetModState())));
+            input_.PushKey(*BiosKeyFor(PcKey::kF4, ShiftBitsOf(SDL_GetModState())));
             break;
           }
           CloseNow(0);
         case SDL_WINDOWEVENT_FOCUS_LOST: translator_.Reset(); break;
-        default: shown_valid_ = false; break;  // exposed, resized, shown: draw again
+        default:  // exposed, resized, shown: draw again
+          shown_valid_ = false;
+          input_row_ = -2;
+          break;
       }
       break;
     case SDL_KEYDOWN:
       translator_.KeyDown(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, &typed);
+      // SDL sends the text a key typed right after the key; keys the desktop's
+      // input method takes come as no key at all.
+      key_typed_text_ = true;
+      break;
+    case SDL_TEXTINPUT:
+      if (!after_typing_key) input_.PushText(e.text.text);
       break;
     case SDL_KEYUP: translator_.KeyUp(e.key.keysym.scancode, e.key.keysym.mod, &typed); break;
     case SDL_MOUSEMOTION: MouseAt(e.motion.x, e.motion.y, mouse_buttons_); break;
@@ -216,8 +231,18 @@ void SdlMachine::HandleEvent(const SDL_Event& e) {
   }
   for (const SdlKeyEvent& k : typed) {
     if (k.kind == SdlKeyEvent::kInterrupt) RaiseInterrupt();
-    else keys_.push_back(k.key);
+    else if (k.kind == SdlKeyEvent::kPaste) PasteClipboard();
+    else input_.PushKey(k.key);
   }
+}
+
+// The desktop's clipboard comes in as text from outside, as a paste in a
+// terminal does.
+void SdlMachine::PasteClipboard() {
+  char* text = SDL_GetClipboardText();
+  if (!text) return;
+  if (*text) input_.PushText(text);
+  SDL_free(text);
 }
 
 void SdlMachine::CloseNow(int status) {
@@ -262,8 +287,26 @@ SDL_Rect SdlMachine::FrameRect(int out_w, int out_h) const {
   return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
+// The desktop's input method shows what it is composing at the text cursor.
+void SdlMachine::PlaceTextInput() {
+  if (video_.cursor_row == input_row_ && video_.cursor_col == input_col_) return;
+  input_row_ = video_.cursor_row;
+  input_col_ = video_.cursor_col;
+  if (input_row_ < 0) return;
+  int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+  SDL_GetWindowSize(window_, &win_w, &win_h);
+  SDL_GetWindowSizeInPixels(window_, &out_w, &out_h);
+  if (out_w <= 0 || out_h <= 0) return;
+  const SDL_Rect f = FrameRect(out_w, out_h);
+  SDL_Rect cell{(f.x + input_col_ * 8 * f.w / kScreenWidth) * win_w / out_w,
+                (f.y + input_row_ * 18 * f.h / kScreenHeight) * win_h / out_h, 16 * f.w / kScreenWidth * win_w / out_w,
+                18 * f.h / kScreenHeight * win_h / out_h};
+  SDL_SetTextInputRect(&cell);
+}
+
 void SdlMachine::Present() {
   if (video_.mode != 6) return;
+  PlaceTextInput();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   if (!shown_valid_ || surface->w != frame_rect_.w + 2 * frame_rect_.x || surface->h != frame_rect_.h + 2 * frame_rect_.y) {
@@ -390,6 +433,8 @@ void SdlMachine::AudioCallback(void* self, Uint8* stream, int len) {
     samples[i] = static_cast<int16_t>(m->audio_phase_ < 0.5 ? kBeepAmplitude : -kBeepAmplitude);
   }
 }
+
+void SdlMachine::PutOnClipboard(std::string_view utf8) { SDL_SetClipboardText(std::string(utf8).c_str()); }
 
 // The sound device is open only while the speaker sounds: SDL feeds an open
 // device for ever, paused or not.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host_machine.h"
+#include "platform/input_queue.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace kv {
@@ -26,10 +27,13 @@ class SdlMachine : public HostMachine {
   void SetVideoMode(int mode) override;
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
+  bool TextWaiting() override;
+  std::string ReadText() override;
   uint8_t ShiftState() override { return shift_; }
 
   void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override;
   void Speaker(int frequency) override;
+  void PutOnClipboard(std::string_view utf8) override;  // SDL's clipboard: the desktop's
 
  protected:
   void EndSession() override { CloseNow(1); }
@@ -40,11 +44,13 @@ class SdlMachine : public HostMachine {
   void OpenAudio();
   void PumpEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& e);
+  void PasteClipboard();
   // Shows what changed in the frame since it was last shown: the lines and
   // columns that differ, or everything after the window changed.
   void Present();
   void DrawFrameArea(SDL_Surface* surface, int first_line, int end_line, int first_byte, int end_byte);
   SDL_Rect DrawnArea(int first_line, int end_line, int first_byte, int end_byte) const;
+  void PlaceTextInput();
   SDL_Rect FrameRect(int out_w, int out_h) const;
   static int WakeOnSignals(void* self);
   void MouseAt(int x, int y, int buttons);
@@ -65,7 +71,11 @@ class SdlMachine : public HostMachine {
   std::atomic<int> frequency_{0};
 
   SdlKeyTranslator translator_;
-  std::deque<BiosKey> keys_;
+  InputQueue input_;
+  // The last event was a key pressed: a text event right after it is that
+  // key's own text, not text from outside.
+  bool key_typed_text_ = false;
+  int input_row_ = -2, input_col_ = -2;  // the cursor cell the input method was told of
   uint8_t shift_ = 0;
 
   uint8_t shown_[kVideoMemorySize] = {};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/charset.h"
 #include "platform/devices.h"
 
 namespace kv {
@@ -127,16 +126,22 @@ size_t Interrupt(std::vector<TermEvent>* out) {
   return 1;
 }
 
-// UTF-8 text: its GB2312 bytes are typed as literal bytes.
+void PushText(std::vector<TermEvent>* out, std::string text) {
+  TermEvent e;
+  e.kind = TermEvent::kText;
+  e.text = std::move(text);
+  out->push_back(e);
+}
+
+// A UTF-8 character no key types: text. A byte that starts none is dropped.
 size_t Utf8Character(const uint8_t* b, size_t n, bool final, std::vector<TermEvent>* out) {
   const size_t len = (b[0] & 0xE0) == 0xC0 ? 2 : (b[0] & 0xF0) == 0xE0 ? 3 : (b[0] & 0xF8) == 0xF0 ? 4 : 1;
   if (n < len) return final ? n : 0;
-  std::string gb;
-  if (len > 1 && Utf8ToGb(std::string(reinterpret_cast<const char*>(b), len), gb)) {
-    for (unsigned char c : gb) PushKey(out, BiosKey{static_cast<uint16_t>(c), 0});
-  }
+  if (len > 1) PushText(out, std::string(reinterpret_cast<const char*>(b), len));
   return len;
 }
+
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 size_t LoneEscape(bool final, std::vector<TermEvent>* out) {
   if (!final) return 0;
@@ -255,14 +260,16 @@ void TermKeyParser::Feed(const uint8_t* bytes, size_t count, std::vector<TermEve
 }
 
 void TermKeyParser::Flush(std::vector<TermEvent>* out) {
-  while (!buffer_.empty()) {
+  while (!buffer_.empty() || in_paste_) {
+    const bool paste = in_paste_;
     size_t used = ParseOne(out, true);
-    if (used == 0) used = 1;
+    if (used == 0 && !paste) used = 1;
     buffer_.erase(0, used);
   }
 }
 
 size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
+  if (in_paste_) return PasteBytes(final, out);
   const auto* b = reinterpret_cast<const uint8_t*>(buffer_.data());
   const size_t n = buffer_.size();
   if (b[0] == 0x03) return Interrupt(out);
@@ -280,7 +287,9 @@ size_t TermKeyParser::ParseOne(std::vector<TermEvent>* out, bool final) {
 size_t TermKeyParser::CsiSequence(const uint8_t* b, size_t n, bool final, std::vector<TermEvent>* out) {
   const std::optional<Csi> csi = ReadCsi(b, n);
   if (!csi) return final ? n : 0;
-  if (csi->sgr_mouse && (csi->final == 'M' || csi->final == 'm') && csi->params.size() == 3) {
+  if (csi->final == '~' && !csi->sgr_mouse && csi->params.size() == 1 && csi->params[0] == 200) {
+    in_paste_ = true;
+  } else if (csi->sgr_mouse && (csi->final == 'M' || csi->final == 'm') && csi->params.size() == 3) {
     MouseReport(csi->params[0], csi->params[1], csi->params[2], csi->final == 'M', out);
   } else if (csi->final == 'R' && !csi->sgr_mouse && report_row_ >= 0 && csi->params.size() == 2 &&
              csi->params[0] - 1 == report_row_) {
@@ -293,6 +302,24 @@ size_t TermKeyParser::CsiSequence(const uint8_t* b, size_t n, bool final, std::v
     FinalByteKey(*csi, out);
   }
   return csi->length;
+}
+
+// Everything up to ESC [ 201 ~ is pasted text; bytes that may begin that end
+// wait for more.
+size_t TermKeyParser::PasteBytes(bool final, std::vector<TermEvent>* out) {
+  const size_t end = buffer_.find(kPasteEnd);
+  if (end != std::string::npos || final) {
+    const size_t take = end == std::string::npos ? buffer_.size() : end;
+    paste_.append(buffer_, 0, take);
+    in_paste_ = false;
+    PushText(out, std::move(paste_));
+    paste_.clear();
+    return end == std::string::npos ? take : take + kPasteEnd.size();
+  }
+  const size_t keep = std::min(buffer_.size(), kPasteEnd.size() - 1);
+  const size_t take = buffer_.size() - keep;
+  paste_.append(buffer_, 0, take);
+  return take;
 }
 
 // CSI < code;col;row M (pressed) or m (released).

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/charset.h"
 
@@ -22,7 +26,8 @@ volatile sig_atomic_t g_terminal_raw = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_hangup = 0;  // the terminal went away
 
-constexpr char kLeaveSequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char kLeaveSequence[] =
+    "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
 
 void RestoreTerminal() {
   if (!g_terminal_raw) return;
@@ -53,11 +58,65 @@ void WriteAll(const std::string& s) {
   }
 }
 
+// OSC 52: the terminal puts the text, in base64, on the desktop's
+// clipboard ("c"). Terminals that do not take it skip the sequence.
+std::string ClipboardSequence(std::string_view utf8) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "\x1b]52;c;";
+  size_t i = 0;
+  for (; i + 2 < utf8.size(); i += 3) {
+    const unsigned v = static_cast<uint8_t>(utf8[i]) << 16 | static_cast<uint8_t>(utf8[i + 1]) << 8 |
+                       static_cast<uint8_t>(utf8[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) out += kDigits[v >> shift & 63];
+  }
+  if (i < utf8.size()) {
+    const bool two = i + 1 < utf8.size();
+    const unsigned v = static_cast<uint8_t>(utf8[i]) << 16 | (two ? static_cast<uint8_t>(utf8[i + 1]) << 8 : 0);
+    out += kDigits[v >> 18 & 63];
+    out += kDigits[v >> 12 & 63];
+    out += two ? kDigits[v >> 6 & 63] : '=';
+    out += '=';
+  }
+  return out + "\a";
+}
+
+// The locale that names the terminal's character set, as the C library
+// would take it from the environment.
+std::string LocaleName() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return std::string(name) + "=" + v;
+  }
+  return "";
+}
+
+bool NamesUtf8(std::string locale) {
+  for (char& c : locale) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos;
+}
+
+// The screen is drawn in UTF-8 and pastes are read as UTF-8: a terminal
+// whose locale says otherwise is told so before anything is drawn.
+void WarnOfLocale() {
+  const std::string locale = LocaleName();
+  if (NamesUtf8(locale)) return;
+  const std::string message =
+      "KVCGA: the locale (" + (locale.empty() ? std::string("none set, so C") : locale) +
+      ") does not say the terminal speaks UTF-8.\n"
+      "The editor draws its screen and reads pasted text in UTF-8: in a terminal of another character set\n"
+      "Chinese shows as garbage. Start it with a UTF-8 locale (for example LANG=C.UTF-8), or use --ui=sdl.\n"
+      "Press Enter to go on all the same, Ctrl-C to stop. ";
+  WriteAll(message);
+  char line[64];
+  if (!std::fgets(line, sizeof line, stdin)) std::exit(2);
+}
+
 }  // namespace
 
 bool TerminalMachine::Available() { return ::isatty(0) && ::isatty(1); }
 
 TerminalMachine::TerminalMachine() {
+  WarnOfLocale();
   ::tcgetattr(0, &g_saved_termios);
   struct sigaction sa {};
   sa.sa_handler = OnResize;
@@ -81,7 +140,8 @@ void TerminalMachine::EnterScreen() {
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(0, TCSAFLUSH, &raw);
   g_terminal_raw = 1;
-  WriteAll("\x1b[?1049h\x1b[?1h\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h");
+  // Bracketed paste: a paste arrives marked, whole, and is not taken for keys.
+  WriteAll("\x1b[?1049h\x1b[?1h\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h");
   screen_active_ = true;
   if (!width_probed_) ProbeAmbiguousWidth();
   painter_.Invalidate();
@@ -156,11 +216,11 @@ void TerminalMachine::HandleSignals() {
 }
 
 void TerminalMachine::ReadInput(int timeout_ms) {
-  // A lone ESC that no sequence follows soon is the Esc key.
-  constexpr auto kEscWait = std::chrono::milliseconds(30);
+  // What is pending is taken as it is when nothing more comes for a while.
+  const auto flush_wait = std::chrono::milliseconds(parser_.InPaste() ? 1000 : 30);
   if (parser_.Pending()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          last_input_ + kEscWait - std::chrono::steady_clock::now())
+                          last_input_ + flush_wait - std::chrono::steady_clock::now())
                           .count();
     const int wait = static_cast<int>(std::max<int64_t>(left, 0));
     if (timeout_ms < 0 || wait < timeout_ms) timeout_ms = wait;
@@ -179,12 +239,15 @@ void TerminalMachine::ReadInput(int timeout_ms) {
     // With VMIN 0 an empty read is no news; the terminal has gone only when
     // poll says so or the read fails.
     if ((n < 0 && errno == EIO) || (n <= 0 && (pfd[0].revents & (POLLHUP | POLLERR)))) g_hangup = 1;
-  } else if (parser_.Pending() && std::chrono::steady_clock::now() - last_input_ >= kEscWait) {
+  } else if (parser_.Pending() && std::chrono::steady_clock::now() - last_input_ >= flush_wait) {
+    // A lone ESC that no sequence followed is the Esc key; a paste whose end
+    // does not come is taken as far as it came.
     parser_.Flush(&events);
   }
   for (const TermEvent& e : events) {
     switch (e.kind) {
-      case TermEvent::kKey: keys_.push_back(e.key); break;
+      case TermEvent::kKey: input_.PushKey(e.key); break;
+      case TermEvent::kText: input_.PushText(e.text); break;
       case TermEvent::kInterrupt: RaiseInterrupt(); break;
       case TermEvent::kMouse:
         // A terminal larger than the screen reports cells beyond it.
@@ -200,18 +263,31 @@ void TerminalMachine::ReadInput(int timeout_ms) {
 }
 
 bool TerminalMachine::KeyWaiting() {
-  if (keys_.empty()) ReadInput(0);
+  if (!input_.KeyWaiting()) ReadInput(0);
   HandleSignals();
-  return !keys_.empty();
+  return input_.KeyWaiting();
 }
 
 uint16_t TerminalMachine::ReadKey() {
-  if (keys_.empty()) return 0;
-  BiosKey k = keys_.front();
-  keys_.pop_front();
+  if (!input_.KeyWaiting()) return 0;
+  const BiosKey k = input_.TakeKey();
   shift_ = k.shift;
   return k.word;
 }
+
+void TerminalMachine::PutOnClipboard(std::string_view utf8) {
+  // The Linux console takes ESC ] for its palette commands.
+  const char* term = std::getenv("TERM");
+  if (term && std::strcmp(term, "linux") == 0) return;
+  WriteAll(ClipboardSequence(utf8));
+}
+
+bool TerminalMachine::TextWaiting() {
+  if (input_.Empty()) ReadInput(0);
+  return input_.TextWaiting();
+}
+
+std::string TerminalMachine::ReadText() { return input_.TakeText(); }
 
 void TerminalMachine::Speaker(int frequency) {
   if (frequency && !beeping_) WriteAll("\a");
@@ -220,7 +296,7 @@ void TerminalMachine::Speaker(int frequency) {
 
 void TerminalMachine::Idle(IdleReason, std::optional<uint32_t> wake_tick) {
   Render();
-  if (keys_.empty()) ReadInput(MillisecondsUntil(wake_tick));
+  if (input_.Empty()) ReadInput(MillisecondsUntil(wake_tick));
   HandleSignals();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host_machine.h"
+#include "platform/input_queue.h"
 #include "platform/term/term_keys.h"
 #include "platform/term/term_paint.h"
 
@@ -25,10 +26,15 @@ class TerminalMachine : public HostMachine {
   void SetVideoMode(int mode) override;
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
+  bool TextWaiting() override;
+  std::string ReadText() override;
   uint8_t ShiftState() override { return shift_; }
 
   void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override;
   void Speaker(int frequency) override;
+  // OSC 52, which tmux (set-clipboard on) and xterm (SetSelection allowed)
+  // take for the desktop's clipboard.
+  void PutOnClipboard(std::string_view utf8) override;
   void ConsoleWrite(std::string_view text) override;
   void CheckInterrupt() override;  // also ends the session when the terminal went away
 
@@ -48,7 +54,7 @@ class TerminalMachine : public HostMachine {
 
   bool screen_active_ = false;
   TermKeyParser parser_;
-  std::deque<BiosKey> keys_;
+  InputQueue input_;
   uint8_t shift_ = 0;
   TermPainter painter_;
   std::string output_;  // the bytes of one Render, kept for the next
