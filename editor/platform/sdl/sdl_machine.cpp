@@ -174,13 +174,16 @@ void SdlMachine::Idle(IdleReason, std::optional<uint32_t> wake_tick) {
 }
 
 void SdlMachine::PumpEvents(int timeout_ms) {
-  last_pump_ms_ = NowMs();
   SDL_Event e;
+  // From the end of the pump: a wait that just ended needs no second look.
   if (timeout_ms != 0) {
-    if (!(timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms))) return;
+    const bool came = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+    last_pump_ms_ = NowMs();
+    if (!came) return;
     HandleEvent(e);
   }
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  last_pump_ms_ = NowMs();
 }
 
 void SdlMachine::HandleEvent(const SDL_Event& e) {
