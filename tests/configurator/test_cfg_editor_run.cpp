@@ -15,11 +15,16 @@ namespace {
 TEST(ConfiguredEditor, NewHelpKeysAndOptionsTakeEffect) {
   if (access((std::string(KV_DATA_DIR) + "/ascii.16").c_str(), R_OK) != 0) GTEST_SKIP() << "no fonts built";
   Install in;
-  for (const char* f : {"ascii.16", "CCLIB.16", "CCLIBF.16", "pinyin.dic", "kavorlx.dic"}) {
+  for (const char* f : {"ascii.16", "CCLIB.16", "CCLIBF.16"}) {
     std::string from = std::string(KV_DATA_DIR) + "/" + f;
     if (access(from.c_str(), R_OK) == 0) {
       ASSERT_EQ(0, symlink(from.c_str(), in.file(f).c_str()));
     }
+  }
+  // Copied, not linked: the editor would save them through a link into the build's.
+  for (const char* f : {"pinyin.dic", "kavorlx.dic"}) {
+    const std::string from = kvtest::BuiltDictionary(f);
+    if (access(from.c_str(), R_OK) == 0) kvtest::WriteWholeFile(in.file(f), ReadFile(from));
   }
   std::string original = ReadFile(in.editor());
   WriteFile(in.file("T.KEY"), "F1 QuickHelp\nF5 macro \"XYZ\" * types XYZ\n");

@@ -98,8 +98,9 @@ TEST(Install, ProgramsAndDataShareOneDirectoryWithRelativeLinksInBin) {
     Installed in(prefix);
     ASSERT_EQ(in.error, "");
     for (const char* file : {"KVCGA", "KVCGACFG", "WHICHVGA", "ascii.16", "CCLIB.16", "CCLIBF.16", "ascii.24",
-                             "CCLIB.24", "CCLIBF.24", "pinyin.dic", "kavorlx.dic", "KVCGA.KEY", "KVCGA.HLP",
-                             "SUPER.VGA", "EPSON9.drv", "EPSON24.drv", "LASERJET.drv", "DESKJET.drv"})
+                             "CCLIB.24", "CCLIBF.24", "fanti-forms.txt", "pinyin.dic", "kavorlx.dic", "kvinputB.dic",
+                             "kvcizuB.dic", "KVCGA.KEY", "KVCGA.HLP", "SUPER.VGA", "EPSON9.drv", "EPSON24.drv",
+                             "LASERJET.drv", "DESKJET.drv"})
       EXPECT_TRUE(fs::is_regular_file(in.ProgramDir() + "/" + file)) << file;
     // The modules, where the editor opens them.
     for (const char* module : {"kvcga-sdl.so", "kvcga-pdf.so"}) {

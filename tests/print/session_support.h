@@ -30,7 +30,7 @@ inline std::string InstallPrintingEditor(const TempDir& dir, const std::function
   WriteWholeFile(exe, image);
   // Without its dictionaries the editor starts with a message that takes a key.
   for (const char* dic : {"pinyin.dic", "kavorlx.dic"})
-    std::filesystem::copy_file(std::string(KV_DATA_DIR) + "/" + dic, dir / dic);
+    std::filesystem::copy_file(BuiltDictionary(dic), dir / dic);
   return exe;
 }
 

@@ -9,6 +9,7 @@
 #include "engine_harness.h"
 #include "output/pcx_pages.h"
 #include "output/pdf_pages.h"
+#include "platform/charset.h"
 #include "print_model.h"
 #include "session_support.h"
 
@@ -169,6 +170,29 @@ TEST(PdfSession, PdfGivesBackThePrintedLinesOnTheDriversPaper) {
   // Twelve lines on the first page, then its number, then the second page.
   EXPECT_LT(lines.find("line 9"), lines.find("- 1 -"));
   EXPECT_LT(lines.find("- 1 -"), lines.find("line 10"));
+}
+
+TEST(PdfSession, TraditionalTextGivesBackTheCharactersItsGlyphsShow) {
+  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!fs::exists(kv::kSimplifiedOutlineFont) || !fs::exists(kv::kTraditionalOutlineFont))
+    GTEST_SKIP() << "fonts-arphic-gbsn00lp or fonts-arphic-bsmi00lp is not installed";
+  // The first extra form of row 0xAF, as the font builder placed it.
+  unsigned slot = 0, cp = 0;
+  const std::string extra = ReadWholeFile(std::string(KV_DATA_DIR) + "/fanti-extra.txt");
+  ASSERT_EQ(std::sscanf(extra.c_str(), "%4X U+%X", &slot, &cp), 2) << "no fanti-extra.txt built";
+  const std::string extra_gb = {static_cast<char>(slot >> 8), static_cast<char>(slot & 0xFF)};
+  std::string extra_utf8;
+  kv::AppendUtf8(extra_utf8, cp);
+  TempDir dir;
+  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  // 国发后 and the extra form in the traditional fonts, then 国发 in the simplified ones.
+  const std::string gb = "\xB9\xFA\xB7\xA2\xBA\xF3";
+  WriteWholeFile(dir / "doc.txt", "\\FANT\n" + gb + extra_gb + "\n\\JIAN\n" + gb.substr(0, 4) + "\n");
+  HeadlessResult r = RunPrinting(dir, exe, "^P \"F\" \"out.pdf\" ENTER ENTER screen=done ^F3", {"doc.txt"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  const std::string lines = Shell("pdftotext -layout " + (dir / "out.pdf") + " -");
+  EXPECT_NE(lines.find("國發後" + extra_utf8), std::string::npos) << lines;
+  EXPECT_NE(lines.find("国发"), std::string::npos) << lines;
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ class EditorWindow {
  public:
   EditorWindow(const VirtualDisplay& display, const TempDir& dir, const std::string& file)
       : display_(display), dir_(dir) {
-    pid_ = Spawn({KV_EDITOR, "--ui=sdl", "--scale=1", file},
+    pid_ = Spawn({program_.editor(), "--ui=sdl", "--scale=1", file},
                  {{"DISPLAY", display.name()}, {"KV_SDL_DUMP", dir.path()}, {"NOLOGO", "1"},
                   {"SDL_AUDIODRIVER", "dummy"}, {"KVZK", KV_DATA_DIR}},
                  dir.path(), dir / "editor.log");
@@ -278,6 +278,7 @@ class EditorWindow {
 
   const VirtualDisplay& display_;
   const TempDir& dir_;
+  kvtest::ProgramDir program_;
   pid_t pid_ = -1;
   Window window_ = 0;
 };
@@ -535,9 +536,10 @@ TEST(SdlWindow, IsChosenOnlyWhenADisplayOpens) {
   ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
   // Standard input and output are no terminal here, so without a window
   // there is no front end to choose.
-  auto choice = [](const std::string& env) {
+  const kvtest::ProgramDir program;
+  auto choice = [&](const std::string& env) {
     std::string out;
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " " KV_EDITOR
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " " + program.editor() +
                             " --default-ui < /dev/null 2>/dev/null";
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buf[64];

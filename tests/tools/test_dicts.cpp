@@ -836,10 +836,11 @@ TEST(AssocReader, RefusesFilesTheEditorCouldNotUse) {
 class BuiltDictionaries : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string dir = KV_DATA_DIR;
+    // As built: the build's own editor learns into the copies beside it.
+    const std::string built = KV_SHIPPED_DIR;
     std::string error;
-    auto py = ReadFileBytes(dir + "/pinyin.dic", error);
-    auto lx = ReadFileBytes(dir + "/kavorlx.dic", error);
+    auto py = ReadFileBytes(built + "/pinyin.dic", error);
+    auto lx = ReadFileBytes(built + "/kavorlx.dic", error);
     if (!py || !lx) GTEST_SKIP() << "dictionaries not built (KV_BUILD_DATA off?): " << error;
     auto p = PinyinDic::Parse(*py, error);
     ASSERT_TRUE(p.has_value()) << error;
@@ -847,7 +848,7 @@ class BuiltDictionaries : public ::testing::Test {
     ASSERT_TRUE(a.has_value()) << error;
     pinyin_.emplace(std::move(*p));
     assoc_.emplace(std::move(*a));
-    extra_forms_path_ = dir + "/fanti-extra.txt";
+    extra_forms_path_ = std::string(KV_DATA_DIR) + "/fanti-extra.txt";
   }
 
   std::string First(std::string_view typed, size_t n = 1) const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -307,7 +308,10 @@ TEST(FanTi, AFormWithASlotOfItsOwnCountsOnlyWhereItSimplifiesAndIsNotRepeated) {
   for (auto [gb, form] : want) EXPECT_EQ(c.shown.at(gb), Ch(form)) << form;
   // 乾, 覆 and 著 show in their own slots and are not repeated in row 0xAF.
   EXPECT_EQ(ExtraFormsText(c), "AFA1 U+8907 B8B4\nAFA2 U+5E72 B8C9\nAFA3 U+540E BAF3\nAFA4 U+9AEE B7A2\n");
-  EXPECT_NE(ShownFormsText(c).find("B8B4 U+5FA9\n"), std::string::npos);
+  // What every slot shows, row 0xAF first: 後 in the slot of its own shows itself.
+  EXPECT_EQ(TraditionalFormsText(c),
+            "AFA1 U+8907\nAFA2 U+5E72\nAFA3 U+540E\nAFA4 U+9AEE\nB7A2 U+767C\nB8B2 U+8986\nB8B4 U+5FA9\n"
+            "B8C9 U+5E79\nBAF3 U+5F8C\nC7AC U+4E7E\nD6F8 U+8457\nD7C5 U+7740\nE1E1 U+5F8C\n");
 }
 
 TEST(FanTi, RowAfTakesTheNinetyFourMostUsedFormsAndCountsTheRest) {
@@ -507,6 +511,43 @@ TEST_F(BuiltFonts, TraditionalFontDiffersOnlyWhereTheFormDoes) {
   }
   // 後 has a GB2312 slot of its own (0xE1E1): 后 shows the very same glyph.
   EXPECT_EQ(Hanzi16(cclibf16_, 0xBAF3), Hanzi16(cclib16_, 0xE1E1));
+}
+
+// fanti-forms.txt names the character of every hanzi glyph of the
+// traditional fonts: each GB2312 hanzi (a glyph of its own where it names
+// another character than the hanzi's) and the extra forms fanti-extra.txt
+// lists, in code order.
+TEST_F(BuiltFonts, TraditionalFormsNameWhatEveryHanziGlyphShows) {
+  std::ifstream forms(std::string(KV_DATA_DIR) + "/fanti-forms.txt");
+  const std::regex line_form("([A-F0-9]{4}) U\\+([0-9A-F]{4,5})");
+  std::map<int, uint32_t> listed;
+  int last = 0;
+  for (std::string line; std::getline(forms, line);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, line_form)) << line;
+    const int gb = std::stoi(m[1], nullptr, 16);
+    EXPECT_GT(gb, last) << line << ": out of code order";
+    last = gb;
+    listed[gb] = static_cast<uint32_t>(std::stoul(m[2], nullptr, 16));
+  }
+  std::map<int, uint32_t> want;
+  std::ifstream extra(std::string(KV_DATA_DIR) + "/fanti-extra.txt");
+  for (std::string line; std::getline(extra, line);)
+    want[std::stoi(line.substr(0, 4), nullptr, 16)] = static_cast<uint32_t>(std::stoul(line.substr(7), nullptr, 16));
+  ASSERT_FALSE(want.empty()) << "no extra forms listed";
+  TwoByteCodec gb2312("GB2312");
+  int other_forms = 0;
+  for (const GbCode& c : Gb2312Table(gb2312)) {
+    if ((c.gb >> 8) < 0xB0) continue;
+    ASSERT_EQ(listed.count(c.gb), 1u) << std::hex << c.gb << " is not listed";
+    want[c.gb] = listed[c.gb];
+    const bool same_glyph = Hanzi16(cclibf16_, c.gb) == Hanzi16(cclib16_, c.gb);
+    EXPECT_EQ(same_glyph, listed[c.gb] == c.cp) << std::hex << c.gb << " shows U+" << listed[c.gb];
+    other_forms += listed[c.gb] != c.cp;
+  }
+  EXPECT_EQ(listed, want);
+  EXPECT_GT(other_forms, 2000);  // 国 -> 國 and the like
+  EXPECT_EQ(listed.at(0xB9FA), 0x570Bu);
 }
 
 TEST_F(BuiltFonts, RowAfHoldsExactlyTheListedExtraForms) {

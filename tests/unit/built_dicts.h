@@ -14,12 +14,12 @@ namespace kvtest {
 inline const std::string kBuiltDataDir = KV_DATA_DIR;
 
 inline bool HaveBuiltDictionaries() {
-  return std::filesystem::exists(kBuiltDataDir + "/pinyin.dic") &&
-         std::filesystem::exists(kBuiltDataDir + "/kavorlx.dic");
+  return std::filesystem::exists(BuiltDictionary("pinyin.dic")) &&
+         std::filesystem::exists(BuiltDictionary("kavorlx.dic"));
 }
 
 #define REQUIRE_DICTIONARIES() \
-  if (!kvtest::HaveBuiltDictionaries()) GTEST_SKIP() << "no dictionaries built in " << kvtest::kBuiltDataDir
+  if (!kvtest::HaveBuiltDictionaries()) GTEST_SKIP() << "no dictionaries built in " KV_SHIPPED_DIR
 
 // An editor of its own in dir with the built dictionaries beside it (or the
 // images given) and the build's fonts.
@@ -27,8 +27,8 @@ inline HeadlessOptions InstallWithDictionaries(const TempDir& dir, const std::st
                                                const std::string* assoc = nullptr) {
   HeadlessOptions opt;
   opt.editor = CopyEditor(dir);
-  WriteWholeFile(dir / "pinyin.dic", pinyin ? *pinyin : ReadWholeFile(kBuiltDataDir + "/pinyin.dic"));
-  WriteWholeFile(dir / "kavorlx.dic", assoc ? *assoc : ReadWholeFile(kBuiltDataDir + "/kavorlx.dic"));
+  WriteWholeFile(dir / "pinyin.dic", pinyin ? *pinyin : ReadWholeFile(BuiltDictionary("pinyin.dic")));
+  WriteWholeFile(dir / "kavorlx.dic", assoc ? *assoc : ReadWholeFile(BuiltDictionary("kavorlx.dic")));
   return opt;
 }
 

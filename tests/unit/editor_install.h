@@ -35,7 +35,7 @@ inline std::string InstallEditorIn(const std::string& dir, const std::function<v
   fs::permissions(exe, fs::perms::owner_write, fs::perm_options::add);
   WriteWholeFile(exe, image);
   for (const char* dic : {"pinyin.dic", "kavorlx.dic"})
-    fs::copy_file(std::string(KV_DATA_DIR) + "/" + dic, dir + "/" + dic);
+    fs::copy_file(BuiltDictionary(dic), dir + "/" + dic);
   CopyEditorModules(dir);
   return exe;
 }

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "program_files.h"
 
 extern char** environ;
 
@@ -55,6 +58,42 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// A dictionary as the build made it; the build's own editor learns into the
+// copies beside it.
+inline std::string BuiltDictionary(const std::string& name) { return std::string(KV_SHIPPED_DIR) + "/" + name; }
+
+// The build's editor in a program directory of its own, laid out as the
+// installed one: hard links to the programs and to the data the editor only
+// reads (copies where the file system refuses a link), and copies of the
+// dictionaries as built, which the editor saves into as it learns. So a
+// session starts from the dictionaries as built and writes nothing of the
+// build. A dictionary must never be linked: the editor saves a file with
+// several links in place, into the build's own. Nor may a test write the
+// programs here: they are the build's.
+class ProgramDir {
+ public:
+  ProgramDir() {
+    namespace fs = std::filesystem;
+    // Others may run it, as they may run the build's.
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    for (const std::string& file : kProgramReadFiles) {
+      if (!fs::exists(file)) continue;
+      const std::string to = dir_ / fs::path(file).filename().string();
+      std::error_code refused;
+      fs::create_hard_link(file, to, refused);
+      if (refused) fs::copy_file(file, to);
+    }
+    for (const std::string& file : kProgramSavedFiles)
+      if (fs::exists(file)) fs::copy_file(file, dir_ / fs::path(file).filename().string());
+  }
+  const std::string& path() const { return dir_.path(); }
+  std::string editor() const { return dir_ / "KVCGA"; }
+
+ private:
+  TempDir dir_;
 };
 
 struct HeadlessResult {
@@ -99,7 +138,9 @@ struct HeadlessOptions {
   std::vector<std::string> args;                              // editor options and files
   std::vector<std::pair<std::string, std::string>> env;       // extra environment
   std::vector<std::string> unset_env;                         // variables to remove
-  std::string editor = KV_EDITOR;                             // the program to run
+  // The program to run; empty: the build's editor, from a ProgramDir of
+  // the run's own.
+  std::string editor;
   // Where the script, the screens and the logs go; empty: the run's directory.
   // Editors running at once in one directory each need their own.
   std::string dump;
@@ -114,6 +155,7 @@ struct HeadlessOptions {
 struct HeadlessProcess {
   pid_t pid = -1;
   HeadlessResult result;
+  std::shared_ptr<ProgramDir> program;  // where the build's editor runs from
 };
 
 // Starts the editor in dir (created by the caller) with the key script.
@@ -123,7 +165,9 @@ inline HeadlessProcess StartHeadless(const std::string& dir, const std::string& 
   const std::string dump = opt.dump.empty() ? dir : opt.dump;
   p.result.dir = dump;
   WriteWholeFile(dump + "/script.keys", script);
-  std::vector<std::string> argv_s = {opt.editor, "--ui=headless", "--keys=" + dump + "/script.keys", "--dump=" + dump};
+  if (opt.editor.empty()) p.program = std::make_shared<ProgramDir>();
+  const std::string editor = p.program ? p.program->editor() : opt.editor;
+  std::vector<std::string> argv_s = {editor, "--ui=headless", "--keys=" + dump + "/script.keys", "--dump=" + dump};
   argv_s.insert(argv_s.end(), opt.args.begin(), opt.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());

@@ -31,8 +31,6 @@ using kvtest::ReadWholeFile;
 using kvtest::RunHeadless;
 using kvtest::TempDir;
 
-const std::string kDataDir = KV_DATA_DIR;
-
 std::string Bottom(const HeadlessResult& r, const std::string& screen) { return r.Row(10, screen); }
 
 TEST(ImeSession, ToneListsPutTheMostUsedCharacterFirst) {
@@ -118,7 +116,7 @@ TEST(ImeSession, DamagedDictionariesAreRefusedAndTheEditorGoesOn) {
   REQUIRE_DICTIONARIES();
   {
     TempDir dir;
-    const std::string cut = ReadWholeFile(kDataDir + "/pinyin.dic").substr(0, 5000);
+    const std::string cut = ReadWholeFile(kvtest::BuiltDictionary("pinyin.dic")).substr(0, 5000);
     auto r = RunHeadless(dir.path(), "screen=start SPACE \"abc\" screen=typed", InstallWithDictionaries(dir, &cut));
     ASSERT_EQ(r.status, 3) << r.errors;
     EXPECT_NE(r.Row(8, "start").find("找不到拼音字典或内存不够"), std::string::npos) << r.Screen("start");
@@ -127,7 +125,7 @@ TEST(ImeSession, DamagedDictionariesAreRefusedAndTheEditorGoesOn) {
   }
   {
     TempDir dir;
-    std::string index = ReadWholeFile(kDataDir + "/kavorlx.dic");
+    std::string index = ReadWholeFile(kvtest::BuiltDictionary("kavorlx.dic"));
     index[64 + 2 * 2000 + 1] = '\x7F';  // one list start far past the data
     auto r = RunHeadless(dir.path(), "screen=start SPACE \"zhong1 \" screen=typed", InstallWithDictionaries(dir, nullptr, &index));
     ASSERT_EQ(r.status, 3) << r.errors;
@@ -201,7 +199,8 @@ bool Find(kv::Editor& ed, const std::string& want, int* page, int* position) {
 Share Measure(Way way) {
   kvtest::EditFixture f;
   kv::Editor& ed = f.ed;
-  ed.start.ProgramDir = kDataDir;
+  const kvtest::ProgramDir program;
+  ed.start.ProgramDir = program.path();
   ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
   std::string reason;
   EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;

@@ -30,7 +30,7 @@ const std::string kDataDir = KV_DATA_DIR;
 
 bool HaveTables() {
   return fs::exists(kDataDir + "/top-hanzi.gb") && fs::exists(kDataDir + "/kvinputB.dic") &&
-         fs::exists(kDataDir + "/pinyin.dic");
+         fs::exists(kvtest::BuiltDictionary("pinyin.dic"));
 }
 
 #define REQUIRE_TABLES() \
@@ -60,7 +60,7 @@ class DataFixture : public kvtest::EditFixture {
   DataFixture() {
     ed.start.ProgramDir = dir.path();
     ed.start.DicDir = kDataDir;
-    fs::copy_file(kDataDir + "/pinyin.dic", dir / "pinyin.dic");
+    fs::copy_file(kvtest::BuiltDictionary("pinyin.dic"), dir / "pinyin.dic");
     ed.ime.DictBuffer = static_cast<uint8_t*>(kv::AllocParagraphs(ed.memory, kv::kDictBufferSize / 16));
     std::string reason;
     EXPECT_EQ(kv::LoadPinYin(ed.ime, &reason), 0) << reason;

@@ -37,8 +37,8 @@ bool HaveTables() {
 HeadlessOptions Install(const TempDir& dir, const std::string& dic_dir = kDataDir) {
   HeadlessOptions opt;
   opt.editor = kvtest::CopyEditor(dir);
-  WriteWholeFile(dir / "pinyin.dic", ReadWholeFile(kDataDir + "/pinyin.dic"));
-  WriteWholeFile(dir / "kavorlx.dic", ReadWholeFile(kDataDir + "/kavorlx.dic"));
+  WriteWholeFile(dir / "pinyin.dic", ReadWholeFile(kvtest::BuiltDictionary("pinyin.dic")));
+  WriteWholeFile(dir / "kavorlx.dic", ReadWholeFile(kvtest::BuiltDictionary("kavorlx.dic")));
   opt.env = {{"KVDIC", dic_dir}};
   opt.args = {"-v"};  // no association lists after a commit
   return opt;

@@ -139,7 +139,7 @@ TEST(ZhuYinSession, AfterATableMethodZhuYinHasPinYinsDictionaryAgain) {
 // reading again: the symbols give its syllable and the tone mark its tone.
 TEST(ZhuYinSession, EveryFiledReadingIsTypedByItsSpelling) {
   REQUIRE_DICTIONARIES();
-  const std::string dict = ReadWholeFile(kvtest::kBuiltDataDir + "/pinyin.dic");
+  const std::string dict = ReadWholeFile(kvtest::BuiltDictionary("pinyin.dic"));
   ASSERT_EQ(kv::CheckPinYinDict(reinterpret_cast<const uint8_t*>(dict.data()), static_cast<int>(dict.size())),
             nullptr);
   const int n = static_cast<uint8_t>(dict[62]) | static_cast<uint8_t>(dict[63]) << 8;

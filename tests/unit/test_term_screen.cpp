@@ -37,7 +37,7 @@ using kvtest::TempDir;
 using kvtest::WaitUntil;
 using kvtest::WriteWholeFile;
 
-// The built editor in --ui=term on a pseudo-terminal of 80x24 in dir.
+// The build's editor in --ui=term on a pseudo-terminal of 80x24 in dir.
 class PtyEditor {
  public:
   // lang: the locale the editor is started in.
@@ -57,7 +57,7 @@ class PtyEditor {
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
       setenv("LANG", lang, 1);
-      args.insert(args.begin(), {KV_EDITOR, "--ui=term"});
+      args.insert(args.begin(), {program_.editor(), "--ui=term"});
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -104,6 +104,7 @@ class PtyEditor {
   }
 
  private:
+  kvtest::ProgramDir program_;
   ModelTerminal* terminal_;
   int master_ = -1;
   pid_t pid_ = -1;

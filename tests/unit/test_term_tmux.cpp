@@ -85,7 +85,10 @@ class Tmux {
   bool StartEditor(const std::string& before = "", const std::string& doc = kGbDoc,
                    const std::string& first_row = "中文 text") const {
     WriteWholeFile(dir_ / "doc.txt", doc);
-    Text(before + std::string(KV_EDITOR) + " --ui=term doc.txt");
+    // Typed before the shell has printed its prompt, the line would show
+    // the prompt after it.
+    if (!WaitRow(0, "$")) return false;
+    Text(before + Quote(program_.editor()) + " --ui=term doc.txt");
     Keys("Enter");
     return WaitRow(0, first_row);
   }
@@ -94,6 +97,7 @@ class Tmux {
   static inline int count_ = 0;
   const TempDir& dir_;
   std::string socket_;
+  kvtest::ProgramDir program_;
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "hex_font.h"
@@ -174,20 +173,6 @@ std::vector<uint8_t> FontBuilder::Hanzi24(bool traditional) {
     return PackColumns24(shown == own ? Gb24(gb, own, scaled) : Traditional24(shown, scaled));
   });
   Note(traditional ? "CCLIBF.24" : "CCLIB.24", scaled, "glyphs enlarged from 16x16");
-  return out;
-}
-
-std::string FontBuilder::TraditionalFormsText() const {
-  std::map<int, uint32_t> forms;
-  for (const GbCode& c : table_)
-    if (const uint32_t shown = Shown(c, true); shown != c.cp) forms[c.gb] = shown;
-  for (const ExtraForm& e : fanti_.extras) forms[e.slot] = e.cp;
-  std::string out;
-  char line[24];
-  for (const auto& [gb, cp] : forms) {
-    std::snprintf(line, sizeof line, "%04X U+%04X\n", static_cast<unsigned>(gb), static_cast<unsigned>(cp));
-    out += line;
-  }
   return out;
 }
 

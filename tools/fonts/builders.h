@@ -40,9 +40,6 @@ class FontBuilder {
   std::vector<uint8_t> Ascii24();
   std::vector<uint8_t> Hanzi16(bool traditional);
   std::vector<uint8_t> Hanzi24(bool traditional);
-  // fanti-forms.txt: "GGGG U+XXXX" for each slot of the traditional fonts
-  // whose glyph shows another character than its own GbChar, in code order.
-  std::string TraditionalFormsText() const;
 
   // Glyphs that had to come from a lesser source, per font file.
   const std::vector<std::string>& notes() const { return notes_; }

@@ -123,8 +123,9 @@ std::string ExtraFormsText(const FanTiChoice& choice) {
   return out;
 }
 
-std::string ShownFormsText(const FanTiChoice& choice) {
+std::string TraditionalFormsText(const FanTiChoice& choice) {
   std::map<int, uint32_t> sorted(choice.shown.begin(), choice.shown.end());
+  for (const ExtraForm& e : choice.extras) sorted[e.slot] = e.cp;
   std::string out;
   for (const auto& [gb, cp] : sorted) out += Hex(static_cast<uint32_t>(gb), 4) + " U+" + Hex(cp, 4) + "\n";
   return out;

@@ -47,9 +47,13 @@ FanTiChoice ChooseFanTi(const FanTiSources& sources);
 // How often each character occurs in a rime-essay table ("text<TAB>count" lines).
 std::unordered_map<uint32_t, double> CharacterUsage(const std::string& essay_text);
 
-// The text of fanti-extra.txt: "AFxx U+XXXX GGGG" per filled slot.
+// The text of fanti-extra.txt: "AFxx U+XXXX GGGG" per filled slot, GGGG the
+// hanzi the extra form is a form of (the dictionary builder files it there).
 std::string ExtraFormsText(const FanTiChoice& choice);
-// The text of fanti-shown.txt: "GGGG U+XXXX", every hanzi and the character its traditional glyph shows.
-std::string ShownFormsText(const FanTiChoice& choice);
+// The text of fanti-forms.txt: "GGGG U+XXXX" for every slot of the
+// traditional fonts that has a hanzi glyph, every hanzi and each extra form
+// of row 0xAF, in code order: the character the glyph shows (read for the
+// text of PDF pages, and by whoever wants to know what a hanzi shows).
+std::string TraditionalFormsText(const FanTiChoice& choice);
 
 }  // namespace kvfont

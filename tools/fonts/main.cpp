@@ -1,11 +1,11 @@
 // kvfontbuild INPUT-LIST OUTPUT-DIR
 //
 // Writes the editor's fonts ascii.16, CCLIB.16, CCLIBF.16, ascii.24,
-// CCLIB.24, CCLIBF.24, fanti-extra.txt (the traditional forms kept in
-// row 0xAF of the traditional fonts), fanti-shown.txt (the form each hanzi
-// shows in them) and fanti-forms.txt (the character each traditional glyph
-// shows, for text drawn with outline fonts) into OUTPUT-DIR, from the Debian
-// fonts, Unicode data and word counts named in INPUT-LIST.
+// CCLIB.24, CCLIBF.24, fanti-forms.txt (the character each hanzi glyph of
+// the traditional fonts shows, row 0xAF's extra forms among them) and
+// fanti-extra.txt (those extra forms with the hanzi each is a form of, for
+// the dictionary builder) into OUTPUT-DIR, from the Debian fonts, Unicode
+// data and word counts named in INPUT-LIST.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -93,8 +93,7 @@ int Run(const std::string& list_path, const std::string& out_dir) {
   WriteFile(out_dir, "CCLIB.24", builder.Hanzi24(false));
   WriteFile(out_dir, "CCLIBF.24", builder.Hanzi24(true));
   WriteFile(out_dir, "fanti-extra.txt", kvfont::ExtraFormsText(builder.fanti()));
-  WriteFile(out_dir, "fanti-forms.txt", builder.TraditionalFormsText());
-  WriteFile(out_dir, "fanti-shown.txt", kvfont::ShownFormsText(builder.fanti()));
+  WriteFile(out_dir, "fanti-forms.txt", kvfont::TraditionalFormsText(builder.fanti()));
 
   for (const std::string& w : builder.fanti().warnings) std::cerr << "kvfontbuild: warning: " << w << "\n";
   for (const std::string& n : builder.notes()) std::cout << "kvfontbuild: " << n << "\n";
