@@ -1,5 +1,6 @@
 # Two commands: `make run` and `make test`. Both install what is missing,
 # build into build/ and build the fonts and dictionaries beside the programs.
+# `make bench` runs the benchmarks against their peers.
 # `make install` installs the build under PREFIX (DESTDIR honoured) and
 # `make deb` packs it as build/deb/kvcga_VERSION_ARCH.deb.
 JOBS ?= $(shell nproc)
@@ -8,7 +9,7 @@ ASAN_BUILD := build-asan
 SAMPLE := data/sample.txt
 PREFIX ?= /usr/local
 
-.PHONY: run test deps build asan install deb
+.PHONY: run test deps build asan bench install deb
 
 run: build
 	./tools/run-editor.sh $(BUILD)/KVCGA $(SAMPLE)
@@ -19,6 +20,12 @@ test: build asan
 
 deps:
 	@./tools/install-deps.sh packages.txt
+
+# Every benchmark, with the peers it measures against (bench/packages.txt),
+# and one table of ratios; see bench/README.md.
+bench: build
+	@./tools/install-deps.sh bench/packages.txt
+	@python3 bench/run_bench.py --build $(BUILD) $(BENCH_ARGS)
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

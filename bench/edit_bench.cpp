@@ -16,7 +16,7 @@
 // mark in view), delete (Del into the text), deleted (the DelChar command as
 // the main loop takes it, each one a step of the undo journal), cursor-down
 // (with scrolling), redraw (full window of ASCII), redraw-hanzi (full window
-// of hanzi), plain (the reference loop).
+// of hanzi), plain and plain-hanzi (the reference loops).
 
 #include <valgrind/callgrind.h>
 
@@ -109,6 +109,22 @@ void PlainLoop(Bench& b) {
     }
 }
 
+// The same for 400 16x16 glyphs of the RAM font copy, two bytes a line.
+void PlainHanziLoop(Bench& b) {
+  uint8_t* mem = b.machine.Video().memory;
+  const uint8_t* font = b.ed.fonts.RamCopy[0];
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 80; col += 2) {
+      const uint8_t* glyph = font + (col % 52) * 32;
+      uint8_t* cell = mem + row * 18 * 40 + col;
+#pragma GCC unroll 16
+      for (int i = 0; i < 16; ++i) {
+        cell[(i & 1) * 0x2000 + (i / 2) * 80] = glyph[2 * i];
+        cell[(i & 1) * 0x2000 + (i / 2) * 80 + 1] = glyph[2 * i + 1];
+      }
+    }
+}
+
 struct Case {
   const char* name;
   const char* unit;
@@ -166,6 +182,8 @@ const Case kCases[] = {
      [](Bench& b, int) { RedrawWindow(b.ed, -1); }},
     {"plain", "plain copy of 800 glyphs", [](Bench& b) { b.Window(kAsciiRow); },
      [](Bench& b, int) { PlainLoop(b); }},
+    {"plain-hanzi", "plain copy of 400 hanzi glyphs", [](Bench& b) { b.Window(kAsciiRow); },
+     [](Bench& b, int) { PlainHanziLoop(b); }},
 };
 
 const Case* Find(const std::string& name) {

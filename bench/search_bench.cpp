@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <iconv.h>
+
+#include "platform/charset.h"
 #include "text/search_engine.h"
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
@@ -64,9 +67,22 @@ std::string MakeText(size_t size, unsigned seed) {
   return text;
 }
 
-const std::string& SearchText() {
-  static const std::string text = MakeText(64 * 1024, 1);
+// Kind 0: prose of lines of about 36 characters; kind 1: one line of 32K
+// hanzi alone, where every candidate's line starts far back.
+std::string HanziLine(size_t size, unsigned seed) {
+  std::string text;
+  for (char c : MakeText(size * 2, seed)) {
+    if (static_cast<uint8_t>(c) > 0xA0) text += c;
+    if (text.size() == size) break;
+  }
+  if (text.size() % 2) text.pop_back();
   return text;
+}
+
+const std::string& SearchText(int text_kind = 0) {
+  static const std::string prose = MakeText(64 * 1024, 1);
+  static const std::string line = HanziLine(64 * 1024, 1);
+  return text_kind == 0 ? prose : line;
 }
 
 const std::string& CodecText() {
@@ -77,8 +93,8 @@ const std::string& CodecText() {
 // A pattern of `length` bytes from the last quarter of the text, starting on
 // a character: any character (kind 0), or the text's most frequent one, so
 // that its first bytes match often (kind 1).
-std::string PatternOf(size_t length, int kind) {
-  const std::string& text = SearchText();
+std::string PatternOf(size_t length, int kind, int text_kind = 0) {
+  const std::string& text = SearchText(text_kind);
   std::map<std::string, int> counts;
   std::vector<size_t> starts;
   for (size_t i = 0; i + 1 < text.size();) {
@@ -114,10 +130,12 @@ size_t CountOurs(const kv::SearchState& state, const std::string& text) {
   return count;
 }
 
+// As the count command goes: each search from the last match on, which is
+// known to start a character.
 size_t CountAligned(const kv::SearchState& state, const std::string& text) {
   size_t count = 0;
   for (auto at = kv::FindMatch(state, Bytes(text), 0, 1); at;
-       at = kv::FindMatch(state, Bytes(text), *at + 1, 1))
+       at = kv::FindMatch(state, Bytes(text), *at + 1, 1, {}, at))
     ++count;
   return count;
 }
@@ -134,10 +152,11 @@ size_t CountMemmem(const std::string& pattern, const std::string& text) {
 }
 
 void BM_SearchOurs(benchmark::State& st) {
-  const std::string pattern = PatternOf(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)));
+  const int text_kind = static_cast<int>(st.range(2));
+  const std::string pattern = PatternOf(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)), text_kind);
   kv::SearchState search;
   kv::PrepareSearch(search, pattern);
-  const std::string& text = SearchText();
+  const std::string& text = SearchText(text_kind);
   if (CountOurs(search, text) != CountMemmem(pattern, text)) st.SkipWithError("counts differ");
   size_t count = 0;
   for (auto _ : st) benchmark::DoNotOptimize(count = CountOurs(search, text));
@@ -146,8 +165,9 @@ void BM_SearchOurs(benchmark::State& st) {
 }
 
 void BM_SearchMemmem(benchmark::State& st) {
-  const std::string pattern = PatternOf(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)));
-  const std::string& text = SearchText();
+  const int text_kind = static_cast<int>(st.range(2));
+  const std::string pattern = PatternOf(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)), text_kind);
+  const std::string& text = SearchText(text_kind);
   size_t count = 0;
   for (auto _ : st) benchmark::DoNotOptimize(count = CountMemmem(pattern, text));
   st.counters["matches"] = static_cast<double>(count);
@@ -156,22 +176,24 @@ void BM_SearchMemmem(benchmark::State& st) {
 
 // With the check against matches inside a GbChar, as the commands search.
 void BM_SearchAligned(benchmark::State& st) {
-  const std::string pattern = PatternOf(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)));
+  const int text_kind = static_cast<int>(st.range(2));
+  const std::string pattern = PatternOf(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)), text_kind);
   kv::SearchState search;
   kv::PrepareSearch(search, pattern);
-  const std::string& text = SearchText();
+  const std::string& text = SearchText(text_kind);
   size_t count = 0;
   for (auto _ : st) benchmark::DoNotOptimize(count = CountAligned(search, text));
   st.counters["matches"] = static_cast<double>(count);
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
 }
 
-BENCHMARK(BM_SearchOurs)->ArgsProduct({benchmark::CreateDenseRange(2, 20, 1), {0, 1}});
-BENCHMARK(BM_SearchMemmem)->ArgsProduct({benchmark::CreateDenseRange(2, 20, 1), {0, 1}});
-BENCHMARK(BM_SearchAligned)->ArgsProduct({benchmark::CreateDenseRange(2, 20, 1), {0, 1}});
+BENCHMARK(BM_SearchOurs)->ArgsProduct({benchmark::CreateDenseRange(2, 20, 1), {0, 1}, {0, 1}});
+BENCHMARK(BM_SearchMemmem)->ArgsProduct({benchmark::CreateDenseRange(2, 20, 1), {0, 1}, {0, 1}});
+BENCHMARK(BM_SearchAligned)->ArgsProduct({benchmark::CreateDenseRange(2, 20, 1), {0, 1}, {0, 1}});
 
 template <typename Run>
 void TimeCodec(benchmark::State& st, Run run) {
+  CodecText();  // made before the clock runs
   for (auto _ : st) benchmark::DoNotOptimize(run());
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * CodecText().size()));
 }
@@ -192,6 +214,27 @@ void BM_DecodeZw(benchmark::State& st) {
   if (kv::DecodeZw(zw) != CodecText()) st.SkipWithError("round trip failed");
   TimeCodec(st, [&] { return kv::DecodeZw(zw); });
 }
+// GB2312 text shown as UTF-8 (what the terminal and the text dumps do)
+// against iconv on the same bytes.
+void BM_GbToUtf8(benchmark::State& st) {
+  TimeCodec(st, [] { return kv::GbTextToUtf8(CodecText()); });
+}
+void BM_IconvGbToUtf8(benchmark::State& st) {
+  iconv_t cd = iconv_open("UTF-8", "GB2312");
+  const std::string& in = CodecText();
+  std::string out(in.size() * 2, '\0');
+  TimeCodec(st, [&] {
+    char* ip = const_cast<char*>(in.data());
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, &ip, &il, &op, &ol);
+    return ol;
+  });
+  iconv_close(cd);
+}
+BENCHMARK(BM_GbToUtf8);
+BENCHMARK(BM_IconvGbToUtf8);
 BENCHMARK(BM_EncodeHz);
 BENCHMARK(BM_DecodeHz);
 BENCHMARK(BM_EncodeZw);
@@ -215,28 +258,34 @@ void PrintSummary(const std::map<std::string, double>& seconds) {
     const auto it = seconds.find(name);
     return it == seconds.end() ? 0.0 : it->second;
   };
-  std::printf("\nSearch of a %zu-byte text, all matches (time ours / time memmem):\n",
-              SearchText().size());
-  double worst = 0;
-  for (int kind = 0; kind <= 1; ++kind) {
-    std::printf(kind == 0 ? "pattern from anywhere:\n" : "pattern starting with the most frequent character:\n");
-    std::printf("%7s %8s %10s %10s %8s %12s\n", "length", "matches", "ours us", "memmem us", "ratio",
-                "aligned us");
-    for (int length = 2; length <= 20; ++length) {
-      const std::string n = "/" + std::to_string(length) + "/" + std::to_string(kind);
-      const double ours = find("BM_SearchOurs" + n), theirs = find("BM_SearchMemmem" + n);
-      if (ours == 0 || theirs == 0) continue;
-      worst = std::max(worst, ours / theirs);
-      std::printf("%7d %8zu %10.2f %10.2f %8.2f %12.2f\n", length,
-                  CountMemmem(PatternOf(static_cast<size_t>(length), kind), SearchText()), ours * 1e6,
-                  theirs * 1e6, ours / theirs, find("BM_SearchAligned" + n) * 1e6);
+  double worst = 0, worst_aligned = 0;
+  for (int text_kind = 0; text_kind <= 1; ++text_kind) {
+    std::printf(text_kind == 0 ? "\nSearch of %zu bytes of prose, all matches (time / time of memmem):\n"
+                               : "\nSearch of one line of %zu bytes of hanzi only, all matches (time / time of memmem):\n",
+                SearchText(text_kind).size());
+    for (int kind = 0; kind <= 1; ++kind) {
+      std::printf(kind == 0 ? "pattern from anywhere:\n" : "pattern starting with the most frequent character:\n");
+      std::printf("%7s %8s %10s %10s %8s %12s %8s\n", "length", "matches", "ours us", "memmem us", "ratio",
+                  "aligned us", "ratio");
+      for (int length = 2; length <= 20; ++length) {
+        const std::string n = "/" + std::to_string(length) + "/" + std::to_string(kind) + "/" + std::to_string(text_kind);
+        const double ours = find("BM_SearchOurs" + n), theirs = find("BM_SearchMemmem" + n);
+        const double aligned = find("BM_SearchAligned" + n);
+        if (ours == 0 || theirs == 0 || aligned == 0) continue;
+        worst = std::max(worst, ours / theirs);
+        worst_aligned = std::max(worst_aligned, aligned / theirs);
+        std::printf("%7d %8zu %10.2f %10.2f %8.2f %12.2f %8.2f\n", length,
+                    CountMemmem(PatternOf(static_cast<size_t>(length), kind, text_kind), SearchText(text_kind)),
+                    ours * 1e6, theirs * 1e6, ours / theirs, aligned * 1e6, aligned / theirs);
+      }
     }
   }
   if (worst > 0) std::printf("worst ratio %.2f\n", worst);
+  if (worst_aligned > 0) std::printf("worst aligned ratio %.2f\n", worst_aligned);
   std::printf("\nCodecs on %zu bytes of GB2312 text (MB/s of plain text):\n", CodecText().size());
-  for (const char* name : {"BM_EncodeHz", "BM_DecodeHz", "BM_EncodeZw", "BM_DecodeZw"}) {
+  for (const char* name : {"BM_EncodeHz", "BM_DecodeHz", "BM_EncodeZw", "BM_DecodeZw", "BM_GbToUtf8", "BM_IconvGbToUtf8"}) {
     const double s = find(name);
-    if (s > 0) std::printf("%-12s %8.0f\n", name + 3, static_cast<double>(CodecText().size()) / s / 1e6);
+    if (s > 0) std::printf("%-16s %8.0f\n", name + 3, static_cast<double>(CodecText().size()) / s / 1e6);
   }
 }
 

@@ -151,7 +151,7 @@ int ReadMetaKey(Editor& ed) {
   DrawText(ed.screen, gb::LoopMetaPrompt, bottom, 0);
   MouseShow(ed.keyboard, true);
   int c;
-  while ((c = PollKey(ed.keyboard)) == 0) ed.machine.Idle(IdleReason::kKeyLoop);
+  while ((c = PollKey(ed.keyboard)) == 0) ed.machine.Idle(IdleReason::kKeyLoop, std::nullopt);
   MouseShow(ed.keyboard, false);
   RedrawInputStatus(ed.ime);
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
@@ -175,6 +175,27 @@ void AskRepeatCount(Editor& ed) {
   const int r = PromptLine(ed, answer, gb::LoopRepeatPrompt, ed.screen.BottomRow, true, kRepeatLimit);
   ed.loop.RepeatCount = r < 0 ? 0 : ParseRepeatCount(answer);
   RedrawInputStatus(ed.ime);
+}
+
+// The tick at which the next of the key wait's timers falls due (the blink,
+// and in the main loop the idle logo, the autosave and the scrolling of a
+// held button); none when no timer runs. The wait sleeps until then.
+std::optional<uint32_t> NextTimer(Editor& ed, GetCommandMode mode, uint32_t now, bool button_held) {
+  const KeyLoopState& l = ed.loop;
+  std::optional<uint32_t> next;
+  // Each timer fires once more than its interval has passed since it started.
+  auto due = [&](uint32_t start, uint32_t interval) {
+    const uint32_t at = start + interval + 1;
+    const bool sooner = !next || static_cast<int32_t>(at - *next) < 0;
+    if (sooner) next = static_cast<int32_t>(at - now) > 0 ? at : now;
+  };
+  if (ed.Settings().BlinkingCursor) due(l.LastBlinkTicks, kBlinkTicks);
+  if (mode == GetCommandMode::kMainLoop) {
+    due(l.LastKeyTicks, kIdleLogoTicks);
+    if (const uint32_t minutes = ed.Settings().AutoSaveMinutes) due(l.LastSaveTicks, minutes * kTicksPerMinute);
+    if (button_held) due(now, 0);
+  }
+  return next;
 }
 
 struct WaitResult {
@@ -217,6 +238,7 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
     }
 
     const uint32_t now = ReadTicks(ed.machine);
+    bool button_held = false;
     if (mode == GetCommandMode::kMainLoop) {
       if (now - l.LastKeyTicks > kIdleLogoTicks) {
         MouseShow(ed.keyboard, false);
@@ -234,7 +256,8 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
         if (l.LastSaveTicks == before) l.LastSaveTicks = now;
       }
       const MousePress press = MousePressInfo(ed.keyboard, 0);
-      if (press.Buttons & 1) {
+      button_held = press.Buttons & 1;
+      if (button_held) {
         const int pressed_row = press.Y / s.RowHeight;
         if (row == 0 && pressed_row == 0) {
           result.Key = key::MouseRow0;
@@ -247,8 +270,8 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
             result.Value = cmd::ScrollUp;
           }
           if (result.Value >= 0) {
-            // One scroll per pass: the pointer moves on meanwhile.
-            ed.machine.Idle(IdleReason::kKeyLoop);
+            // One scroll a tick: the pointer moves on meanwhile.
+            ed.machine.Idle(IdleReason::kKeyLoop, now + 1);
             break;
           }
         }
@@ -258,7 +281,7 @@ WaitResult WaitForKey(Editor& ed, GetCommandMode mode) {
       BlinkCursor(ed.screen);
       l.LastBlinkTicks = now;
     }
-    ed.machine.Idle(IdleReason::kKeyLoop);
+    ed.machine.Idle(IdleReason::kKeyLoop, NextTimer(ed, mode, now, button_held));
   }
   MouseShow(ed.keyboard, false);
   return result;

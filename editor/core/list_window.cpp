@@ -135,8 +135,10 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     const ListView before = v;
     bool done = false;
+    bool held = false;
     if (key == 0) {
       const MousePress press = MousePressInfo(ed.keyboard, 0);
+      held = press.Buttons & 1;
       const int col = mk.X / 8;
       if ((press.Buttons & 1) && col >= kBoxLeft && col <= width + 13 && mk.Y <= 18 * (v.Rows + 2)) {
         LeftClick(v, mk.X, mk.Y, false, s.RowHeight);
@@ -186,7 +188,11 @@ int ListChoose(Editor& ed, const char* const* entries, int count, int width, con
         DrawRow(ed, v, v.Selected);
       }
     }
-    if (key == 0) ed.machine.Idle(IdleReason::kKeyLoop);
+    // A button held on the title or below the list scrolls once a tick.
+    if (key == 0) {
+      ed.machine.Idle(IdleReason::kKeyLoop,
+                      held ? std::optional<uint32_t>(ReadTicks(ed.machine) + 1) : std::nullopt);
+    }
   }
 
   MouseShow(ed.keyboard, false);

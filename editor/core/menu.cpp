@@ -280,7 +280,9 @@ int RunMenu(Editor& ed) {
         else if (s.Item >= 0 && !IsSeparator(kTitles[v.Title].Items[s.Item])) v.Item = s.Item;
       }
       if (v.Title == before.Title && v.Item == before.Item) {
-        ed.machine.Idle(IdleReason::kKeyLoop);
+        // While the button is held the highlight follows the pointer, whose
+        // moves are input.
+        ed.machine.Idle(IdleReason::kKeyLoop, std::nullopt);
         continue;
       }
     } else {

@@ -126,13 +126,14 @@ int AskSearchString(Editor& ed, const char* prompt) {
   return 0;
 }
 
-int FindMatch(Editor& ed, int from, int direction) {
+int FindMatch(Editor& ed, int from, int direction, int known_stop) {
   const TextBuffer& t = ed.text;
   std::optional<size_t> found;
   if (from >= 0 && t.Text) {
     const BreakTest test{[&ed] { ed.loop.BreakFlag = 0; }, [&ed] { return CheckBreak(ed) != 0; }};
     found = FindMatch(ed.search.Tables, std::span<const uint8_t>(t.Text, static_cast<size_t>(t.TextEnd)),
-                      static_cast<size_t>(from), direction, test);
+                      static_cast<size_t>(from), direction, test,
+                      known_stop >= 0 ? std::optional<size_t>(known_stop) : std::nullopt);
   }
   if (!found) {
     ed.loop.CommandOk = false;
@@ -240,9 +241,13 @@ void SearchAndReplace(Editor& ed, bool count_mode, bool automatic) {
   long found = 0, replaced = 0;
   bool confirm = !count_mode && !automatic;
   bool announced = false;
+  // Each match starts a character, and what is replaced lies after it: the
+  // next search's check goes on from there.
+  int previous = -1;
   for (;;) {
-    const int at = FindMatch(ed, t.Cursor, 1);
+    const int at = FindMatch(ed, t.Cursor, 1, previous);
     if (at < 0 || (block && at >= t.BlockEnd)) break;
+    previous = at;
     ++found;
     if (count_mode) {
       t.Cursor = at + n;

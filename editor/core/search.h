@@ -28,8 +28,10 @@ int AskSearchString(Editor& ed, const char* prompt);
 
 // The search the commands use: the match at or after from (direction +1) or
 // at or before it (-1) that does not start inside a GbChar; -1 for none (and
-// for a Ctrl-Break during the search), with CommandOk cleared.
-int FindMatch(Editor& ed, int from, int direction);
+// for a Ctrl-Break during the search), with CommandOk cleared. known_stop, when
+// not -1, is a position at or before from that starts a character, with the
+// text before it unchanged since (the previous match of a count or replace).
+int FindMatch(Editor& ed, int from, int direction, int known_stop = -1);
 
 // SearchPattern in reverse video over the match at the cursor's window
 // position; the next redraw removes it.

@@ -28,7 +28,8 @@ void DrawRow(Editor& ed, int r, bool clearing) {
   const int stop = std::min(ed.window.RowStart[r + 1], t.TextEnd);
   int col = 0;
   bool in_block_colour = false;
-  while (p < stop) {
+  if (!clearing && p < stop) col = DrawTextRow(ed.screen, text + p, stop - p, r, 0, eol);
+  while (clearing && p < stop) {
     const uint8_t b = text[p];
     const bool pair = b > 0xA0 && text[p + 1] > 0xA0;
     if (clearing) {

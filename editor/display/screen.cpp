@@ -109,34 +109,36 @@ void SetColour(Screen& s, int, bool invert, int) { s.InvertFlag = invert; }
 
 namespace {
 
+// A glyph of width bytes (1 or 2) into the cell whose first line is at even
+// (bank 0) and odd (bank 1): 16 lines, 8 in each bank.
+template <int width>
+void CopyGlyph(uint8_t* __restrict even, uint8_t* __restrict odd, const uint8_t* __restrict g) {
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    for (int b = 0; b < width; ++b) {
+      even[k * kLineBytes + b] = g[2 * width * k + b];
+      odd[k * kLineBytes + b] = g[2 * width * k + width + b];
+    }
+  }
+}
+
+// The glyph itself, or its inverted copy in the inversion buffer.
+const uint8_t* Shown(Screen& s, const uint8_t* glyph, int width) {
+  if (!s.InvertFlag) return glyph;
+  uint8_t* inverted = s.InversionBuffer;
+  for (int i = 0; i < 16 * width; ++i) inverted[i] = static_cast<uint8_t>(~glyph[i]);
+  return inverted;
+}
+
 void DrawCellGlyph(Screen& s, const uint8_t* glyph, int width, int row, int col) {
   if (col < 0 || col + width > kLineBytes) return;
   const int offset = RowOffset(s, row) + col;
   // 16 lines: 8 in each bank, the last one 7 lines of 80 bytes further on.
   if (offset < 0 || offset + 7 * kLineBytes + width > kBankSize) return;
-  uint8_t* __restrict even = Memory(s) + offset;
-  uint8_t* __restrict odd = even + kBankSize;
-  const uint8_t* __restrict g = glyph;
-  if (s.InvertFlag) {
-    uint8_t* inverted = s.InversionBuffer;
-    for (int i = 0; i < 16 * width; ++i) inverted[i] = static_cast<uint8_t>(~glyph[i]);
-    g = inverted;
-  }
-  if (width == 1) {
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-      even[k * kLineBytes] = g[2 * k];
-      odd[k * kLineBytes] = g[2 * k + 1];
-    }
-    return;
-  }
-#pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) {
-    even[k * kLineBytes] = g[4 * k];
-    even[k * kLineBytes + 1] = g[4 * k + 1];
-    odd[k * kLineBytes] = g[4 * k + 2];
-    odd[k * kLineBytes + 1] = g[4 * k + 3];
-  }
+  uint8_t* even = Memory(s) + offset;
+  const uint8_t* g = Shown(s, glyph, width);
+  if (width == 1) CopyGlyph<1>(even, even + kBankSize, g);
+  else CopyGlyph<2>(even, even + kBankSize, g);
 }
 
 }  // namespace
@@ -177,6 +179,38 @@ void DrawGlyph16(Screen& s, const uint8_t* glyph, int row, int col, uint8_t b1, 
   DrawCellGlyph(s, glyph, 2, row, col);
   SetCell(s, row, col, Cell{CellKind::kGlyph, b1, b2, s.InvertFlag});
   SetCell(s, row, col + 1, Cell{CellKind::kHanziRight, 0, 0, s.InvertFlag});
+}
+
+int DrawTextRow(Screen& s, const uint8_t* text, int n, int row, int col, uint8_t lf_glyph) {
+  const int offset = row >= 0 && row < kCellRows ? RowOffset(s, row) : -1;
+  if (col < 0 || offset < 0 || offset + 7 * kLineBytes + kLineBytes > kBankSize) return col;
+  uint8_t* even = Memory(s) + offset;
+  Cell* line = s.Device.Video().cells.at[row];
+  const bool invert = s.InvertFlag;
+  const int first = col;
+  // A wide character whose right half the row begins on loses its left half.
+  if (col > 0 && col < kLineBytes && line[col].kind == CellKind::kHanziRight) line[col - 1] = Cell{};
+  for (int i = 0; i < n;) {
+    const uint8_t b = text[i];
+    if (b > 0xA0 && i + 1 < n && text[i + 1] > 0xA0) {
+      if (col + 2 > kLineBytes) break;
+      CopyGlyph<2>(even + col, even + kBankSize + col, Shown(s, HanziGlyph(s.Font, b, text[i + 1]), 2));
+      line[col] = Cell{CellKind::kHanziLeft, b, text[i + 1], invert};
+      line[col + 1] = Cell{CellKind::kHanziRight, 0, 0, invert};
+      col += 2;
+      i += 2;
+    } else {
+      if (col + 1 > kLineBytes) break;
+      const uint8_t code = b == 0x0A ? lf_glyph : b;
+      CopyGlyph<1>(even + col, even + kBankSize + col, Shown(s, AsciiGlyph(s.Font, code), 1));
+      line[col] = Cell{CellKind::kAscii, code, 0, invert};
+      ++col;
+      ++i;
+    }
+  }
+  // And one whose left half the row ended on loses its right half.
+  if (col > first && col < kLineBytes && line[col].kind == CellKind::kHanziRight) line[col] = Cell{};
+  return col;
 }
 
 namespace {

@@ -40,6 +40,11 @@ void ClearCells(Screen& s, int row, int first_col, int last_col);
 void SetColour(Screen& s, int colour, bool invert, int row = 0);
 void DrawAscii(Screen& s, uint8_t code, int row, int col);
 void DrawHanzi(Screen& s, uint8_t b1, uint8_t b2, int row, int col);
+// Text bytes straight from a buffer into one row from col on: a pair of
+// bytes above 0xA0 as a GbChar, an LF as lf_glyph, any other byte as its
+// ASCII glyph, each over the old cell; stops at the end of the row. Returns
+// the column after the last glyph.
+int DrawTextRow(Screen& s, const uint8_t* text, int n, int row, int col, uint8_t lf_glyph);
 // b1, b2: the GbChar the bitmap stands for, for text views of the screen.
 void DrawGlyph16(Screen& s, const uint8_t* glyph, int row, int col, uint8_t b1 = 0, uint8_t b2 = 0);
 // Draws a NUL-terminated mixed ASCII/GB2312 string; returns the column after it.

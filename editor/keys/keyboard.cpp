@@ -94,7 +94,7 @@ int MouseEvent(KeyboardState& k) {
     k.LastEvent = 0;
     MouseStatus st = m.MouseGetStatus();
     while ((st.buttons & 3) == 3) {
-      m.Idle(IdleReason::kKeyLoop);
+      m.Idle(IdleReason::kKeyLoop, std::nullopt);
       st = m.MouseGetStatus();
     }
     // The releases of this press are spent; a button still held gives no
@@ -176,7 +176,7 @@ void Delay(KeyboardState& k, int ticks) {
   const uint32_t start = ReadTicks(k.Device);
   while (static_cast<int64_t>(ReadTicks(k.Device) - start) < ticks) {
     if (PollKey(k) != 0) return;
-    k.Device.Idle(IdleReason::kDelay);
+    k.Device.Idle(IdleReason::kDelay, start + static_cast<uint32_t>(ticks));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/config_areas.h"
+#include "output/pdf_canvas.h"
 #include "output/print_engine.h"
 #include "platform/host.h"
 
@@ -27,7 +28,8 @@ class PdfPages final : public PageListener {
   PdfPages(const PdfPages&) = delete;
   PdfPages& operator=(const PdfPages&) = delete;
 
-  // False (with Error) when the document cannot be made: no outline font.
+  // False (with Error) when the document cannot be made: no outline font,
+  // or no PDF module.
   bool Ready() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
@@ -40,8 +42,6 @@ class PdfPages final : public PageListener {
   double WidthPoints() const { return width_pt_; }
   double HeightPoints() const { return height_pt_; }
 
-  struct Faces;  // the fonts and the cairo surface
-
  private:
   void LoadTraditionalForms(Host& machine, const std::string& font_dir);
   char32_t CodePoint(const PlacedGlyph& g) const;
@@ -49,7 +49,7 @@ class PdfPages final : public PageListener {
   PrinterKind kind_;
   PaperGeometry geometry_;
   double width_pt_ = 0, height_pt_ = 0;
-  std::unique_ptr<Faces> faces_;
+  std::unique_ptr<PdfCanvas> canvas_;
   std::unordered_map<uint16_t, char32_t> traditional_forms_;
   std::string error_;
   bool page_drawn_ = false;

@@ -75,6 +75,30 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// GB2312 cell (row and cell from 0xA1) to Unicode, 0 where GB2312 has no
+// character; made by the build (tools/gbtable).
+extern const char16_t kGb2312Unicode[94 * 94];
+
+char32_t GbToUnicode(uint8_t b1, uint8_t b2) {
+  b1 |= 0x80;
+  b2 |= 0x80;
+  if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1 || b2 > 0xFE) return 0;
+  return kGb2312Unicode[(b1 - 0xA1) * 94 + (b2 - 0xA1)];
+}
+
+bool AppendGbUtf8(std::string& out, uint8_t b1, uint8_t b2) {
+  const char32_t c = GbToUnicode(b1, b2);
+  if (c == 0) return false;
+  AppendUtf8(out, c);
+  return true;
+}
+
+std::string GbToUtf8(uint8_t b1, uint8_t b2) {
+  std::string out;
+  AppendGbUtf8(out, b1, b2);
+  return out;
+}
+
 std::vector<char32_t> GbCellTable(const char* charset) {
   std::vector<char32_t> table(kGbCells, 0);
   iconv_t cd = iconv_open("UTF-32LE", charset);
@@ -95,70 +119,78 @@ std::vector<char32_t> GbCellTable(const char* charset) {
   return table;
 }
 
-namespace {
-
-// UTF-8 of every GB2312 cell, empty where GB2312 has no character: made once,
-// since the screen's text views ask for a character per cell on every redraw.
-const std::vector<std::string>& GbTable() {
-  static const std::vector<std::string> table = [] {
-    const std::vector<char32_t> chars = GbCellTable("GB2312");
-    std::vector<std::string> t(kGbCells);
-    for (size_t i = 0; i < kGbCells; ++i)
-      if (chars[i]) AppendUtf8(t[i], chars[i]);
-    return t;
-  }();
-  return table;
-}
-
-}  // namespace
-
-std::string GbToUtf8(uint8_t b1, uint8_t b2) {
-  b1 |= 0x80;
-  b2 |= 0x80;
-  if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1 || b2 > 0xFE) return {};
-  return GbTable()[GbCellIndex(b1, b2)];
-}
-
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }
 
-std::string GbTextToUtf8(const std::string& gb) {
-  std::string out;
-  for (size_t i = 0; i < gb.size(); ++i) {
-    auto b = static_cast<uint8_t>(gb[i]);
-    if (b > 0xA0 && i + 1 < gb.size() && static_cast<uint8_t>(gb[i + 1]) > 0xA0) {
-      std::string ch = GbToUtf8(b, static_cast<uint8_t>(gb[i + 1]));
-      out += ch.empty() ? "\xEF\xBF\xBD" : ch;
-      ++i;
-    } else {
-      AppendUtf8(out, b < 0x80 && b >= 0x20 ? b : Cp437ToUnicode(b));
-    }
+namespace {
+
+// c as UTF-8 at out (room for 3 bytes: every character here is in the Basic
+// Multilingual Plane); returns the end.
+char* PutUtf8(char* out, char32_t c) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
 }
 
-std::string CellToUtf8(const Cell& cell) {
-  std::string out;
-  switch (cell.kind) {
-    case CellKind::kEmpty: return " ";
-    case CellKind::kAscii: AppendUtf8(out, Cp437ToUnicode(cell.code)); return out;
-    case CellKind::kHanziLeft: {
-      out = GbToUtf8(cell.code, cell.code2);
-      return out.empty() ? "\xE2\x96\xA1" /* white square */ : out;
+}  // namespace
+
+std::string GbTextToUtf8(const std::string& gb) {
+  // At most three bytes for each byte in: a GbChar becomes three, a byte of
+  // the PC character set up to three.
+  std::string out(gb.size() * 3, '\0');
+  char* o = out.data();
+  const auto* p = reinterpret_cast<const uint8_t*>(gb.data());
+  const auto* end = p + gb.size();
+  while (p < end) {
+    const uint8_t b = *p;
+    if (b >= 0x20 && b < 0x80) {
+      *o++ = static_cast<char>(b);
+      ++p;
+    } else if (b > 0xA0 && p + 1 < end && p[1] > 0xA0) {
+      const char32_t c = GbToUnicode(b, p[1]);
+      o = PutUtf8(o, c ? c : 0xFFFD);
+      p += 2;
+    } else {
+      o = PutUtf8(o, Cp437ToUnicode(b));
+      ++p;
     }
-    case CellKind::kGlyph:
-      if (cell.code > 0xA0) {
-        out = GbToUtf8(cell.code, cell.code2);
-        if (!out.empty()) return out;
-      }
-      return "\xE2\x96\x88\xE2\x96\x88";
-    case CellKind::kHanziRight: return {};
-    case CellKind::kPicture: return "#";
-    case CellKind::kBox: return " ";
   }
-  return " ";
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
 }
 
-std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {
+void AppendCellUtf8(std::string& out, const Cell& cell) {
+  switch (cell.kind) {
+    case CellKind::kEmpty:
+    case CellKind::kBox: out += ' '; return;
+    case CellKind::kAscii: AppendUtf8(out, Cp437ToUnicode(cell.code)); return;
+    case CellKind::kHanziLeft:
+      if (!AppendGbUtf8(out, cell.code, cell.code2)) out += "\xE2\x96\xA1";  // white square
+      return;
+    case CellKind::kGlyph:
+      if (cell.code > 0xA0 && AppendGbUtf8(out, cell.code, cell.code2)) return;
+      out += "\xE2\x96\x88\xE2\x96\x88";
+      return;
+    case CellKind::kHanziRight: return;
+    case CellKind::kPicture: out += '#'; return;
+  }
+  out += ' ';
+}
+
+std::string CellToUtf8(const Cell& cell) {
+  std::string out;
+  AppendCellUtf8(out, cell);
+  return out;
+}
+
+void AppendCellPixelsAsBraille(std::string& out, const uint8_t* memory, int row, int col) {
   // Braille dot bits: left column top to bottom 0, 1, 2, 6; right 3, 4, 5, 7.
   static constexpr int kDotBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
   int bits = 0;
@@ -176,8 +208,12 @@ std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {
       if (total && 4 * lit >= total) bits |= 1 << kDotBit[dy][dx];
     }
   }
-  std::string out;
   AppendUtf8(out, 0x2800 + static_cast<char32_t>(bits));
+}
+
+std::string CellPixelsAsBraille(const uint8_t* memory, int row, int col) {
+  std::string out;
+  AppendCellPixelsAsBraille(out, memory, row, col);
   return out;
 }
 

@@ -19,6 +19,12 @@ char32_t Cp437ToUnicode(uint8_t code);
 // degree sign at 0x16).
 char32_t TextByteChar(uint8_t code);
 void AppendUtf8(std::string& out, char32_t c);
+// The Unicode character of a GbChar (bit 7 of either byte may be clear); 0
+// when GB2312 has no such character.
+char32_t GbToUnicode(uint8_t b1, uint8_t b2);
+// A GbChar as UTF-8, appended; false (nothing appended) when GB2312 has no
+// such character.
+bool AppendGbUtf8(std::string& out, uint8_t b1, uint8_t b2);
 
 // Two-byte codes whose bytes are both 0xA1..0xFE (GB2312's cells and the rows
 // it leaves empty), numbered row by row.
@@ -35,11 +41,13 @@ bool Utf8ToGb(const std::string& utf8, std::string& gb);
 std::string GbTextToUtf8(const std::string& gb);
 
 // One cell as UTF-8 (empty for the right half of a wide character).
+void AppendCellUtf8(std::string& out, const Cell& cell);
 std::string CellToUtf8(const Cell& cell);
 
 // The pixels of text cell (row, col) of the two-bank graphics memory as one
 // braille character: 2 x 4 dots, each lit when a quarter of its 4 x 4-or-5
 // pixel block is lit. Shows pictures in text views.
+void AppendCellPixelsAsBraille(std::string& out, const uint8_t* video_memory, int row, int col);
 std::string CellPixelsAsBraille(const uint8_t* video_memory, int row, int col);
 
 }  // namespace kv

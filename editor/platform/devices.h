@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,9 +95,11 @@ class Devices {
 
   // --- time ----------------------------------------------------------------
   virtual uint32_t Ticks() = 0;  // the BIOS tick count, 18.2 a second, from the start; wraps
-  // Lets time pass while the editor has nothing to do: shows what was drawn,
-  // takes in input, and returns after at most about one tick.
-  virtual void Idle(IdleReason reason) = 0;
+  // Lets time pass while the editor has nothing to do: shows what was drawn
+  // and takes in input. Returns once input came in (at once when some is
+  // waiting), a signal came, or the tick count reached wake_tick; without a
+  // wake_tick only input or a signal ends it. The front ends sleep meanwhile.
+  virtual void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) = 0;
   virtual DateTime Now();  // the local date and time; never fails
 
   // --- speaker -------------------------------------------------------------

@@ -327,7 +327,8 @@ void HeadlessMachine::PutOnClipboard(std::string_view utf8) {
   out << clipboard_;
 }
 
-void HeadlessMachine::Idle(IdleReason reason) {
+// The virtual clock moves only here, one tick a call, whatever the wake tick.
+void HeadlessMachine::Idle(IdleReason reason, std::optional<uint32_t>) {
   CheckInterrupt();
   if (reason == IdleReason::kDelay) {
     if (!steps_.empty() && steps_.front().kind == ScriptStep::kDelayKey) {
@@ -393,7 +394,7 @@ std::string HeadlessMachine::ScreenText() const {
   std::string out;
   for (int row = 0; row < 11; ++row) {
     std::string line;
-    for (int col = 0; col < kCellColumns; ++col) line += CellToUtf8(video_.cells.at[row][col]);
+    for (int col = 0; col < kCellColumns; ++col) AppendCellUtf8(line, video_.cells.at[row][col]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line;
     out += '\n';

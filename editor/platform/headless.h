@@ -46,7 +46,7 @@ class HeadlessMachine : public HostMachine {
   uint8_t ShiftState() override { return shift_; }
 
   uint32_t Ticks() override { return ticks_; }
-  void Idle(IdleReason reason) override;
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override;
   DateTime Now() override;
   void Speaker(int frequency) override;
   // Kept, and written to DIR/clipboard.txt.

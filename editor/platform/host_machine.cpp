@@ -183,23 +183,66 @@ FileInfo InfoFrom(const struct stat& st, const std::string& path) {
 }  // namespace
 
 namespace {
+// What the signal handlers leave for the editor's thread: plain data only.
 volatile sig_atomic_t g_interrupt_signal = 0;
 volatile sig_atomic_t g_end_signal = 0;
-void OnInterruptSignal(int) { g_interrupt_signal = 1; }
-void OnEndSignal(int) { g_end_signal = 1; }
+int g_wake_pipe[2] = {-1, -1};
+
+void OnInterruptSignal(int) {
+  g_interrupt_signal = 1;
+  WakeOnSignal();
+}
+void OnEndSignal(int) {
+  g_end_signal = 1;
+  WakeOnSignal();
+}
+
+void MakeWakePipe() {
+  if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
+}
 }  // namespace
 
 void CatchInterruptSignal() {
+  MakeWakePipe();
   struct sigaction sa {};
   sa.sa_handler = OnInterruptSignal;
   ::sigaction(SIGINT, &sa, nullptr);
 }
 
 void CatchEndSignals() {
+  MakeWakePipe();
   struct sigaction sa {};
   sa.sa_handler = OnEndSignal;
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+int SignalWakeFd() { return g_wake_pipe[0]; }
+
+void WakeOnSignal() {
+  if (g_wake_pipe[1] < 0) return;
+  const int saved = errno;
+  const char byte = 1;
+  ssize_t ignored = ::write(g_wake_pipe[1], &byte, 1);  // a full pipe already wakes
+  (void)ignored;
+  errno = saved;
+}
+
+void DrainSignalWakes() {
+  char buf[64];
+  while (g_wake_pipe[0] >= 0 && ::read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+int HostMachine::MillisecondsUntil(std::optional<uint32_t> wake_tick) {
+  if (!wake_tick) return -1;
+  const int64_t ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+  const int64_t tick = ms * 182 / 10000;
+  const int32_t ahead = static_cast<int32_t>(*wake_tick - static_cast<uint32_t>(tick));
+  if (ahead <= 0) return 0;
+  // The first millisecond at which Ticks gives the wake tick.
+  return static_cast<int>(((tick + ahead) * 10000 + 181) / 182 - ms);
 }
 
 void HostMachine::EndSession() {

@@ -71,6 +71,10 @@ class HostMachine : public Machine {
   // only polls for Ctrl-C still ends): on_terminate, then the process ends.
   virtual void EndSession();
 
+  // How long Idle may sleep until the tick count reaches wake_tick (0: it
+  // has), -1 for as long as no input comes.
+  int MillisecondsUntil(std::optional<uint32_t> wake_tick);
+
   // x, y in the 640x200 space; buttons: bit 0 left, 1 right, 2 middle. A
   // negative x keeps the pointer where it is.
   void MouseUpdate(int x, int y, int buttons);
@@ -91,6 +95,12 @@ class HostMachine : public Machine {
 void CatchInterruptSignal();
 // SIGTERM and SIGHUP: the session is to end, at the next CheckInterrupt.
 void CatchEndSignals();
+// Readable once one of the signals above has come (or one whose handler
+// calls WakeOnSignal), so that a front end asleep in poll wakes for it; -1
+// before either Catch call. DrainSignalWakes empties it.
+int SignalWakeFd();
+void WakeOnSignal();  // async-signal-safe
+void DrainSignalWakes();
 
 // '*' and '?' matching of one file name, as the directory search does it.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

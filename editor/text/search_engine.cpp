@@ -182,28 +182,63 @@ std::optional<size_t> FindBackward(const SearchState& state, std::span<const uin
   return std::nullopt;
 }
 
-bool StartsOnCharBoundary(std::span<const uint8_t> text, size_t pos) {
-  // Walking from the line start, the position after any byte up to 0xA0 (the
-  // LF included) is a stop: such a byte is passed alone or as a second byte.
-  // So only the run of high bytes just before pos matters: an even run is
-  // passed in whole pairs.
+namespace {
+
+// How many bytes above 0xA0 stand right before pos, counting no further back
+// than limit.
+size_t HighRunBefore(std::span<const uint8_t> text, size_t pos, size_t limit) {
   size_t run = 0;
 #ifdef __SSE2__
+  // Thirty-two bytes at a time (one block covers the usual distance from a
+  // candidate back to the last), a block's bytes before limit counting as a
+  // stop.
   const __m128i high_limit = _mm_set1_epi8(static_cast<char>(0xA0));
-  while (pos - run >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos - run - 16));
-    const unsigned low = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, high_limit), high_limit)));
-    if (low != 0) return (run + 15 - static_cast<size_t>(31 - __builtin_clz(low))) % 2 == 0;
-    run += 16;
+  auto low_bytes = [&high_limit](const uint8_t* at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, high_limit), high_limit)));
+  };
+  while (pos - run > limit && pos - run >= 32) {
+    const size_t block = pos - run - 32;
+    uint32_t low = low_bytes(text.data() + block) | low_bytes(text.data() + block + 16) << 16;
+    if (block < limit) low |= (1u << (limit - block)) - 1;
+    if (low != 0) return run + static_cast<size_t>(__builtin_clz(low));
+    run += 32;
   }
 #endif
-  while (run < pos && text[pos - 1 - run] > 0xA0) ++run;
-  return run % 2 == 0;
+  while (pos - run > limit && text[pos - 1 - run] > 0xA0) ++run;
+  return run;
 }
 
-std::optional<size_t> FindMatch(const SearchState& state, std::span<const uint8_t> text,
-                                size_t from, int direction, const BreakTest& break_test) {
+// Walking from the line start, the position after any byte up to 0xA0 (the
+// LF included) is a stop: such a byte is passed alone or as a second byte.
+// Within a run of higher bytes the walk stops every two bytes from the run's
+// start. What is known of the walk: Stop is a position it stops at, and
+// every byte from Stop up to HighUntil is above 0xA0, so that a position in
+// between is a stop exactly when its distance from Stop is even.
+struct KnownWalk {
+  size_t Stop = 0, HighUntil = 0;
+
+  bool StopsAt(std::span<const uint8_t> text, size_t pos) {
+    if (pos >= Stop && pos <= HighUntil) return (pos - Stop) % 2 == 0;
+    // Back from pos to a byte up to 0xA0, or to what is known already.
+    const size_t limit = pos > HighUntil ? HighUntil : 0;
+    const size_t run = HighRunBefore(text, pos, limit);
+    if (pos - run > limit || limit == 0) Stop = pos - run;  // after a low byte, or the text start
+    HighUntil = pos;
+    return (pos - Stop) % 2 == 0;
+  }
+};
+
+}  // namespace
+
+bool StartsOnCharBoundary(std::span<const uint8_t> text, size_t pos) { return KnownWalk{}.StopsAt(text, pos); }
+
+std::optional<size_t> FindMatch(const SearchState& state, std::span<const uint8_t> text, size_t from,
+                                int direction, const BreakTest& break_test, std::optional<size_t> known_stop) {
+  // Carried from one candidate to the next, so that a long line of hanzi is
+  // walked once, not once for each candidate in it.
+  KnownWalk walk;
+  if (known_stop && *known_stop <= from) walk = KnownWalk{*known_stop, *known_stop};
   for (;;) {
     if (break_test.Clear) break_test.Clear();
     const std::optional<size_t> found = direction > 0
@@ -212,7 +247,7 @@ std::optional<size_t> FindMatch(const SearchState& state, std::span<const uint8_
     if (break_test.Occurred && break_test.Occurred()) return std::nullopt;
     if (!found) return std::nullopt;
     const size_t at = *found;
-    if (text[at] <= 0x80 || StartsOnCharBoundary(text, at)) return at;
+    if (text[at] <= 0x80 || walk.StopsAt(text, at)) return at;
     // The match starts on a second byte: the walk stopped just after it.
     if (direction > 0) {
       from = at + 1;

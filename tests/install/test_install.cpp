@@ -103,6 +103,12 @@ TEST(Install, ProgramsAndDataShareOneDirectoryWithRelativeLinksInBin) {
                              "kvcizuB.dic", "KVCGA.KEY", "KVCGA.HLP", "SUPER.VGA", "EPSON9.drv", "EPSON24.drv",
                              "LASERJET.drv", "DESKJET.drv"})
       EXPECT_TRUE(fs::is_regular_file(in.ProgramDir() + "/" + file)) << file;
+    // The modules, where the editor opens them.
+    for (const char* module : {"kvcga-sdl.so", "kvcga-pdf.so"}) {
+      if (fs::exists(fs::path(KV_EDITOR).parent_path() / module)) {
+        EXPECT_TRUE(fs::is_regular_file(in.ProgramDir() + "/" + module)) << module;
+      }
+    }
     for (const char* program : {"KVCGA", "KVCGACFG"}) {
       ASSERT_TRUE(fs::is_symlink(in.Bin(program))) << program;
       EXPECT_EQ(fs::read_symlink(in.Bin(program)), std::string("../lib/kvcga/") + program);

@@ -54,7 +54,7 @@ Result Type(const std::vector<Press>& presses) {
   machine.on_script_end = [] {};
   kv::Editor ed(machine);
   for (size_t i = 0; i < count; ++i) {
-    machine.Idle(kv::IdleReason::kKeyLoop);
+    machine.Idle(kv::IdleReason::kKeyLoop, std::nullopt);
     r.codes.push_back(kv::PollKey(ed.keyboard));
     r.keypad.push_back(ed.keyboard.KeypadKey);
     r.literal.push_back(ed.keyboard.Literal);

@@ -14,7 +14,7 @@
 
 namespace kvtest {
 
-// Installs the editor in dir with the dictionaries beside it, the fonts of
+// Installs the editor in dir with its modules and the dictionaries beside it, the fonts of
 // the build, ASCII input at start, no dictionary saving at exit and the
 // options changed by patch. Returns the copy's path ("" when its options
 // cannot be found).
@@ -36,6 +36,7 @@ inline std::string InstallEditorIn(const std::string& dir, const std::function<v
   WriteWholeFile(exe, image);
   for (const char* dic : {"pinyin.dic", "kavorlx.dic"})
     fs::copy_file(BuiltDictionary(dic), dir + "/" + dic);
+  CopyEditorModules(dir);
   return exe;
 }
 

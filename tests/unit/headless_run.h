@@ -251,9 +251,18 @@ inline HeadlessResult RunAsciiSession(const std::string& dir, const std::string&
 // A copy of the built editor in dir, so that KAVORI.INI and the dictionaries
 // beside it are the test's; KAVORI.INI names the build's fonts unless told not
 // to. Returns the copy's path.
+// The modules the editor opens from its own directory (the window, PDF
+// pages), copied beside a copy of it in dir.
+inline void CopyEditorModules(const std::string& dir) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(fs::path(KV_EDITOR).parent_path()))
+    if (entry.path().extension() == ".so") fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+}
+
 inline std::string CopyEditor(const TempDir& dir, bool fonts_ini = true) {
   const std::string exe = dir / "KVCGA";
   std::filesystem::copy_file(KV_EDITOR, exe);
+  CopyEditorModules(dir.path());
   if (fonts_ini) WriteWholeFile(dir / "KAVORI.INI", std::string("KVZK=") + KV_DATA_DIR + "\n");
   return exe;
 }

@@ -371,12 +371,12 @@ TEST(KeyLoopMouse, HoldingOnRowZeroGivesMenuAndDraggingScrolls) {
 class LogoSpy : public HeadlessMachine {
  public:
   using HeadlessMachine::HeadlessMachine;
-  void Idle(IdleReason reason) override {
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override {
     if (reason == IdleReason::kDelay && first_delay_tick == 0) {
       first_delay_tick = Ticks();
       std::memcpy(frame, Video().memory, sizeof frame);
     }
-    HeadlessMachine::Idle(reason);
+    HeadlessMachine::Idle(reason, wake_tick);
   }
   uint32_t first_delay_tick = 0;
   uint8_t frame[kVideoMemorySize] = {};
@@ -400,9 +400,9 @@ TEST(KeyLoop, IdleLogoAfter32540TicksWithoutAKey) {
 class LogoFeeder : public HeadlessMachine {
  public:
   using HeadlessMachine::HeadlessMachine;
-  void Idle(IdleReason reason) override {
-    if (reason == IdleReason::kDelay && ++delays == 51) HeadlessMachine::Idle(IdleReason::kKeyLoop);
-    HeadlessMachine::Idle(reason);
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override {
+    if (reason == IdleReason::kDelay && ++delays == 51) HeadlessMachine::Idle(IdleReason::kKeyLoop, wake_tick);
+    HeadlessMachine::Idle(reason, wake_tick);
   }
   int delays = 0;
 };
@@ -426,6 +426,54 @@ TEST(KeyLoop, TheCursorBlinksEveryThirdTickWhileWaiting) {
     EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), 'z');
     EXPECT_EQ(s.ed.screen.BlinkPhase, c.phase) << c.ticks << " " << c.blinking;
   }
+}
+
+// Keeps the wake tick of every wait in the key loop.
+class WakeSpy : public HeadlessMachine {
+ public:
+  using HeadlessMachine::HeadlessMachine;
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override {
+    if (reason == IdleReason::kKeyLoop) wakes.push_back(wake_tick);
+    HeadlessMachine::Idle(reason, wake_tick);
+  }
+  std::vector<std::optional<uint32_t>> wakes;
+};
+
+// The key wait sleeps until its next timer: the blink (more than 2 ticks
+// after the last), in the main loop also the idle logo (32540) and the
+// autosave (1090 a minute), and none at all in a prompt without a blink.
+TEST(KeyLoop, TheWaitSleepsUntilItsNextTimer) {
+  struct Case {
+    GetCommandMode mode;
+    bool blinking;
+    int autosave_minutes;
+    std::optional<uint32_t> first_wake;
+  } cases[] = {
+      {GetCommandMode::kMainLoop, true, 0, 3},
+      {GetCommandMode::kMainLoop, false, 0, 32541},
+      {GetCommandMode::kMainLoop, false, 2, 2181},
+      {GetCommandMode::kPrompt, false, 2, std::nullopt},
+      {GetCommandMode::kPrompt, true, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.blinking << " " << c.autosave_minutes);
+    Session<WakeSpy> s("wait=1 \"z\"");
+    s.ed.Settings().BlinkingCursor = c.blinking;
+    s.ed.Settings().AutoSaveMinutes = static_cast<uint8_t>(c.autosave_minutes);
+    EXPECT_EQ(GetCommand(s.ed, c.mode), 'z');
+    ASSERT_FALSE(s.m.wakes.empty());
+    EXPECT_EQ(s.m.wakes.front(), c.first_wake);
+  }
+}
+
+// Held on a text row below where it was pressed, the left button scrolls
+// once a tick, so the wait then wakes at the next one.
+TEST(KeyLoop, AHeldButtonWakesTheWaitEveryTick) {
+  Session<WakeSpy> s("drag=1,5,3,5");
+  s.ed.Settings().BlinkingCursor = false;
+  EXPECT_EQ(GetCommand(s.ed, GetCommandMode::kMainLoop), cmd::ScrollDown);
+  ASSERT_FALSE(s.m.wakes.empty());
+  EXPECT_EQ(s.m.wakes.back(), s.m.Ticks() + 1);
 }
 
 TEST(ShowMessage, ModesWaitBeepOrOnlyShow) {

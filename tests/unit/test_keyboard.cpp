@@ -26,7 +26,7 @@ struct Bench {
   std::vector<int> Codes() {
     std::vector<int> codes;
     while (!m.ScriptDone()) {
-      m.Idle(IdleReason::kKeyLoop);
+      m.Idle(IdleReason::kKeyLoop, std::nullopt);
       while (int k = PollKey(ed.keyboard)) codes.push_back(k);
     }
     return codes;
@@ -106,7 +106,7 @@ TEST(PollKey, KeyWordsAndShiftStates) {
   };
   for (const Case& c : cases) {
     Bench b({Key(c.word, c.shift)});
-    b.m.Idle(IdleReason::kKeyLoop);
+    b.m.Idle(IdleReason::kKeyLoop, std::nullopt);
     EXPECT_EQ(PollKey(b.ed.keyboard), c.code) << c.what;
     EXPECT_EQ(b.ed.keyboard.KeypadKey, c.keypad) << c.what;
     EXPECT_EQ(b.ed.keyboard.Literal, c.literal) << c.what;
@@ -153,8 +153,8 @@ TEST(PollKey, BothButtonsReleasedOneAfterTheOtherGiveOneEvent) {
 TEST(MouseReadKey, GivesTheReleasePositionOfAnEvent) {
   Bench b(Script("click=3,20"));
   MouseReset(b.ed.keyboard);
-  b.m.Idle(IdleReason::kKeyLoop);
-  b.m.Idle(IdleReason::kKeyLoop);
+  b.m.Idle(IdleReason::kKeyLoop, std::nullopt);
+  b.m.Idle(IdleReason::kKeyLoop, std::nullopt);
   MouseKey k = MouseReadKey(b.ed.keyboard);
   EXPECT_EQ(k.Key, key::MouseLeft);
   EXPECT_EQ(k.X, 20 * 8);
@@ -176,8 +176,8 @@ TEST(MouseReadKey, WithoutADriverThereAreNoEventsAndNoPositions) {
   m.on_script_end = [] { throw ScriptEnded{}; };
   Editor ed(m);
   MouseReset(ed.keyboard);
-  m.Idle(IdleReason::kKeyLoop);
-  m.Idle(IdleReason::kKeyLoop);
+  m.Idle(IdleReason::kKeyLoop, std::nullopt);
+  m.Idle(IdleReason::kKeyLoop, std::nullopt);
   MouseKey k = MouseReadKey(ed.keyboard);
   EXPECT_EQ(k.Key, 0);
   EXPECT_EQ(k.X, 0);
@@ -195,7 +195,7 @@ TEST(Timer, DelayAndBeepRunOnTheTicks) {
 
 TEST(Timer, AKeyEndsABeepAndIsLost) {
   Bench b({Key(0x1E61), Key(0x3062)});
-  b.m.Idle(IdleReason::kKeyLoop);  // 'a' is waiting
+  b.m.Idle(IdleReason::kKeyLoop, std::nullopt);  // 'a' is waiting
   Beep(b.ed.keyboard, 1000, 10);
   EXPECT_EQ(b.m.SpeakerLog(), (std::vector<std::string>{"0 on 1000", "0 off"}));
   EXPECT_EQ(b.Codes(), std::vector<int>{'b'});

@@ -17,9 +17,9 @@ namespace {
 class Watch : public HeadlessMachine {
  public:
   using HeadlessMachine::HeadlessMachine;
-  void Idle(IdleReason reason) override {
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override {
     if (reason == IdleReason::kKeyLoop && ScreenText() != (seen.empty() ? "" : seen.back())) seen.push_back(ScreenText());
-    HeadlessMachine::Idle(reason);
+    HeadlessMachine::Idle(reason, wake_tick);
   }
   std::vector<std::string> seen;
 };

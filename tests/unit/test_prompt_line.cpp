@@ -80,9 +80,9 @@ TEST(PromptLine, ShowsPromptAndAnswerAndClearsTheRowAtTheEnd) {
   class Watch : public HeadlessMachine {
    public:
     using HeadlessMachine::HeadlessMachine;
-    void Idle(IdleReason reason) override {
+    void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override {
       if (reason == IdleReason::kKeyLoop) shown = ScreenText();
-      HeadlessMachine::Idle(reason);
+      HeadlessMachine::Idle(reason, wake_tick);
     }
     std::string shown;
   };

@@ -180,6 +180,38 @@ TEST(SearchEngine, AgreesWithPlainSearch) {
   }
 }
 
+// A count goes from each match on with the match as the known start of a
+// character, as the count and replace commands do; on random texts, long
+// lines of hanzi among them, it finds what the plain walk finds.
+TEST(SearchEngine, CountingFromTheLastMatchAgreesWithThePlainWalk) {
+  std::mt19937 rng(77);
+  const std::string alphabets[] = {"\xB0\xA1\xA3", "\xB0\xA1\xA3\x90"
+                                                 "a\n",
+                                   "\xB0\xA1" "a"};
+  for (int round = 0; round < 600; ++round) {
+    const std::string& alphabet = alphabets[round % 3];
+    std::string text;
+    const size_t length = round % 20 == 0 ? 20000 : 1 + rng() % 300;
+    for (size_t i = 0; i < length; ++i) text += alphabet[rng() % alphabet.size()];
+    const size_t m = 1 + rng() % 4;
+    const std::string pattern = text.substr(rng() % (text.size() - std::min(m, text.size()) + 1), m);
+    const SearchState s = Prepared(pattern);
+    SCOPED_TRACE(testing::Message() << "round " << round << " m=" << pattern.size());
+    std::vector<size_t> ours, plain;
+    std::optional<size_t> previous;
+    for (auto at = FindMatch(s, Bytes(text), 0, 1); at; at = FindMatch(s, Bytes(text), *at + m, 1, {}, previous)) {
+      ours.push_back(*at);
+      previous = at;
+      if (*at + m > text.size()) break;
+    }
+    for (auto at = PlainMatch(text, pattern, 0, 1); at; at = PlainMatch(text, pattern, *at + m, 1)) {
+      plain.push_back(*at);
+      if (*at + m > text.size()) break;
+    }
+    ASSERT_EQ(ours, plain);
+  }
+}
+
 TEST(SearchEngine, PatternsOfOneAnd128Bytes) {
   std::mt19937 rng(99);
   std::string text;

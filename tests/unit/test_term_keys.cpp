@@ -32,7 +32,7 @@ std::vector<int> KeyCodesOf(const std::string& bytes) {
   kv::Editor ed(machine);
   std::vector<int> codes;
   for (size_t i = 0; i < count; ++i) {
-    machine.Idle(kv::IdleReason::kKeyLoop);
+    machine.Idle(kv::IdleReason::kKeyLoop, std::nullopt);
     codes.push_back(kv::PollKey(ed.keyboard));
   }
   return codes;

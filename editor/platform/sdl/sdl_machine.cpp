@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_machine.h"
 
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/charset.h"
+#include "platform/front_ends.h"
 
 namespace kv {
 namespace {
@@ -41,7 +43,10 @@ bool PrepareSdl() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, still decides
   // The editor's own handlers see SIGINT (its interrupt) and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The frame goes to the window as pixels of its own surface (shared memory
+  // on X11), not through a renderer: no GL threads, and a change updates
+  // only its own part of the window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A close request is the editor's to handle (it may be Alt+F4, see below).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -83,13 +88,8 @@ bool SdlMachine::Open(int scale) {
     if (scale < 1) scale = 1;
   }
   window_ = SDL_CreateWindow("KVCGA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kFrameW * scale,
-                             kFrameH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
-  if (!texture_) {
+                             kFrameH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!window_) {
     std::fprintf(stderr, "KVCGA: no window: %s\n", SDL_GetError());
     return false;
   }
@@ -100,14 +100,31 @@ bool SdlMachine::Open(int scale) {
 
   CatchInterruptSignal();
   CatchEndSignals();
+  // A signal must end a sleep in SDL's wait for events: a thread of its own
+  // turns the wake-up into an event.
+  wake_event_ = SDL_RegisterEvents(1);
+  if (wake_event_ != static_cast<uint32_t>(-1) && SignalWakeFd() >= 0) {
+    if (SDL_Thread* t = SDL_CreateThread(WakeOnSignals, "signals", this)) SDL_DetachThread(t);
+  }
   if (auto dir = GetEnv("KV_SDL_DUMP")) dump_dir_ = *dir;
   return true;
 }
 
+int SdlMachine::WakeOnSignals(void* self) {
+  const uint32_t type = static_cast<SdlMachine*>(self)->wake_event_;
+  for (;;) {
+    struct pollfd pfd {SignalWakeFd(), POLLIN, 0};
+    if (::poll(&pfd, 1, -1) <= 0) continue;
+    DrainSignalWakes();
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+  }
+  return 0;
+}
+
 SdlMachine::~SdlMachine() {
   if (audio_) SDL_CloseAudioDevice(audio_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -150,26 +167,23 @@ bool SdlMachine::TextWaiting() { return input_.TextWaiting(); }
 
 std::string SdlMachine::ReadText() { return input_.TakeText(); }
 
-void SdlMachine::Idle(IdleReason) {
+void SdlMachine::Idle(IdleReason, std::optional<uint32_t> wake_tick) {
   Present();
-  if (!input_.KeyWaiting()) {
-    // Sleep until the next tick unless an event comes first.
-    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-                           .count();
-    const int64_t next_tick_ms = ((ms * 182 / 10000 + 1) * 10000 + 181) / 182;
-    PumpEvents(static_cast<int>(std::clamp<int64_t>(next_tick_ms - ms, 1, 55)));
-  }
+  if (!input_.KeyWaiting()) PumpEvents(MillisecondsUntil(wake_tick));
   CheckInterrupt();
 }
 
 void SdlMachine::PumpEvents(int timeout_ms) {
-  last_pump_ms_ = NowMs();
   SDL_Event e;
-  if (timeout_ms > 0) {
-    if (!SDL_WaitEventTimeout(&e, timeout_ms)) return;
+  // From the end of the pump: a wait that just ended needs no second look.
+  if (timeout_ms != 0) {
+    const bool came = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+    last_pump_ms_ = NowMs();
+    if (!came) return;
     HandleEvent(e);
   }
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  last_pump_ms_ = NowMs();
 }
 
 void SdlMachine::HandleEvent(const SDL_Event& e) {
@@ -250,7 +264,7 @@ void SdlMachine::CloseNow(int status) {
 void SdlMachine::MouseAt(int x, int y, int buttons) {
   int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
   SDL_GetWindowSize(window_, &win_w, &win_h);
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_GetWindowSizeInPixels(window_, &out_w, &out_h);
   const SDL_Rect r = FrameRect(out_w, out_h);
   const int px = win_w > 0 ? x * out_w / win_w : x, py = win_h > 0 ? y * out_h / win_h : y;
   const int fx = r.w > 0 ? (px - r.x) * kScreenWidth / r.w : 0;
@@ -284,7 +298,7 @@ void SdlMachine::PlaceTextInput() {
   if (input_row_ < 0) return;
   int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
   SDL_GetWindowSize(window_, &win_w, &win_h);
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_GetWindowSizeInPixels(window_, &out_w, &out_h);
   if (out_w <= 0 || out_h <= 0) return;
   const SDL_Rect f = FrameRect(out_w, out_h);
   SDL_Rect cell{(f.x + input_col_ * 8 * f.w / kScreenWidth) * win_w / out_w,
@@ -296,27 +310,84 @@ void SdlMachine::PlaceTextInput() {
 void SdlMachine::Present() {
   if (video_.mode != 6) return;
   PlaceTextInput();
-  if (shown_valid_ && std::memcmp(shown_, video_.memory, sizeof shown_) == 0) return;
-  std::memcpy(shown_, video_.memory, sizeof shown_);
-  shown_valid_ = true;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const uint8_t* line = shown_ + (y & 1) * 0x2000 + (y / 2) * 80;
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = (line[x >> 3] & (0x80 >> (x & 7))) ? kLit : kDark;
-    }
-    SDL_UnlockTexture(texture_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  if (!shown_valid_ || surface->w != frame_rect_.w + 2 * frame_rect_.x || surface->h != frame_rect_.h + 2 * frame_rect_.y) {
+    // Everything afresh: the bars around the picture and the whole frame.
+    frame_rect_ = FrameRect(surface->w, surface->h);
+    source_x_.resize(static_cast<size_t>(surface->w));
+    for (int x = 0; x < surface->w; ++x)
+      source_x_[static_cast<size_t>(x)] = std::clamp((x - frame_rect_.x) * kScreenWidth / std::max(frame_rect_.w, 1), 0, kScreenWidth - 1);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorder >> 16 & 0xFF, kBorder >> 8 & 0xFF, kBorder & 0xFF));
+    std::memcpy(shown_, video_.memory, sizeof shown_);
+    shown_valid_ = true;
+    DrawFrameArea(surface, 0, kScreenHeight, 0, kScreenWidth / 8);
+    SDL_UpdateWindowSurface(window_);
+    DumpFrame();
+    return;
   }
-  int out_w = kFrameW, out_h = kFrameH;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const SDL_Rect dst = FrameRect(out_w, out_h);
-  SDL_SetRenderDrawColor(renderer_, kBorder >> 16 & 0xFF, kBorder >> 8 & 0xFF, kBorder & 0xFF, 0xFF);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  // Runs of changed scan lines, each with the columns between the first
+  // and the last changed byte of any of its lines.
+  std::vector<SDL_Rect> rects;
+  int run_first = -1, run_lo = 0, run_hi = 0;
+  auto flush = [&](int end_line) {
+    if (run_first < 0) return;
+    const SDL_Rect area = DrawnArea(run_first, end_line, run_lo, run_hi);
+    DrawFrameArea(surface, run_first, end_line, run_lo, run_hi);
+    rects.push_back(area);
+    run_first = -1;
+  };
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const size_t at = static_cast<size_t>((y & 1) * 0x2000 + (y / 2) * 80);
+    const uint8_t* now = video_.memory + at;
+    uint8_t* was = shown_ + at;
+    int lo = 0, hi = 80;
+    while (lo < hi && now[lo] == was[lo]) ++lo;
+    while (hi > lo && now[hi - 1] == was[hi - 1]) --hi;
+    if (lo == hi) {
+      flush(y);
+      continue;
+    }
+    std::memcpy(was + lo, now + lo, static_cast<size_t>(hi - lo));
+    if (run_first < 0) {
+      run_first = y, run_lo = lo, run_hi = hi;
+    } else {
+      run_lo = std::min(run_lo, lo), run_hi = std::max(run_hi, hi);
+    }
+  }
+  flush(kScreenHeight);
+  if (rects.empty()) return;
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   DumpFrame();
+}
+
+// The window pixels that show frame lines [first_line, end_line) and byte
+// columns [first_byte, end_byte).
+SDL_Rect SdlMachine::DrawnArea(int first_line, int end_line, int first_byte, int end_byte) const {
+  const SDL_Rect& r = frame_rect_;
+  const int x0 = r.x + first_byte * 8 * r.w / kScreenWidth, x1 = r.x + end_byte * 8 * r.w / kScreenWidth;
+  const int y0 = r.y + first_line * r.h / kScreenHeight, y1 = r.y + end_line * r.h / kScreenHeight;
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void SdlMachine::DrawFrameArea(SDL_Surface* surface, int first_line, int end_line, int first_byte, int end_byte) {
+  const SDL_Rect area = DrawnArea(first_line, end_line, first_byte, end_byte);
+  const Uint32 lit = SDL_MapRGB(surface->format, kLit >> 16 & 0xFF, kLit >> 8 & 0xFF, kLit & 0xFF);
+  const Uint32 dark = SDL_MapRGB(surface->format, kDark >> 16 & 0xFF, kDark >> 8 & 0xFF, kDark & 0xFF);
+  const int bpp = surface->format->BytesPerPixel;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  for (int wy = std::max(area.y, 0); wy < area.y + area.h && wy < surface->h; ++wy) {
+    const int y = std::clamp((wy - frame_rect_.y) * kScreenHeight / std::max(frame_rect_.h, 1), 0, kScreenHeight - 1);
+    const uint8_t* line = shown_ + (y & 1) * 0x2000 + (y / 2) * 80;
+    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(wy) * surface->pitch;
+    for (int wx = std::max(area.x, 0); wx < area.x + area.w && wx < surface->w; ++wx) {
+      const int x = source_x_[static_cast<size_t>(wx)];
+      const Uint32 color = (line[x >> 3] & (0x80 >> (x & 7))) ? lit : dark;
+      uint8_t* p = row + static_cast<ptrdiff_t>(wx) * bpp;
+      std::memcpy(p, &color, static_cast<size_t>(bpp));  // the low bytes: this is a little-endian machine
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 // For tests: the frame last shown and the cells beside it, as the headless
@@ -329,7 +400,7 @@ void SdlMachine::DumpFrame() const {
   std::string text;
   for (int r = 0; r < 11; ++r) {
     std::string line;
-    for (int c = 0; c < kCellColumns; ++c) line += CellToUtf8(video_.cells.at[r][c]);
+    for (int c = 0; c < kCellColumns; ++c) AppendCellUtf8(line, video_.cells.at[r][c]);
     text += line.erase(line.find_last_not_of(' ') + 1) + "\n";
   }
   WriteFileAtomically(dump_dir_ + "/frame.pbm", pbm);
@@ -368,24 +439,41 @@ void SdlMachine::AudioCallback(void* self, Uint8* stream, int len) {
 
 void SdlMachine::PutOnClipboard(std::string_view utf8) { SDL_SetClipboardText(std::string(utf8).c_str()); }
 
+// The sound device is open only while the speaker sounds: SDL feeds an open
+// device for ever, paused or not.
 void SdlMachine::Speaker(int frequency) {
-  if (frequency > 0 && !audio_tried_) {
-    audio_tried_ = true;
-    OpenAudio();
-  }
   frequency_.store(frequency > 0 ? frequency : 0);
-  if (audio_) SDL_PauseAudioDevice(audio_, frequency > 0 ? 0 : 1);
+  if (frequency > 0 && !audio_ && !audio_failed_) {
+    OpenAudio();
+    audio_failed_ = audio_ == 0;
+  }
+  if (audio_) {
+    if (frequency > 0) {
+      SDL_PauseAudioDevice(audio_, 0);
+    } else {
+      SDL_CloseAudioDevice(audio_);
+      audio_ = 0;
+    }
+  }
 }
 
-// --- the front end's entry points --------------------------------------------------
+// --- the module's entry point ----------------------------------------------------
 
-std::unique_ptr<HostMachine> MakeSdlFrontEnd(int scale) { return SdlMachine::Create(scale); }
+namespace {
 
-bool SdlFrontEndAvailable() {
+HostMachine* MakeSdlMachine(int scale) { return SdlMachine::Create(scale).release(); }
+
+bool SdlAvailable() {
   if (!HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) return false;
   if (!PrepareSdl() || SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   SDL_Quit();
   return true;
 }
 
+constexpr SdlFrontEndApi kSdlFrontEnd{SdlAvailable, MakeSdlMachine};
+
+}  // namespace
+
 }  // namespace kv
+
+extern "C" const kv::SdlFrontEndApi* kv_sdl_front_end() { return &kv::kSdlFrontEnd; }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host_machine.h"
 #include "platform/input_queue.h"
@@ -30,7 +31,7 @@ class SdlMachine : public HostMachine {
   std::string ReadText() override;
   uint8_t ShiftState() override { return shift_; }
 
-  void Idle(IdleReason reason) override;
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override;
   void Speaker(int frequency) override;
   void PutOnClipboard(std::string_view utf8) override;  // SDL's clipboard: the desktop's
 
@@ -44,19 +45,27 @@ class SdlMachine : public HostMachine {
   void PumpEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& e);
   void PasteClipboard();
+  // Shows what changed in the frame since it was last shown: the lines and
+  // columns that differ, or everything after the window changed.
   void Present();
+  void DrawFrameArea(SDL_Surface* surface, int first_line, int end_line, int first_byte, int end_byte);
+  SDL_Rect DrawnArea(int first_line, int end_line, int first_byte, int end_byte) const;
   void PlaceTextInput();
   SDL_Rect FrameRect(int out_w, int out_h) const;
+  static int WakeOnSignals(void* self);
   void MouseAt(int x, int y, int buttons);
   [[noreturn]] void CloseNow(int status);
   void DumpFrame() const;
   static void AudioCallback(void* self, Uint8* stream, int len);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  // Where the frame was drawn into the window's surface, and for each
+  // column of that surface the frame's pixel column (rebuilt with the size).
+  SDL_Rect frame_rect_{};
+  std::vector<int> source_x_;
   SDL_AudioDeviceID audio_ = 0;
-  bool audio_tried_ = false;
+  bool audio_failed_ = false;  // no sound device: not asked again
+  uint32_t wake_event_ = 0;    // pushed when a signal came
   int audio_rate_ = 0;
   double audio_phase_ = 0;
   std::atomic<int> frequency_{0};

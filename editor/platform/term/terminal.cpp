@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "platform/charset.h"
-#include "platform/term/term_width.h"
 
 namespace kv {
 namespace {
@@ -44,7 +43,10 @@ void OnCrash(int sig) {
   ::raise(sig);
 }
 
-void OnResize(int) { g_resized = 1; }
+void OnResize(int) {
+  g_resized = 1;
+  WakeOnSignal();
+}
 
 void WriteAll(const std::string& s) {
   size_t done = 0;
@@ -142,8 +144,7 @@ void TerminalMachine::EnterScreen() {
   WriteAll("\x1b[?1049h\x1b[?1h\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h");
   screen_active_ = true;
   if (!width_probed_) ProbeAmbiguousWidth();
-  WriteAll("\x1b[2J");
-  shown_valid_ = false;
+  painter_.Invalidate();
 }
 
 void TerminalMachine::ProbeAmbiguousWidth() {
@@ -209,16 +210,26 @@ void TerminalMachine::CheckInterrupt() {
 void TerminalMachine::HandleSignals() {
   if (g_resized) {
     g_resized = 0;
-    shown_valid_ = false;
+    size_known_ = false;
   }
   CheckInterrupt();
 }
 
 void TerminalMachine::ReadInput(int timeout_ms) {
-  struct pollfd pfd {0, POLLIN, 0};
-  int ready = ::poll(&pfd, 1, timeout_ms);
+  // What is pending is taken as it is when nothing more comes for a while.
+  const auto flush_wait = std::chrono::milliseconds(parser_.InPaste() ? 1000 : 30);
+  if (parser_.Pending()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          last_input_ + flush_wait - std::chrono::steady_clock::now())
+                          .count();
+    const int wait = static_cast<int>(std::max<int64_t>(left, 0));
+    if (timeout_ms < 0 || wait < timeout_ms) timeout_ms = wait;
+  }
+  struct pollfd pfd[2] = {{0, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  const int ready = ::poll(pfd, pfd[1].fd >= 0 ? 2 : 1, timeout_ms);
+  if (ready > 0 && pfd[1].revents) DrainSignalWakes();
   std::vector<TermEvent> events;
-  if (ready > 0) {
+  if (ready > 0 && pfd[0].revents) {
     uint8_t buf[256];
     ssize_t n = ::read(0, buf, sizeof buf);
     if (n > 0) {
@@ -227,9 +238,8 @@ void TerminalMachine::ReadInput(int timeout_ms) {
     }
     // With VMIN 0 an empty read is no news; the terminal has gone only when
     // poll says so or the read fails.
-    if ((n < 0 && errno == EIO) || (n <= 0 && (pfd.revents & (POLLHUP | POLLERR)))) g_hangup = 1;
-  } else if (parser_.Pending() && std::chrono::steady_clock::now() - last_input_ >
-                                       std::chrono::milliseconds(parser_.InPaste() ? 1000 : 30)) {
+    if ((n < 0 && errno == EIO) || (n <= 0 && (pfd[0].revents & (POLLHUP | POLLERR)))) g_hangup = 1;
+  } else if (parser_.Pending() && std::chrono::steady_clock::now() - last_input_ >= flush_wait) {
     // A lone ESC that no sequence followed is the Esc key; a paste whose end
     // does not come is taken as far as it came.
     parser_.Flush(&events);
@@ -246,7 +256,7 @@ void TerminalMachine::ReadInput(int timeout_ms) {
       case TermEvent::kCursorReport:
         cursor_reported_ = true;
         ambiguous_wide_ = e.col >= 2;
-        shown_valid_ = false;
+        painter_.Invalidate();
         break;
     }
   }
@@ -284,104 +294,56 @@ void TerminalMachine::Speaker(int frequency) {
   beeping_ = frequency != 0;
 }
 
-void TerminalMachine::Idle(IdleReason) {
+void TerminalMachine::Idle(IdleReason, std::optional<uint32_t> wake_tick) {
   Render();
-  ReadInput(20);
+  if (input_.Empty()) ReadInput(MillisecondsUntil(wake_tick));
   HandleSignals();
-}
-
-std::string TerminalMachine::DrawnCell(const Cell& cell, int row, int col, int span) const {
-  std::string text;
-  if (cell.kind == CellKind::kPicture) text = CellPixelsAsBraille(video_.memory, row, col);
-  else if (cell.kind != CellKind::kBox && cell.kind != CellKind::kHanziRight) text = CellToUtf8(cell);
-  int columns = TerminalColumns(text, ambiguous_wide_);
-  if (columns > span) {
-    // Wider in this terminal than on the screen: its pixels as dots, which
-    // every terminal draws in one column.
-    text.clear();
-    for (int c = col; c < col + span; ++c) text += CellPixelsAsBraille(video_.memory, row, c);
-    columns = span;
-  }
-  // Narrower (a symbol of ambiguous width drawn in one column): a blank
-  // makes up the rest, so the next cell lands in its own column.
-  text.append(static_cast<size_t>(span - columns), ' ');
-  return text;
 }
 
 void TerminalMachine::Render() {
   if (!screen_active_) return;
-  struct winsize ws {};
-  if (::ioctl(1, TIOCGWINSZ, &ws) == 0) {
-    if (ws.ws_row != rows_ || ws.ws_col != cols_) shown_valid_ = false;
-    rows_ = ws.ws_row;
-    cols_ = ws.ws_col;
+  if (!size_known_) {
+    // Asked again only after SIGWINCH said it changed.
+    struct winsize ws {};
+    if (::ioctl(1, TIOCGWINSZ, &ws) == 0) {
+      rows_ = ws.ws_row;
+      cols_ = ws.ws_col;
+    }
+    size_known_ = true;
+    too_small_shown_ = false;
+    painter_.Invalidate();
   }
   const int screen_rows = 11;
-  std::string out;
   if (rows_ < screen_rows || cols_ < kCellColumns) {
-    if (shown_valid_) return;
-    out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
-    // Wrapped at blanks to the width, so that even a narrow terminal shows it whole.
-    const std::string message = "The editor needs a terminal of at least 80x11 (this one is " +
-                                std::to_string(cols_) + "x" + std::to_string(rows_) + "); please enlarge it.";
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < message.size();) {
-      const size_t end = std::min(message.find(' ', i), message.size());
-      const std::string word = message.substr(i, std::min<size_t>(end - i, std::max(cols_, 1)));
-      i = end + 1;
-      if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > cols_) lines.emplace_back();
-      lines.back() += (lines.back().empty() ? "" : " ") + word;
-    }
-    for (int r = 0; r < static_cast<int>(lines.size()) && r < std::max(rows_, 1); ++r) out += (r ? "\r\n" : "") + lines[r];
-    WriteAll(out);
-    shown_valid_ = true;
-    shown_cursor_row_ = -2;
-    shown_.at[0][0].code = 0xFF;  // force a full redraw once it is large enough
-    shown_.at[0][0].kind = CellKind::kBox;
+    if (!too_small_shown_) ShowTooSmall();
     return;
   }
-  if (!shown_valid_) out += "\x1b[0m\x1b[2J";
-  bool inverse = false;
-  out += "\x1b[0m";
-  // A row that changed is sent whole: a terminal blanks both halves of a
-  // wide character when either is overwritten, so cells cannot be patched
-  // one by one.
-  for (int r = 0; r < screen_rows; ++r) {
-    if (shown_valid_ && std::memcmp(video_.cells.at[r], shown_.at[r], sizeof shown_.at[r]) == 0) continue;
-    out += "\x1b[" + std::to_string(r + 1) + ";1H";
-    for (int c = 0; c < kCellColumns; ++c) {
-      const Cell& cell = video_.cells.at[r][c];
-      const bool wide = cell.kind == CellKind::kHanziLeft || cell.kind == CellKind::kGlyph;
-      if (cell.kind == CellKind::kHanziRight) {
-        out += ' ';  // its left half is missing
-        continue;
-      }
-      const bool inv = cell.inverted || cell.kind == CellKind::kBox;
-      if (inv != inverse) {
-        out += inv ? "\x1b[7m" : "\x1b[27m";
-        inverse = inv;
-      }
-      if (wide && c + 1 >= kCellColumns) {
-        out += ' ';  // its right half is off the screen
-        continue;
-      }
-      const int span = wide ? 2 : 1;
-      out += DrawnCell(cell, r, c, span);
-      c += span - 1;
-    }
+  if (too_small_shown_) {
+    too_small_shown_ = false;
+    painter_.Invalidate();
   }
-  if (inverse) out += "\x1b[27m";
-  shown_ = video_.cells;
-  shown_valid_ = true;
-  if (video_.cursor_row != shown_cursor_row_ || video_.cursor_col != shown_cursor_col_ || out.size() > 4) {
-    if (video_.cursor_row >= 0 && video_.cursor_row < screen_rows)
-      out += "\x1b[" + std::to_string(video_.cursor_row + 1) + ";" + std::to_string(video_.cursor_col + 1) + "H\x1b[?25h";
-    else
-      out += "\x1b[?25l";
-    shown_cursor_row_ = video_.cursor_row;
-    shown_cursor_col_ = video_.cursor_col;
+  output_.clear();
+  painter_.SetAmbiguousWide(ambiguous_wide_);
+  painter_.Paint(video_.cells, video_.memory, screen_rows, video_.cursor_row, video_.cursor_col, output_);
+  if (!output_.empty()) WriteAll(output_);
+}
+
+void TerminalMachine::ShowTooSmall() {
+  std::string out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+  // Wrapped at blanks to the width, so that even a narrow terminal shows it whole.
+  const std::string message = "The editor needs a terminal of at least 80x11 (this one is " + std::to_string(cols_) +
+                              "x" + std::to_string(rows_) + "); please enlarge it.";
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < message.size();) {
+    const size_t end = std::min(message.find(' ', i), message.size());
+    const std::string word = message.substr(i, std::min<size_t>(end - i, std::max(cols_, 1)));
+    i = end + 1;
+    if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > cols_) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
   }
-  if (out.size() > 4) WriteAll(out);
+  for (int r = 0; r < static_cast<int>(lines.size()) && r < std::max(rows_, 1); ++r) out += (r ? "\r\n" : "") + lines[r];
+  WriteAll(out);
+  too_small_shown_ = true;
 }
 
 }  // namespace kv

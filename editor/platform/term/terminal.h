@@ -12,6 +12,7 @@
 #include "platform/host_machine.h"
 #include "platform/input_queue.h"
 #include "platform/term/term_keys.h"
+#include "platform/term/term_paint.h"
 
 namespace kv {
 
@@ -29,7 +30,7 @@ class TerminalMachine : public HostMachine {
   std::string ReadText() override;
   uint8_t ShiftState() override { return shift_; }
 
-  void Idle(IdleReason reason) override;
+  void Idle(IdleReason reason, std::optional<uint32_t> wake_tick) override;
   void Speaker(int frequency) override;
   // OSC 52, which tmux (set-clipboard on) and xterm (SetSelection allowed)
   // take for the desktop's clipboard.
@@ -44,19 +45,21 @@ class TerminalMachine : public HostMachine {
   void EnterScreen();
   void LeaveScreen();
   void ProbeAmbiguousWidth();
+  // Waits up to timeout_ms (-1: no limit) for input or a signal, and takes
+  // in what came.
   void ReadInput(int timeout_ms);
   void Render();
+  void ShowTooSmall();
   void HandleSignals();
-  // What a cell shows, filling exactly span columns of the terminal.
-  std::string DrawnCell(const Cell& cell, int row, int col, int span) const;
 
   bool screen_active_ = false;
   TermKeyParser parser_;
   InputQueue input_;
   uint8_t shift_ = 0;
-  CellGrid shown_;
-  bool shown_valid_ = false;
-  int shown_cursor_row_ = -2, shown_cursor_col_ = -2;
+  TermPainter painter_;
+  std::string output_;  // the bytes of one Render, kept for the next
+  bool size_known_ = false;
+  bool too_small_shown_ = false;
   int rows_ = 0, cols_ = 0;
   bool beeping_ = false;
   bool width_probed_ = false;
