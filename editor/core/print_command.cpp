@@ -280,7 +280,12 @@ int PrintCommand(Editor& ed) {
       if (delivered) delivered = HandOver(ed, port);
       else ed.machine.PrinterCancelJob(port);
       break;
-    case Target::kFile: delivered = FinishFile(ed, *file_output) && delivered; break;
+    case Target::kFile:
+      // After an interruption the user has answered already: what the file
+      // still takes is written, the rest is dropped.
+      if (delivered) delivered = FinishFile(ed, *file_output);
+      else file_output->Flush();
+      break;
     case Target::kPdf:
       if (!pdf->Finish()) {
         char message[200];

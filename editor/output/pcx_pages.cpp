@@ -14,6 +14,11 @@ constexpr int kLinePitch = kGlyphRows + kLineGap;
 constexpr int kTrailingRows = 7;
 constexpr size_t kMaxRun = 63;
 
+constexpr int YmaxOf(int last_line) { return 8 * ((kLinePitch * last_line + 23) / 8) - 1; }
+// The most lines a page can hold: its height is a 16-bit field.
+constexpr int kMaxLinesPerPage = 3641;
+static_assert(YmaxOf(kMaxLinesPerPage - 1) <= 0xFFFF && YmaxOf(kMaxLinesPerPage) > 0xFFFF);
+
 void Put16(uint8_t* at, int value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>(value >> 8 & 0xFF);
@@ -40,7 +45,7 @@ void PcxHeader(int last_line, uint8_t out[kPcxHeaderSize]) {
   out[2] = 1;
   out[3] = 1;
   Put16(out + 8, kPcxColumns * 8 - 1);
-  Put16(out + 10, 8 * ((kLinePitch * last_line + 23) / 8) - 1);
+  Put16(out + 10, YmaxOf(last_line));
   Put16(out + 12, 640);
   Put16(out + 14, 350);
   // Colour 0 black, colour 1 white: readers that take the palette of a
@@ -112,7 +117,7 @@ class PcxWriter {
   PcxWriter(const PcxJob& job, ScreenGlyphs& glyphs, PcxPageSink& sink)
       : start_(std::max(job.StartPage, 1)),
         last_wanted_(job.PageCount > 0 ? start_ + job.PageCount - 1 : 0),
-        lines_(std::max(job.LinesPerPage, 18)),
+        lines_(std::clamp(job.LinesPerPage, 18, kMaxLinesPerPage)),
         base_(job.BaseName.substr(0, 5)),
         glyphs_(glyphs),
         sink_(sink) {}

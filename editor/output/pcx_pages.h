@@ -20,7 +20,7 @@ inline constexpr int kPcxHeaderSize = 128;
 struct PcxJob {
   int StartPage = 1;       // earlier pages are only counted
   int PageCount = 0;       // 0 = all
-  int LinesPerPage = 50;
+  int LinesPerPage = 50;   // held to 18..3641, the most a page's 16-bit height holds
   std::string BaseName = "KVX";  // at most 5 characters
 };
 

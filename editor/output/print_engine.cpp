@@ -195,7 +195,10 @@ void PrintEngine::DrawPageNumber() {
   if (size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(page_counter_));
   const int half = static_cast<int>(text.size()) / 2;
   x_ = std::max(0, LineStart() + (driver_.PaperWidth - half - right_margin_ - left_margin_) * HalfWidth());
+  // Centred by its length in half widths, so drawn in them whatever FONT
+  // says: double width would push it right and past the line's end.
   const bool other = std::exchange(other_set_, false);
+  const int font_size = std::exchange(font_size_, 1);
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t b = static_cast<uint8_t>(text[i]);
     if (b < 0x80) {
@@ -206,6 +209,7 @@ void PrintEngine::DrawPageNumber() {
     }
   }
   other_set_ = other;
+  font_size_ = font_size;
 }
 
 // --- the line rules -----------------------------------------------------------------
@@ -427,7 +431,10 @@ PrintResult PrintEngine::RunText(std::span<const uint8_t> text, int pages_wanted
       if (!(pages_done_ > 0 && x_ == LineStart() && vertical_ == top_margin_ * kUnitsPerLine)) EndLine(line_spacing_);
       ++p;
     } else if (c > 0xA0 && next > 0xA0) {
-      if (!HangsIntoMargin(c, next) && x_ >= RightEdge() && x_ > LineStart()) EndLine(line_spacing_);
+      // A mark hangs by at most its own width: the next one starts a line, so
+      // a run of them is not drawn on past the paper and the line buffer.
+      const int hang = HangsIntoMargin(c, next) ? FullWidth() * font_size_ : 0;
+      if (x_ >= RightEdge() + hang && x_ > LineStart()) EndLine(line_spacing_);
       DrawHanzi(c, next);
       p += 2;
     } else if (c < 0x20 || c > 0xA0) {

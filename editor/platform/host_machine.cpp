@@ -281,7 +281,13 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-HostMachine::HostMachine() : start_(std::chrono::steady_clock::now()) {}
+HostMachine::HostMachine() : start_(std::chrono::steady_clock::now()) {
+  // A write to a pipe whose reader has gone (a printer port's FIFO, an output
+  // file that is one) then fails with EPIPE and is reported as any failed
+  // write; the signal's default action would end the editor without its
+  // autosave.
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
 DateTime HostMachine::Now() { return Devices::Now(); }
 
@@ -332,11 +338,14 @@ std::unique_ptr<File> HostMachine::Open(const std::string& path, OpenFor how, Fi
     case OpenFor::kReadWrite: flags |= O_RDWR; break;
     case OpenFor::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
+  // A FIFO without a peer would hold the editor up in open(2); opened without
+  // waiting, it reads as empty, and a writer is refused (ENXIO).
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
     last_errno_ = errno;
     return nullptr;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (how == OpenFor::kRead && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);

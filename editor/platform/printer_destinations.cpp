@@ -1,6 +1,7 @@
 #include "platform/printer_destinations.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/lp.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -76,7 +78,14 @@ class DeviceDestination final : public PrinterDestination {
     if (fd_ >= 0) return true;
     // A missing device is not made into a file.
     const bool device = path_.rfind("/dev/", 0) == 0;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | (device ? 0 : O_CREAT | O_APPEND), 0666);
+    // A FIFO without a reader would hold the job up in open(2): opened
+    // without waiting it is refused (ENXIO) until a reader comes. A printer
+    // device is opened as it is, so that its driver may refuse it.
+    struct stat st;
+    const bool fifo = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | (device ? 0 : O_CREAT | O_APPEND) | (fifo ? O_NONBLOCK : 0),
+                 0666);
+    if (fd_ >= 0 && fifo) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     return fd_ >= 0;
   }
   bool Flush() {
@@ -97,7 +106,8 @@ class DeviceDestination final : public PrinterDestination {
 // A queue of the spooler: the job waits in an unnamed temporary file.
 class SpoolerDestination final : public PrinterDestination {
  public:
-  explicit SpoolerDestination(std::string queue) : queue_(std::move(queue)) {}
+  SpoolerDestination(std::string queue, std::chrono::milliseconds hand_over_limit)
+      : queue_(std::move(queue)), hand_over_limit_(hand_over_limit) {}
   ~SpoolerDestination() override { CancelJob(); }
 
   void Send(uint8_t byte) override {
@@ -150,17 +160,42 @@ class SpoolerDestination final : public PrinterDestination {
     posix_spawn_file_actions_adddup2(&actions, fd_, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // lp gets the signals' default actions the editor does not keep.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "lp", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, "lp", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) return false;
+    // A spooler that takes the job but never answers would hold the editor
+    // up as long as lp waits (minutes): lp is given up after the limit, or
+    // at once when a signal (a hang-up, the end of the session) comes, and
+    // the job counts as refused, to be handed over again or dropped.
+    const auto deadline = std::chrono::steady_clock::now() + hand_over_limit_;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-      if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (;;) {
+      const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+      if (ended == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (ended < 0 && errno != EINTR) return false;
+      const timespec step{0, 20'000'000};
+      const bool signalled = ended < 0 || ::nanosleep(&step, nullptr) != 0;
+      if (signalled || std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+      }
+    }
   }
 
   std::string queue_;
+  std::chrono::milliseconds hand_over_limit_;
   std::string pending_;
   int fd_ = -1;
   bool refused_ = false;
@@ -175,10 +210,11 @@ std::string DefaultPrinterDestination(int port) {
   return kDefaults[port & 3];
 }
 
-std::unique_ptr<PrinterDestination> MakePrinterDestination(int port, const std::string& text) {
+std::unique_ptr<PrinterDestination> MakePrinterDestination(int port, const std::string& text,
+                                                           std::chrono::milliseconds hand_over_limit) {
   const std::string name = text.empty() ? DefaultPrinterDestination(port) : text;
   if (name.rfind(kSpoolerPrefix, 0) == 0)
-    return std::make_unique<SpoolerDestination>(name.substr(sizeof kSpoolerPrefix - 1));
+    return std::make_unique<SpoolerDestination>(name.substr(sizeof kSpoolerPrefix - 1), hand_over_limit);
   return std::make_unique<DeviceDestination>(name);
 }
 

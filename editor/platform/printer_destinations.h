@@ -13,10 +13,11 @@
 // write that fails keeps the bytes, and the status shows the I/O-error bit
 // (0x08) until a later status read or EndJob gets them out. EndJob returns
 // false when the bytes cannot be delivered (the device is gone, lp is missing
-// or refuses the job); the job is then kept for the next EndJob, until
-// CancelJob drops it.
+// or refuses the job, or the spooler does not answer in time); the job is then
+// kept for the next EndJob, until CancelJob drops it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,8 +35,13 @@ class PrinterDestination {
   virtual void CancelJob() = 0;
 };
 
+// How long a finished job's hand-over to the spooler may take before it
+// counts as refused.
+inline constexpr std::chrono::milliseconds kHandOverLimit{20'000};
+
 // "" gives the port's default.
-std::unique_ptr<PrinterDestination> MakePrinterDestination(int port, const std::string& text);
+std::unique_ptr<PrinterDestination> MakePrinterDestination(int port, const std::string& text,
+                                                           std::chrono::milliseconds hand_over_limit = kHandOverLimit);
 
 // LPT1 the spooler's default queue, LPT2 /dev/usb/lp0, LPT3 /dev/lp0, LPT4 /dev/lp1.
 std::string DefaultPrinterDestination(int port);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -132,6 +133,26 @@ TEST(Install, ProgramsAndDataShareOneDirectoryWithRelativeLinksInBin) {
     const ProgramResult v = RunProgram(validate, in.root.path());
     EXPECT_EQ(v.status, 0) << v.out << v.err;
     EXPECT_EQ(v.out + v.err, "");
+  }
+}
+
+// Every file the editor reads that the build made beside it is installed as
+// built: each table method's code and phrase files, what the PDF pages'
+// traditional glyphs show.
+TEST(Install, TheTableMethodsGoWithTheirPhrasesAndThePdfWithItsForms) {
+  Installed in;
+  ASSERT_EQ(in.error, "");
+  std::vector<std::string> built;
+  for (const auto& e : fs::directory_iterator(KV_DATA_DIR)) {
+    const std::string name = e.path().filename();
+    if (std::regex_match(name, std::regex("kv(input|cizu)[A-Z]\\.dic|fanti-forms\\.txt"))) built.push_back(name);
+  }
+  EXPECT_GE(built.size(), 12u);
+  EXPECT_NE(std::find(built.begin(), built.end(), "kvcizuE.dic"), built.end()) << "the method of words only";
+  for (const std::string& name : built) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::is_regular_file(in.ProgramDir() + "/" + name));
+    EXPECT_TRUE(ReadWholeFile(in.ProgramDir() + "/" + name) == ReadWholeFile(std::string(KV_DATA_DIR) + "/" + name));
   }
 }
 

@@ -2,7 +2,9 @@
 // capture of the bytes sent and scripted answers to its questions.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,41 @@ inline kv::PrinterDriver DriverHp(bool deskjet) {
   return d;
 }
 
+// A font file read from memory: the engine reads a glyph at a time, and the
+// tests print many.
+class MemoryFile final : public kv::File {
+ public:
+  explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
+  long Read(void* buffer, size_t count) override {
+    const size_t n = at_ < bytes_.size() ? std::min(count, bytes_.size() - at_) : 0;
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return static_cast<long>(n);
+  }
+  long Write(const void*, size_t) override { return -1; }
+  bool Seek(int64_t position) override {
+    at_ = static_cast<size_t>(position);
+    return position >= 0;
+  }
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+  bool Flush() override { return true; }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+};
+
+// The built 24-dot fonts, as OpenFonts24 finds them.
+inline void BuiltFonts24(kv::Fonts24& fonts) {
+  const FontFiles& built = FontFiles::Built();
+  fonts.AsciiFile = std::make_unique<MemoryFile>(built.ascii24);
+  fonts.SimplifiedFile = std::make_unique<MemoryFile>(built.cclib24);
+  fonts.TraditionalFile = std::make_unique<MemoryFile>(built.cclibf24);
+  fonts.AsciiSize = fonts.AsciiFile->Size();
+  fonts.SimplifiedSize = fonts.SimplifiedFile->Size();
+  fonts.TraditionalSize = fonts.TraditionalFile->Size();
+}
+
 struct JobRun {
   CapturedOutput out;
   ScriptedAnswers answers;
@@ -123,17 +160,17 @@ struct JobRun {
 // Runs one job on text with the built fonts.
 inline std::unique_ptr<JobRun> RunJob(const kv::PrinterDriver& driver, const kv::PrintOptions& options,
                                       const std::string& text, bool block = false, int pages_wanted = 0,
-                                      const std::function<void(JobRun&)>& prepare = {}) {
+                                      const std::function<void(JobRun&)>& prepare = {},
+                                      kv::PageListener* listener = nullptr) {
   auto run = std::make_unique<JobRun>();
   run->answers.out = &run->out;
   if (prepare) prepare(*run);
-  kv::HeadlessMachine machine({}, "");
   kv::Fonts24 fonts;
-  std::string short_name;
-  kv::OpenFonts24(machine, KV_DATA_DIR, options.Traditional, fonts, &short_name);
+  BuiltFonts24(fonts);
   FileScreenGlyphs screen;
   std::vector<uint8_t> buffer(kv::kLineBufferSize);
   kv::PrintEngine engine(driver, options, buffer, run->out, run->answers, &fonts, &screen);
+  engine.SetListener(listener);
   run->started = engine.Start();
   if (run->started)
     run->result = engine.Print({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, block, pages_wanted);

@@ -42,6 +42,7 @@ inline HeadlessResult RunPrinting(const TempDir& dir, const std::string& exe, co
   opt.args = std::move(files);
   opt.env = std::move(env);
   opt.unset_env = {"KVLPT1", "KVLPT2", "KVLPT3", "KVLPT4"};
+  opt.timeout_seconds = 120;  // a session held up ends as killed, not never
   return RunHeadless(dir.path(), script, opt);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "engine_harness.h"
@@ -84,6 +86,21 @@ Bitmap ExpectedPcx(const std::vector<std::string>& lines) {
   return b;
 }
 
+// The pixel rows of a PCX file's run-length encoded data.
+int EncodedRows(const std::string& pcx) {
+  int rows = 0;
+  for (size_t p = 128, in_row = 0; p < pcx.size();) {
+    const uint8_t b = static_cast<uint8_t>(pcx[p]);
+    const size_t n = (b & 0xC0) == 0xC0 ? b & 0x3F : 1;
+    p += (b & 0xC0) == 0xC0 ? 2 : 1;
+    in_row += n;
+    if (in_row == 80) ++rows, in_row = 0;
+  }
+  return rows;
+}
+
+int Ymax(const std::string& pcx) { return static_cast<uint8_t>(pcx[10]) | static_cast<uint8_t>(pcx[11]) << 8; }
+
 TEST(PcxSession, PagesReadBackWithPcxtoppmAsTheirGlyphs) {
   if (!Have("pcxtoppm")) GTEST_SKIP() << "netpbm is not installed";
   TempDir dir;
@@ -118,16 +135,8 @@ TEST(PcxSession, PagesReadBackWithPcxtoppmAsTheirGlyphs) {
   HeadlessResult full = RunPrinting(dir, exe, "#F5 ENTER ENTER ENTER ENTER ^F3", {"doc.txt"});
   const std::string kvx = ReadWholeFile(dir / "KVX00001.PCX");
   ASSERT_GT(kvx.size(), 128u);
-  EXPECT_EQ(static_cast<uint8_t>(kvx[10]) | static_cast<uint8_t>(kvx[11]) << 8, 903);
-  int rows = 0;
-  for (size_t p = 128, in_row = 0; p < kvx.size();) {
-    const uint8_t b = static_cast<uint8_t>(kvx[p]);
-    const size_t n = (b & 0xC0) == 0xC0 ? b & 0x3F : 1;
-    p += (b & 0xC0) == 0xC0 ? 2 : 1;
-    in_row += n;
-    if (in_row == 80) ++rows, in_row = 0;
-  }
-  EXPECT_EQ(rows, 905);
+  EXPECT_EQ(Ymax(kvx), 903);
+  EXPECT_EQ(EncodedRows(kvx), 905);
   const Picture first_page = ReadPbm(Shell("pcxtoppm " + (dir / "KVX00001.PCX") + " 2>/dev/null | ppmtopgm | pgmtopbm -threshold"));
   std::vector<std::string> lines = {first.substr(0, 80), kZhong};
   for (int i = 1; i <= 48; ++i) lines.push_back("p" + std::to_string(i));
@@ -146,6 +155,53 @@ TEST(PcxPages, RunLengthEncodingAndNames) {
   EXPECT_EQ(kv::PcxFileName("KVX", 1), "KVX00001.PCX");
   EXPECT_EQ(kv::PcxFileName("abcde", 12), "abcde012.PCX");
   EXPECT_EQ(kv::PcxFileName("", 7), "00000007.PCX");
+}
+
+// Page files kept in memory.
+struct MemoryPages : kv::PcxPageSink {
+  class Page final : public kv::File {
+   public:
+    explicit Page(std::string& bytes) : bytes_(bytes) {}
+    long Read(void*, size_t) override { return -1; }
+    long Write(const void* b, size_t n) override {
+      if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
+      bytes_.replace(at_, n, static_cast<const char*>(b), n);
+      at_ += n;
+      return static_cast<long>(n);
+    }
+    bool Seek(int64_t position) override {
+      at_ = static_cast<size_t>(position);
+      return true;
+    }
+    int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+    bool Flush() override { return true; }
+
+   private:
+    std::string& bytes_;
+    size_t at_ = 0;
+  };
+  std::map<std::string, std::string> files;
+  std::unique_ptr<kv::File> Create(const std::string& name) override { return std::make_unique<Page>(files[name]); }
+  void PageStarted(int, const std::string&) override {}
+  bool BreakPending() override { return false; }
+};
+
+// A page of more lines than the 16-bit height of a PCX header can describe
+// holds as many as it can, and its header tells the rows it holds.
+TEST(PcxPages, APageHoldsNoMoreLinesThanItsHeaderDescribes) {
+  std::string text;
+  for (int i = 0; i < 3700; ++i) text += "x\n";
+  MemoryPages pages;
+  FileScreenGlyphs glyphs;
+  kv::PcxJob job;
+  job.LinesPerPage = 5000;
+  kv::WritePcxPages({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, job, glyphs, pages);
+  ASSERT_EQ(pages.files.size(), 2u);
+  for (const auto& [name, pcx] : pages.files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Ymax(pcx) + 1, EncodedRows(pcx) / 8 * 8);
+  }
+  EXPECT_EQ(EncodedRows(pages.files["KVX00001.PCX"]), 18 * 3640 + 23);
 }
 
 TEST(PdfSession, PdfGivesBackThePrintedLinesOnTheDriversPaper) {

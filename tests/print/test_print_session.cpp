@@ -1,6 +1,7 @@
 // Printing through the editor as a user does it: the dialogue keys, a file,
 // a printer port whose destination fails, Ctrl-Break during a job.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -85,6 +86,24 @@ TEST(PrintSession, AFailingDestinationAsksRetryOrAbortAndTheTextStays) {
     EXPECT_EQ(r.Row(0, "after"), "first line");
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), "first line!\nsecond\n");
   }
+}
+
+// An output file whose writes fail asks once and Abort ends the job; a FIFO
+// that no one reads is no file to write: its name is asked again.
+TEST(PrintSession, AnOutputFileThatTakesNothingIsAskedAboutOnce) {
+  TempDir dir;
+  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  WriteWholeFile(dir / "doc.txt", ThirtyLines());
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  HeadlessResult full = RunPrinting(dir, exe, "^P \"F\" \"/dev/full\" ENTER \"O\" ENTER screen=q1 \"A\" wait=30 screen=after ^F3",
+                                    {"doc.txt"});
+  EXPECT_EQ(full.status, 0) << full.errors;
+  EXPECT_EQ(BottomLine(full, "q1"), "打印机没有准备好 (Retry/Abort)?");
+  EXPECT_EQ(BottomLine(full, "after"), "打印中断！");
+
+  HeadlessResult fifo = RunPrinting(dir, exe, "^P \"F\" \"fifo\" ENTER \"O\" screen=again ESC ^F3", {"doc.txt"});
+  EXPECT_EQ(fifo.status, 0) << fifo.errors;
+  EXPECT_EQ(BottomLine(fifo, "again"), "输出文件：fifo");
 }
 
 TEST(PrintSession, CtrlBreakAfterAPaperChangeLeavesTheFirstPageWhole) {

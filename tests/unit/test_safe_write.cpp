@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "child_run.h"
 #include "headless_run.h"
 #include "platform/headless.h"
 
@@ -343,6 +344,27 @@ TEST(HostFiles, AFailedWriteOrFlushGivesItsOwnReason) {
   ASSERT_TRUE(null);
   EXPECT_FALSE(null->Flush());  // a device that keeps nothing cannot be synced
   EXPECT_EQ(m.LastError(), "Invalid argument");
+}
+
+// A FIFO under a name the editor opens (a table, a print file) has no one
+// at its other end: reading finds it empty, writing is refused, and neither
+// waits for a peer.
+TEST(HostFiles, AFifoWithoutAPeerHoldsNoOpenUp) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string seen = kvtest::InChild([&] {
+    HeadlessMachine m({}, dir.path());
+    std::string out;
+    if (auto f = m.Open(fifo, OpenFor::kRead, FileMode::kBinary)) {
+      char buf[8];
+      out += "read " + std::to_string(f->Read(buf, sizeof buf));
+    }
+    for (OpenFor how : {OpenFor::kWrite, OpenFor::kAppend})
+      out += m.Open(fifo, how, FileMode::kBinary) ? ", written" : ", refused: " + m.LastError();
+    return out;
+  });
+  EXPECT_EQ(seen, "read 0, refused: No such device or address, refused: No such device or address");
 }
 
 TEST(HostFiles, UniqueFilesNeverOpenAnExistingOne) {
