@@ -127,7 +127,7 @@ TEST(CharsetSession, TheBottomLineCountsTheCharactersGb2312LacksAndFileStatusSho
 }
 
 // 65,530 bytes of text (32,765 hanzi, 98,295 bytes of UTF-8) load whole, with
-// the warning the spec gives a full block, and save back unchanged; one byte
+// the warning a full text gets, and save back unchanged; one byte
 // more is cut, and the file is not written under its name.
 TEST(CharsetSession, TheLargestFileThatFitsAndOneByteMore) {
   const std::string largest = Repeat(kZhong, 32765);
