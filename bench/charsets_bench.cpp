@@ -17,8 +17,6 @@
 // into a file, whose changes are discarded as the next is opened), and the
 // same characters typed, less the same session typing one key instead. Runs in /dev/shm where there is one, so that the
 // flush costs little. Medians of RUNS (5) runs.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,17 +30,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using kvbench::Document;
+using kvbench::Median;
 
 void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -56,49 +51,15 @@ std::string Read(const fs::path& path) {
 
 // Seconds the command took, with standard input and output as given; a
 // failed run ends the benchmark.
-double Run(std::vector<std::string> args, const std::string& in, const std::string& out, const fs::path& dir) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, in.empty() ? "/dev/null" : in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, (dir / "stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  pid_t pid;
-  int status = -1;
+double Run(const std::vector<std::string>& args, const std::string& in, const std::string& out, const fs::path& dir) {
   const auto start = Clock::now();
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  const int status = kvbench::RunProgram(args, in, out, (dir / "stderr.log").string(), dir.string());
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&fa);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed (status %d): %s\n", args[0].c_str(), status, Read(dir / "stderr.log").c_str());
     std::exit(1);
   }
   return seconds;
-}
-
-// GB2312 prose with ASCII words, lines of 20 to 38 characters, of exactly
-// size bytes ending in a line end.
-std::string Document(size_t size) {
-  const char* hanzi = "\xD6\xD0\xCE\xC4\xB4\xF2\xD3\xA1\xB1\xE0\xBC\xAD\xCF\xB5\xCD\xB3\xCA\xC7\xD2\xBB\xB8\xF6";
-  std::string text;
-  unsigned seed = 7;
-  while (text.size() < size) {
-    seed = seed * 1103515245 + 12345;
-    const int chars = 20 + static_cast<int>(seed >> 16) % 19;
-    for (int i = 0; i < chars; ++i) {
-      seed = seed * 1103515245 + 12345;
-      if ((seed >> 20) % 7 == 0) text += " word ";
-      text.append(hanzi + 2 * (static_cast<int>(seed >> 16) % 11), 2);
-    }
-    text += "\n";
-  }
-  text.resize(size - 1);
-  while (static_cast<uint8_t>(text.back()) > 0xA0) text.pop_back();  // no half hanzi
-  text.resize(size - 1, 'x');
-  return text + "\n";
 }
 
 std::string Repeat(const std::string& s, int n) {

@@ -209,12 +209,7 @@ int UnderCallgrind(const char* self) {
   std::printf("%-13s %14s  %s\n", "case", "instructions", "per");
   for (const Case& c : kCases) {
     const std::string out = "/tmp/kv_bench_edit." + std::to_string(getpid()) + "." + c.name;
-    const std::string cmd = std::string("valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=") + out +
-                            " " + self + " " + c.name + " " + std::to_string(n) + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) {
-      std::fprintf(stderr, "valgrind failed: %s\n", cmd.c_str());
-      return 1;
-    }
+    if (!kvbench::RunUnderCallgrind(self, std::string(c.name) + " " + std::to_string(n), out)) return 1;
     const long long total = kvbench::CallgrindTotals(out);
     std::remove(out.c_str());
     std::printf("%-13s %14lld  %s\n", c.name, total / n, c.unit);

@@ -175,12 +175,7 @@ int UnderCallgrind(const char* self) {
       continue;
     }
     const std::string out = "/tmp/kv_ime_bench." + std::to_string(getpid()) + "." + c.name;
-    const std::string cmd = std::string("valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=") + out +
-                            " " + self + " " + c.name + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) {
-      std::fprintf(stderr, "valgrind failed: %s\n", cmd.c_str());
-      return 1;
-    }
+    if (!kvbench::RunUnderCallgrind(self, c.name, out)) return 1;
     long long total = 0, largest = 0;
     for (size_t part = 1; part <= keys + 1; ++part) {
       const std::string file = out + "." + std::to_string(part);

@@ -9,11 +9,6 @@
 // PCX pages read back with pcxtoppm, the printed pages decoded from the
 // printer data), converted by one ppmtopcx run each; its time per page is set
 // beside ours. Medians of RUNS (5) runs.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,58 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "printer_oracle.h"
 #include "session_support.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using kvbench::Document;
+using kvbench::Median;
+using kvbench::RunProgram;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-int RunCommand(std::vector<std::string> args, const std::string& in, const std::string& out) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (!in.empty()) posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&fa);
-  return status;
-}
-
-// Chinese prose with ASCII words, lines of 20 to 38 characters, to size bytes.
-std::string Document(size_t size) {
-  const char* hanzi = "\xD6\xD0\xCE\xC4\xB4\xF2\xD3\xA1\xB1\xE0\xBC\xAD\xCF\xB5\xCD\xB3\xCA\xC7\xD2\xBB\xB8\xF6";
-  std::string text;
-  unsigned seed = 7;
-  while (text.size() < size) {
-    seed = seed * 1103515245 + 12345;
-    const int chars = 20 + static_cast<int>(seed >> 16) % 19;
-    for (int i = 0; i < chars; ++i) {
-      seed = seed * 1103515245 + 12345;
-      if ((seed >> 20) % 7 == 0) text += " word ";
-      const int k = static_cast<int>(seed >> 16) % 11;
-      text.append(hanzi + 2 * k, 2);
-    }
-    text += "\n";
-  }
-  text.resize(size - 1);
-  if (static_cast<uint8_t>(text.back()) > 0xA0 && static_cast<uint8_t>(text[text.size() - 2]) <= 0xA0) text.pop_back();
-  return text + "\n";
-}
 
 void WritePbm(const kvtest::Bitmap& b, int width, int height, const std::string& path) {
   std::string out = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
@@ -88,7 +44,7 @@ void WritePbm(const kvtest::Bitmap& b, int width, int height, const std::string&
 // ppmtopcx on every PBM file: seconds per page.
 double PeerPerPage(const std::vector<std::string>& pbms, const std::string& dir) {
   const auto start = Clock::now();
-  for (const std::string& p : pbms) RunCommand({"ppmtopcx", "-quiet", p}, "", dir + "/peer.pcx");
+  for (const std::string& p : pbms) RunProgram({"ppmtopcx", "-quiet", p}, "", dir + "/peer.pcx");
   return Seconds(start) / static_cast<double>(pbms.size());
 }
 
@@ -102,7 +58,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "EPSON24.drv is not built\n");
     return 1;
   }
-  const std::string exe = kvtest::InstallPrintingEditor(dir, [&](kv::OptionsArea& o) {
+  const std::string exe = kvtest::InstallEditor(dir, [&](kv::OptionsArea& o) {
     std::memcpy(&o.Printer, driver.data() + 4, sizeof o.Printer);
   });
   const std::string text = Document(65530);
@@ -144,10 +100,10 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "KVX%05d.PCX", p);
     if (!fs::exists(dir / name)) break;
     const std::string ppm = dir / (std::string(name) + ".ppm");
-    RunCommand({"pcxtoppm", dir / name}, "", ppm);
+    RunProgram({"pcxtoppm", dir / name}, "", ppm);
     const std::string pgm = ppm + ".pgm", pbm = ppm + ".pbm";
-    RunCommand({"ppmtopgm"}, ppm, pgm);
-    RunCommand({"pgmtopbm", "-threshold"}, pgm, pbm);
+    RunProgram({"ppmtopgm"}, ppm, pgm);
+    RunProgram({"pgmtopbm", "-threshold"}, pgm, pbm);
     pcx_pbms.push_back(pbm);
   }
   if (printed_pbms.empty() || pcx_pbms.empty()) {

@@ -266,15 +266,10 @@ void BlockCommand(Editor& ed, int code) {
 }
 
 void InstallBlockCommands(CommandHandlers& h) {
-  h.At[cmd::MarkBlock] = CodeHandler<BlockCommand, cmd::MarkBlock>;
-  h.At[cmd::MarkLine] = CodeHandler<BlockCommand, cmd::MarkLine>;
-  h.At[cmd::UnMarkBlock] = CodeHandler<BlockCommand, cmd::UnMarkBlock>;
+  InstallCodeHandlers<BlockCommand, cmd::MarkBlock, cmd::MarkLine, cmd::UnMarkBlock, cmd::DelBlock, cmd::MoveBlock,
+                      cmd::Paste, cmd::UnDelBlock>(h);
   h.At[cmd::Copy] = CopyCommand;
-  h.At[cmd::DelBlock] = CodeHandler<BlockCommand, cmd::DelBlock>;
   h.At[cmd::CopyBlock] = CopyBlockCommand;
-  h.At[cmd::MoveBlock] = CodeHandler<BlockCommand, cmd::MoveBlock>;
-  h.At[cmd::Paste] = CodeHandler<BlockCommand, cmd::Paste>;
-  h.At[cmd::UnDelBlock] = CodeHandler<BlockCommand, cmd::UnDelBlock>;
 }
 
 }  // namespace kv

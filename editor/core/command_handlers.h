@@ -31,6 +31,13 @@ int CodeHandler(Editor& ed) {
   return 0;
 }
 
+// Installs CodeHandler<F, Code> at every one of Codes, so that each code is
+// named once.
+template <auto F, int... Codes>
+void InstallCodeHandlers(CommandHandlers& handlers) {
+  ((handlers.At[Codes] = CodeHandler<F, Codes>), ...);
+}
+
 // Fills the table from every subsystem (command_handlers.cpp).
 void InstallAllCommandHandlers(CommandHandlers& handlers);
 

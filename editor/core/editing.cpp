@@ -472,23 +472,9 @@ void PlaceCursorAt(Editor& ed, int row, int column) {
 }
 
 void InstallEditingCommands(CommandHandlers& h) {
-  h.At[cmd::CursorLeft] = CodeHandler<CursorMotion, cmd::CursorLeft>;
-  h.At[cmd::CursorRight] = CodeHandler<CursorMotion, cmd::CursorRight>;
-  h.At[cmd::CursorUp] = CodeHandler<CursorMotion, cmd::CursorUp>;
-  h.At[cmd::CursorDown] = CodeHandler<CursorMotion, cmd::CursorDown>;
-  h.At[cmd::BegLine] = CodeHandler<CursorMotion, cmd::BegLine>;
-  h.At[cmd::EndLine] = CodeHandler<CursorMotion, cmd::EndLine>;
-  h.At[cmd::BegScreen] = CodeHandler<CursorMotion, cmd::BegScreen>;
-  h.At[cmd::EndScreen] = CodeHandler<CursorMotion, cmd::EndScreen>;
-  h.At[cmd::PageUp] = CodeHandler<CursorMotion, cmd::PageUp>;
-  h.At[cmd::PageDown] = CodeHandler<CursorMotion, cmd::PageDown>;
-  h.At[cmd::ScrollUp] = CodeHandler<CursorMotion, cmd::ScrollUp>;
-  h.At[cmd::ScrollDown] = CodeHandler<CursorMotion, cmd::ScrollDown>;
-  h.At[cmd::BegFile] = CodeHandler<CursorMotion, cmd::BegFile>;
-  h.At[cmd::EndFile] = CodeHandler<CursorMotion, cmd::EndFile>;
-  h.At[cmd::WordLeft] = CodeHandler<CursorMotion, cmd::WordLeft>;
-  h.At[cmd::WordRight] = CodeHandler<CursorMotion, cmd::WordRight>;
-  h.At[cmd::GotoBlock] = CodeHandler<CursorMotion, cmd::GotoBlock>;
+  InstallCodeHandlers<CursorMotion, cmd::CursorLeft, cmd::CursorRight, cmd::CursorUp, cmd::CursorDown, cmd::BegLine,
+                      cmd::EndLine, cmd::BegScreen, cmd::EndScreen, cmd::PageUp, cmd::PageDown, cmd::ScrollUp,
+                      cmd::ScrollDown, cmd::BegFile, cmd::EndFile, cmd::WordLeft, cmd::WordRight, cmd::GotoBlock>(h);
 
   h.At[cmd::TextBackspace] = Handler<BackSpace>;
   h.At[cmd::BackSpace] = Handler<BackSpace>;

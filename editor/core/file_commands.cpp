@@ -32,13 +32,10 @@ int EditFileCommand(Editor& ed) {
   return 0;
 }
 
-int ZwEditFileCommand(Editor& ed) {
-  OpenFile(ed, nullptr, TextEncoding::kZw);
-  return 0;
-}
-
-int HzEditFileCommand(Editor& ed) {
-  OpenFile(ed, nullptr, TextEncoding::kHz);
+// ZwEditFile and HzEditFile: the name asked for, opened in the encoding.
+template <TextEncoding Encoding>
+int EditEncodedCommand(Editor& ed) {
+  OpenFile(ed, nullptr, Encoding);
   return 0;
 }
 
@@ -115,35 +112,10 @@ int QuitAllCommand(Editor& ed) {
 int FileCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitFileCommand(ed); }
 int SaveAllCommand(Editor& ed) { return SaveCurrent(ed) < 0 ? 0 : QuitAllCommand(ed); }
 
-int SaveAsCommand(Editor& ed) {
-  WriteAs(ed, WriteAsKind::kSavePlain, gb::FileSaveAsPrompt);
-  return 0;
-}
-
-int RenameFileCommand(Editor& ed) {
-  WriteAs(ed, WriteAsKind::kRename, gb::FileRenamePrompt);
-  return 0;
-}
-
-int ZwSaveFileCommand(Editor& ed) {
-  WriteAs(ed, WriteAsKind::kSaveZw, gb::FileZwSavePrompt);
-  return 0;
-}
-
-int HzSaveFileCommand(Editor& ed) {
-  WriteAs(ed, WriteAsKind::kSaveHz, gb::FileHzSavePrompt);
-  return 0;
-}
-
-int SaveBlockCommand(Editor& ed) {
-  WriteAs(ed, WriteAsKind::kSaveBlock, gb::FileBlockSavePrompt);
-  return 0;
-}
-
-int ListDirCommand(Editor& ed) { return ListDir(ed); }
-
-int ToggleUtf8Command(Editor& ed) {
-  ToggleUtf8(ed);
+// The commands that write the text (or the block) under a name they ask for.
+template <WriteAsKind Kind, const char* Prompt>
+int WriteAsCommand(Editor& ed) {
+  WriteAs(ed, Kind, Prompt);
   return 0;
 }
 
@@ -151,8 +123,8 @@ int ToggleUtf8Command(Editor& ed) {
 
 void InstallFileCommands(CommandHandlers& h) {
   h.At[cmd::EditFile] = EditFileCommand;
-  h.At[cmd::ZwEditFile] = ZwEditFileCommand;
-  h.At[cmd::HzEditFile] = HzEditFileCommand;
+  h.At[cmd::ZwEditFile] = EditEncodedCommand<TextEncoding::kZw>;
+  h.At[cmd::HzEditFile] = EditEncodedCommand<TextEncoding::kHz>;
   h.At[cmd::NextFile] = NextFileCommand;
   h.At[cmd::PrevFile] = PrevFileCommand;
   h.At[cmd::FileList] = FileListCommand;
@@ -161,14 +133,14 @@ void InstallFileCommands(CommandHandlers& h) {
   h.At[cmd::SaveAll] = SaveAllCommand;
   h.At[cmd::QuitFile] = QuitFileCommand;
   h.At[cmd::QuitAll] = QuitAllCommand;
-  h.At[cmd::SaveAs] = SaveAsCommand;
-  h.At[cmd::RenameFile] = RenameFileCommand;
-  h.At[cmd::ZwSaveFile] = ZwSaveFileCommand;
-  h.At[cmd::HzSaveFile] = HzSaveFileCommand;
-  h.At[cmd::SaveBlock] = SaveBlockCommand;
+  h.At[cmd::SaveAs] = WriteAsCommand<WriteAsKind::kSavePlain, gb::FileSaveAsPrompt>;
+  h.At[cmd::RenameFile] = WriteAsCommand<WriteAsKind::kRename, gb::FileRenamePrompt>;
+  h.At[cmd::ZwSaveFile] = WriteAsCommand<WriteAsKind::kSaveZw, gb::FileZwSavePrompt>;
+  h.At[cmd::HzSaveFile] = WriteAsCommand<WriteAsKind::kSaveHz, gb::FileHzSavePrompt>;
+  h.At[cmd::SaveBlock] = WriteAsCommand<WriteAsKind::kSaveBlock, gb::FileBlockSavePrompt>;
   h.At[cmd::FileStatus] = Handler<FileStatus>;
-  h.At[cmd::ListDir] = ListDirCommand;
-  h.At[cmd::ToggleUtf8] = ToggleUtf8Command;
+  h.At[cmd::ListDir] = ListDir;
+  h.At[cmd::ToggleUtf8] = Handler<ToggleUtf8>;
 }
 
 }  // namespace kv

@@ -19,7 +19,7 @@ namespace {
 using State = InputStateValue;
 
 constexpr int kMaxTyped = 13;         // letters of a two-syllable entry
-constexpr int kMaxSyllable = 7;       // a syllable is looked up while shorter
+constexpr int kMaxSyllable = 7;       // a syllable is looked up while shorter (three ZhuYin symbols)
 constexpr int kMaxNumeralKeys = 20;   // i and 19 more
 constexpr int kBackspace = key::Backspace;
 
@@ -75,6 +75,18 @@ void ShowCompound(ImeState& ime, bool keep_if_empty) {
     return;
   const int n = BuildCompound(ime, ime.SavedList, second);
   if (n > 0 || !keep_if_empty) ShowList(ime, ime.CompoundList, n, 0);
+}
+
+void StartSecondSyllable(ImeState& ime) {
+  ime.InputState = State::Compound;
+  ime.SavedList = ime.CandidateList;
+  AppendCode(ime, '\'');
+  ime.SylStart = ime.TypedLen;
+}
+
+void ShowAfterTyping(ImeState& ime) {
+  if (ime.InputState == State::Compound) ShowCompound(ime, false);
+  else if (ime.TypedLen < kMaxSyllable) LookupSyllable(ime, 0, nullptr);
 }
 
 void ShowAfterBackspace(ImeState& ime) {
@@ -217,10 +229,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
   if (numeral) return NumeralKey(ime, key);
 
   if (key == '\'') {
-    ime.InputState = State::Compound;
-    ime.SavedList = ime.CandidateList;
-    AppendCode(ime, '\'');
-    ime.SylStart = ime.TypedLen;
+    StartSecondSyllable(ime);
     return 0;
   }
 
@@ -236,8 +245,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
       ime.SylStart = ime.TypedLen - 1;
       ime.InputState = State::Compound;
     }
-    if (ime.InputState == State::Compound) ShowCompound(ime, false);
-    else if (ime.TypedLen < kMaxSyllable) LookupSyllable(ime, 0, nullptr);
+    ShowAfterTyping(ime);
     return 0;
   }
 

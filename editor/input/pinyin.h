@@ -74,6 +74,13 @@ int PinYinKey(ImeState& ime, int key, bool keypad);
 // ZhuYin symbols in ZhuYin mode): second 0 shows its candidates; second 1
 // only gives the slice. 1 when found.
 int LookupSyllable(ImeState& ime, int second, ByteList* slice);
+// The apostrophe typed while a syllable's list is shown: that list is kept
+// for the two-syllable words and a second syllable starts behind it.
+void StartSecondSyllable(ImeState& ime);
+// What is shown once a letter or symbol has been added to what is typed: the
+// two-syllable words, or the list of the syllable while it is short enough
+// to be one.
+void ShowAfterTyping(ImeState& ime);
 // What is shown once Backspace has taken the last item typed: the list of
 // what is left, the words of the second syllable, or, when that has gone,
 // the first syllable's list again.

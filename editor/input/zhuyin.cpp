@@ -17,8 +17,7 @@ namespace {
 
 using State = InputStateValue;
 
-constexpr int kMaxTyped = 14;     // a syllable, its tone mark and a second syllable
-constexpr int kMaxSyllable = 7;   // a syllable is looked up while shorter: three symbols
+constexpr int kMaxTyped = 14;  // a syllable, its tone mark and a second syllable
 constexpr int kBackspace = key::Backspace;
 
 bool IsDigit(int key) { return key >= '0' && key <= '9'; }
@@ -129,10 +128,7 @@ int ZhuYinKey(ImeState& ime, int key, bool keypad) {
   ime.JustCommitted = false;
 
   if (apostrophe) {
-    ime.InputState = State::Compound;
-    ime.SavedList = ime.CandidateList;
-    AppendCode(ime, '\'');
-    ime.SylStart = ime.TypedLen;
+    StartSecondSyllable(ime);
     return 0;
   }
 
@@ -146,8 +142,7 @@ int ZhuYinKey(ImeState& ime, int key, bool keypad) {
       ime.SylStart = ime.TypedLen - 2;
       ime.InputState = State::Compound;
     }
-    if (ime.InputState == State::Compound) ShowCompound(ime, false);
-    else if (ime.TypedLen < kMaxSyllable) LookupSyllable(ime, 0, nullptr);
+    ShowAfterTyping(ime);
     return 0;
   }
 

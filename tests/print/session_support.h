@@ -1,38 +1,15 @@
-// The built editor installed in a test's directory with the options and the
-// printer driver of the test's choosing, run headless on a key script.
+// The built editor installed in a test's directory (InstallEditor) with the
+// options and the printer driver of the test's choosing, run headless on a
+// key script.
 #pragma once
 
-#include <cstring>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/config_areas.h"
-#include "common/locate.h"
-#include "headless_run.h"
+#include "editor_install.h"
 
 namespace kvtest {
-
-inline std::string InstallPrintingEditor(const TempDir& dir, const std::function<void(kv::OptionsArea&)>& patch) {
-  const std::string exe = CopyEditor(dir);
-  std::string image = ReadWholeFile(exe);
-  const kv::AreaLocation at = kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
-  if (at.Status != kv::LocateStatus::Ok) return "";
-  kv::OptionsArea options;
-  std::memcpy(&options, image.data() + at.Options, sizeof options);
-  options.StartInputMode = 0;
-  options.AutoSaveDictionaries = 0;
-  if (patch) patch(options);
-  std::memcpy(image.data() + at.Options, &options, sizeof options);
-  std::filesystem::permissions(exe, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-  WriteWholeFile(exe, image);
-  // Without its dictionaries the editor starts with a message that takes a key.
-  for (const char* dic : {"pinyin.dic", "kavorlx.dic"})
-    std::filesystem::copy_file(BuiltDictionary(dic), dir / dic);
-  return exe;
-}
 
 inline HeadlessResult RunPrinting(const TempDir& dir, const std::string& exe, const std::string& script,
                                   std::vector<std::string> files,

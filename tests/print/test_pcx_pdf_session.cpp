@@ -104,7 +104,7 @@ int Ymax(const std::string& pcx) { return static_cast<uint8_t>(pcx[10]) | static
 TEST(PcxSession, PagesReadBackWithPcxtoppmAsTheirGlyphs) {
   if (!Have("pcxtoppm")) GTEST_SKIP() << "netpbm is not installed";
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, {});
+  const std::string exe = InstallEditor(dir, {});
   // 41 hanzi: 40 fill a line, the 41st starts the next.
   std::string text;
   for (int i = 1; i <= 110; ++i) text += "p" + std::to_string(i) + "\n";
@@ -208,7 +208,7 @@ TEST(PdfSession, PdfGivesBackThePrintedLinesOnTheDriversPaper) {
   if (!Have("pdftotext") || !Have("pdfinfo")) GTEST_SKIP() << "poppler-utils is not installed";
   if (!fs::exists(kv::kSimplifiedOutlineFont)) GTEST_SKIP() << "fonts-arphic-gbsn00lp is not installed";
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
   std::string text = "The quick brown fox jumps over the lazy dog again\n" + kZhong + "\xCE\xC4\xA3\xAC\n";
   for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\n";
   WriteWholeFile(dir / "doc.txt", text);
@@ -240,7 +240,7 @@ TEST(PdfSession, TraditionalTextGivesBackTheCharactersItsGlyphsShow) {
   std::string extra_utf8;
   kv::AppendUtf8(extra_utf8, cp);
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
   // 国发后 and the extra form in the traditional fonts, then 国发 in the simplified ones.
   const std::string gb = "\xB9\xFA\xB7\xA2\xBA\xF3";
   WriteWholeFile(dir / "doc.txt", "\\FANT\n" + gb + extra_gb + "\n\\JIAN\n" + gb.substr(0, 4) + "\n");

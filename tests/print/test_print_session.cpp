@@ -23,7 +23,7 @@ std::string ThirtyLines() {
 
 TEST(PrintSession, DialogueKeysChangeThePaperFeedAndTheFileGetsTheJob) {
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) {
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) {
     o.Printer = Driver24();
     o.PrintPageNumbers = 0;
   });
@@ -47,7 +47,7 @@ TEST(PrintSession, DialogueKeysChangeThePaperFeedAndTheFileGetsTheJob) {
 
 TEST(PrintSession, AnExistingFileIsReplacedOnlyAfterOverwriteAndEscapeEndsTheDialogue) {
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
   WriteWholeFile(dir / "doc.txt", "abc\n");
   WriteWholeFile(dir / "keep.prn", "old");
   HeadlessResult r = RunPrinting(dir, exe,
@@ -71,7 +71,7 @@ TEST(PrintSession, AFailingDestinationAsksRetryOrAbortAndTheTextStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     TempDir dir;
-    const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+    const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
     WriteWholeFile(dir / "doc.txt", "first line\nsecond\n");
     HeadlessResult r = RunPrinting(dir, exe,
                                    std::string("^P \"P\" ENTER screen=q1 ") + c.keys +
@@ -92,7 +92,7 @@ TEST(PrintSession, AFailingDestinationAsksRetryOrAbortAndTheTextStays) {
 // that no one reads is no file to write: its name is asked again.
 TEST(PrintSession, AnOutputFileThatTakesNothingIsAskedAboutOnce) {
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
   WriteWholeFile(dir / "doc.txt", ThirtyLines());
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   HeadlessResult full = RunPrinting(dir, exe, "^P \"F\" \"/dev/full\" ENTER \"O\" ENTER screen=q1 \"A\" wait=30 screen=after ^F3",
@@ -108,7 +108,7 @@ TEST(PrintSession, AnOutputFileThatTakesNothingIsAskedAboutOnce) {
 
 TEST(PrintSession, CtrlBreakAfterAPaperChangeLeavesTheFirstPageWhole) {
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) {
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) {
     o.Printer = Driver24();
     o.ContinuousPaper = 0;
   });
@@ -131,7 +131,7 @@ TEST(PrintSession, CtrlBreakAfterAPaperChangeLeavesTheFirstPageWhole) {
 
 TEST(PrintSession, MissingFontsAreToldAndNothingIsPrinted) {
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
   std::filesystem::create_directory(dir / "fonts");
   for (const char* f : {"ascii.16", "CCLIB.16", "CCLIBF.16"})
     std::filesystem::copy_file(std::string(KV_DATA_DIR) + "/" + f, dir / (std::string("fonts/") + f));
@@ -145,7 +145,7 @@ TEST(PrintSession, MissingFontsAreToldAndNothingIsPrinted) {
 
 TEST(PrintSession, PortsTakeTheirDestinationFromKavoriIniAndTheEnvironmentFirst) {
   TempDir dir;
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) {
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) {
     o.Printer = Driver24();
     o.PrinterPort = 2;  // LPT3
   });

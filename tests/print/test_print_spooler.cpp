@@ -113,7 +113,7 @@ TEST(PrintSpooler, AJobHandedToARawQueueArrivesWhole) {
   TempDir dir;
   Spooler cups(dir);
   if (!cups.ready()) GTEST_SKIP() << "cupsd cannot run here";
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) {
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) {
     o.Printer = Driver24();
     o.PrintPageNumbers = 0;
   });
@@ -134,7 +134,7 @@ TEST(PrintSpooler, AnInterruptedJobLeavesNothingAndARefusedOneAsksAgain) {
   TempDir dir;
   Spooler cups(dir);
   if (!cups.ready()) GTEST_SKIP() << "cupsd cannot run here";
-  const std::string exe = InstallPrintingEditor(dir, [](kv::OptionsArea& o) {
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) {
     o.Printer = Driver24();
     o.ContinuousPaper = 0;
   });

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/config_areas.h"
 #include "common/locate.h"
@@ -20,9 +22,7 @@ namespace kvtest {
 // cannot be found).
 inline std::string InstallEditorIn(const std::string& dir, const std::function<void(kv::OptionsArea&)>& patch = {}) {
   namespace fs = std::filesystem;
-  const std::string exe = dir + "/KVCGA";
-  fs::copy_file(KV_EDITOR, exe);
-  WriteWholeFile(dir + "/KAVORI.INI", std::string("KVZK=") + KV_DATA_DIR + "\n");
+  const std::string exe = CopyEditorInto(dir);
   std::string image = ReadWholeFile(exe);
   kv::AreaLocation at = kv::LocateAreas({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
   if (at.Status != kv::LocateStatus::Ok) return "";
@@ -34,10 +34,23 @@ inline std::string InstallEditorIn(const std::string& dir, const std::function<v
   std::memcpy(image.data() + at.Options, &options, sizeof options);
   fs::permissions(exe, fs::perms::owner_write, fs::perm_options::add);
   WriteWholeFile(exe, image);
+  // Without its dictionaries the editor starts with a message that takes a key.
   for (const char* dic : {"pinyin.dic", "kavorlx.dic"})
     fs::copy_file(BuiltDictionary(dic), dir + "/" + dic);
-  CopyEditorModules(dir);
   return exe;
+}
+
+inline std::string InstallEditor(const TempDir& dir, const std::function<void(kv::OptionsArea&)>& patch = {}) {
+  return InstallEditorIn(dir.path(), patch);
+}
+
+// Runs the installed editor exe in dir on the script with the files.
+inline HeadlessResult RunInstalled(const TempDir& dir, const std::string& exe, const std::string& script,
+                                   std::vector<std::string> files = {}) {
+  HeadlessOptions opt;
+  opt.editor = exe;
+  opt.args = std::move(files);
+  return RunHeadless(dir.path(), script, opt);
 }
 
 }  // namespace kvtest

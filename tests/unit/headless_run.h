@@ -248,9 +248,6 @@ inline HeadlessResult RunAsciiSession(const std::string& dir, const std::string&
   return RunHeadless(dir, "@F6 " + script, opt);
 }
 
-// A copy of the built editor in dir, so that KAVORI.INI and the dictionaries
-// beside it are the test's; KAVORI.INI names the build's fonts unless told not
-// to. Returns the copy's path.
 // The modules the editor opens from its own directory (the window, PDF
 // pages), copied beside a copy of it in dir.
 inline void CopyEditorModules(const std::string& dir) {
@@ -259,12 +256,19 @@ inline void CopyEditorModules(const std::string& dir) {
     if (entry.path().extension() == ".so") fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
 }
 
-inline std::string CopyEditor(const TempDir& dir, bool fonts_ini = true) {
-  const std::string exe = dir / "KVCGA";
+// A copy of the built editor and its modules in dir, so that KAVORI.INI and
+// the dictionaries beside it are the test's; KAVORI.INI names the build's
+// fonts unless told not to. Returns the copy's path.
+inline std::string CopyEditorInto(const std::string& dir, bool fonts_ini = true) {
+  const std::string exe = dir + "/KVCGA";
   std::filesystem::copy_file(KV_EDITOR, exe);
-  CopyEditorModules(dir.path());
-  if (fonts_ini) WriteWholeFile(dir / "KAVORI.INI", std::string("KVZK=") + KV_DATA_DIR + "\n");
+  CopyEditorModules(dir);
+  if (fonts_ini) WriteWholeFile(dir + "/KAVORI.INI", std::string("KVZK=") + KV_DATA_DIR + "\n");
   return exe;
+}
+
+inline std::string CopyEditor(const TempDir& dir, bool fonts_ini = true) {
+  return CopyEditorInto(dir.path(), fonts_ini);
 }
 
 }  // namespace kvtest

@@ -11,12 +11,7 @@
 #include "headless_run.h"
 #include "output/hz_codec.h"
 
-using kvtest::HeadlessResult;
-using kvtest::ReadWholeFile;
-using kvtest::RunAsciiSession;
-using kvtest::TempDir;
-using kvtest::WriteWholeFile;
-
+namespace kvtest {
 namespace {
 
 std::string Convert(const char* to, const char* from, const std::string& in) {
@@ -59,10 +54,10 @@ const FileCase kFiles[] = {
 // The session as RunAsciiSession runs it, with the screen as the file was
 // loaded (before the first key takes the message away) dumped as "loaded".
 HeadlessResult RunLoaded(const TempDir& dir, const std::string& script, const std::vector<std::string>& args) {
-  kvtest::HeadlessOptions opt;
+  HeadlessOptions opt;
   opt.env = {{"KVZK", KV_DATA_DIR}};
   opt.args = args;
-  return kvtest::RunHeadless(dir.path(), "screen=loaded @F6 " + script, opt);
+  return RunHeadless(dir.path(), "screen=loaded @F6 " + script, opt);
 }
 
 // Each save path, after an edit that is undone (so that the text counts as
@@ -267,11 +262,11 @@ TEST(CharsetSession, PastedTextGoesInWholeOrNotAtAll) {
     // Text that comes while the menu reads keys waits for the key loop.
     TempDir dir;
     WriteWholeFile(dir / "doc.txt", "one\n");
-    kvtest::HeadlessOptions opt;
+    HeadlessOptions opt;
     opt.env = {{"KVZK", KV_DATA_DIR}};
     opt.args = {"doc.txt"};
     opt.timeout_seconds = 30;
-    const HeadlessResult r = kvtest::RunHeadless(dir.path(), "@F6 ESC paste=\"" + kZhong + "\" ESC F2 ^F3", opt);
+    const HeadlessResult r = RunHeadless(dir.path(), "@F6 ESC paste=\"" + kZhong + "\" ESC F2 ^F3", opt);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), "\xD6\xD0one\n");
   }
@@ -286,3 +281,4 @@ TEST(CharsetSession, PastedTextGoesInWholeOrNotAtAll) {
 }
 
 }  // namespace
+}  // namespace kvtest

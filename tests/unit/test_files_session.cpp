@@ -18,27 +18,9 @@
 #include "output/zw_codec.h"
 
 namespace fs = std::filesystem;
-using kvtest::HeadlessOptions;
-using kvtest::HeadlessResult;
-using kvtest::ReadWholeFile;
-using kvtest::RunHeadless;
-using kvtest::TempDir;
-using kvtest::WriteWholeFile;
 
+namespace kvtest {
 namespace {
-
-std::string InstallEditor(const TempDir& dir, const std::function<void(kv::OptionsArea&)>& patch = {}) {
-  return kvtest::InstallEditorIn(dir.path(), patch);
-}
-
-// Runs the installed editor in dir on the script with the files.
-HeadlessResult RunIn(const TempDir& dir, const std::string& exe, const std::string& script,
-                   std::vector<std::string> args = {}) {
-  HeadlessOptions opt;
-  opt.editor = exe;
-  opt.args = std::move(args);
-  return RunHeadless(dir.path(), script, opt);
-}
 
 // GB2312 bytes: 第一行 and 末行.
 const std::string kFirst = "\xb5\xda\xd2\xbb\xd0\xd0";
@@ -56,7 +38,7 @@ TEST(FileSession, EditedCrLfFileIsSavedExactlyWithItsBackup) {
     const std::string original = kFirst + "\r\nline two\r\n" + kLast + "\r\n";
     WriteWholeFile(dir / "doc.txt", original);
     // Down to the second line, append to it, save, quit.
-    HeadlessResult r = RunIn(dir, exe, "DOWN END \"!\" F2 ^F3", {"doc.txt"});
+    HeadlessResult r = RunInstalled(dir, exe, "DOWN END \"!\" F2 ^F3", {"doc.txt"});
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(ReadWholeFile(dir / "doc.txt"), kFirst + c.eol + "line two!" + c.eol + kLast + c.eol);
     EXPECT_EQ(ReadWholeFile(dir / "doc.BAK"), original);
@@ -71,10 +53,10 @@ TEST(FileSession, KeepChangesQuestionWhenSwitchingFiles) {
   WriteWholeFile(dir / "b.txt", "bbb\nsecond\n");
   // a: X, F10, Y saves it. b: down, Z, F10, N discards. a again: F10 to b,
   // which opens at its top; Q, F10, C cancels and stays in b.
-  HeadlessResult r = RunIn(dir, exe,
-                         "\"X\" F10 \"y\" screen=in-b DOWN \"Z\" F10 \"n\" screen=in-a F10 screen=b-again "
-                         "\"Q\" F10 \"c\" screen=stayed",
-                         {"a.txt", "b.txt"});
+  HeadlessResult r = RunInstalled(dir, exe,
+                                  "\"X\" F10 \"y\" screen=in-b DOWN \"Z\" F10 \"n\" screen=in-a F10 screen=b-again "
+                                  "\"Q\" F10 \"c\" screen=stayed",
+                                  {"a.txt", "b.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "Xaaa\n");
   EXPECT_EQ(ReadWholeFile(dir / "b.txt"), "bbb\nsecond\n");
@@ -90,14 +72,14 @@ TEST(FileSession, SaveAsWritesACopyUnderTheNewName) {
   const std::string exe = InstallEditor(dir);
   WriteWholeFile(dir / "a.txt", "aaa\n");
   // A plain file: SaveAs clears Modified, so QuitAll asks nothing and ends.
-  HeadlessResult r = RunIn(dir, exe, "\"X\" ^F7 \"copy.txt\" ENTER ^F3", {"a.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "\"X\" ^F7 \"copy.txt\" ENTER ^F3", {"a.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(ReadWholeFile(dir / "copy.txt"), "Xaaa\n");
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
 
   // A zW file: SaveAs writes plain text and the change stays to be saved.
   WriteWholeFile(dir / "z.txt", "zzz\n");
-  r = RunIn(dir, exe, "\"X\" ^F7 \"plain.txt\" ENTER ^F3", {"-zw", "z.txt"});
+  r = RunInstalled(dir, exe, "\"X\" ^F7 \"plain.txt\" ENTER ^F3", {"-zw", "z.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(ReadWholeFile(dir / "plain.txt"), "Xzzz\n");
   EXPECT_NE(r.Row(10).find("保留改动(YES/No/Cancel)?"), std::string::npos) << r.Screen();
@@ -124,7 +106,7 @@ TEST(FileSession, RenameOverwriteQuestionAndNamingAnUnnamedText) {
     const std::string exe = InstallEditor(dir);
     WriteWholeFile(dir / "a.txt", "aaa");
     WriteWholeFile(dir / "c.txt", "old");
-    HeadlessResult r = RunIn(dir, exe, c.script, c.args);
+    HeadlessResult r = RunInstalled(dir, exe, c.script, c.args);
     EXPECT_EQ(r.status, c.status) << r.Screen();
     if (c.content.empty()) EXPECT_FALSE(fs::exists(dir / c.file));
     else EXPECT_EQ(ReadWholeFile(dir / c.file), c.content);
@@ -149,7 +131,7 @@ TEST(FileSession, HzAndZwFilesAreDecodedOnLoadAndEncodedOnSave) {
     TempDir dir;
     const std::string exe = InstallEditor(dir);
     WriteWholeFile(dir / "a.txt", c.file);
-    HeadlessResult r = RunIn(dir, exe, "screen=loaded \"X\" F2 ^F3", {c.option, "a.txt"});
+    HeadlessResult r = RunInstalled(dir, exe, "screen=loaded \"X\" F2 ^F3", {c.option, "a.txt"});
     EXPECT_EQ(r.status, 0) << r.Screen();
     EXPECT_EQ(r.Row(0, "loaded"), "第一行 x~y") << c.option;
     std::string crlf;
@@ -162,7 +144,7 @@ TEST(FileSession, SaveBlockWithoutABlockWritesTheWholeTextInTextMode) {
   TempDir dir;
   const std::string exe = InstallEditor(dir);
   WriteWholeFile(dir / "a.txt", "one\ntwo\nthree\n");
-  HeadlessResult r = RunIn(dir, exe, "@W \"all.txt\" ENTER ^F3", {"a.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "@W \"all.txt\" ENTER ^F3", {"a.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(ReadWholeFile(dir / "all.txt"), "one\r\ntwo\r\nthree\r\n") << "CR LF even with SaveBinary";
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "one\ntwo\nthree\n");
@@ -183,7 +165,7 @@ TEST(FileSession, SaveBlockWritesTheMarkedBytesOnlyEvenWhenNone) {
     TempDir dir;
     const std::string exe = InstallEditor(dir);
     WriteWholeFile(dir / "a.txt", "one\ntwo\nthree\n");
-    HeadlessResult r = RunIn(dir, exe, std::string(c.keys) + " @W \"block.txt\" ENTER ^F3 \"N\"", {"a.txt"});
+    HeadlessResult r = RunInstalled(dir, exe, std::string(c.keys) + " @W \"block.txt\" ENTER ^F3 \"N\"", {"a.txt"});
     EXPECT_EQ(r.status, 0) << c.keys << "\n" << r.Screen();
     ASSERT_TRUE(fs::exists(dir / "block.txt")) << c.keys;
     EXPECT_EQ(ReadWholeFile(dir / "block.txt"), c.written) << c.keys;
@@ -201,8 +183,8 @@ TEST(FileSession, LineArgumentsAndTheSameFileTwice) {
   WriteWholeFile(dir / "sub/c.txt", "ccc\n");
   // a at line 5, b at its end; a is named again. The ring is a, sub/c.txt
   // (added after a, the current slot then), b.
-  HeadlessResult r = RunIn(dir, exe, "\"X\" F2 F10 \"Y\" F2 F10 \"Z\" F2 ^F3",
-                         {"a.txt", "+5", "b.txt", "+$", "a.txt", "sub/c.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "\"X\" F2 F10 \"Y\" F2 F10 \"Z\" F2 ^F3",
+                                  {"a.txt", "+5", "b.txt", "+$", "a.txt", "sub/c.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   std::string a = lines;
   a.insert(a.find("line5"), "X");
@@ -218,18 +200,18 @@ TEST(FileSession, AutosaveAfterTheConfiguredMinutesAndTheWarningNextTime) {
   // 2 x 1090 ticks after the load: not yet at 2000, written by 2300.
   const std::string early_exe = InstallEditor(early, two_minutes);
   WriteWholeFile(early / "a.txt", "aaa\n");
-  HeadlessResult r = RunIn(early, early_exe, "\"X\" wait=2000", {"a.txt"});
+  HeadlessResult r = RunInstalled(early, early_exe, "\"X\" wait=2000", {"a.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_FALSE(fs::exists(early / "autosave.kvx"));
 
   const std::string exe = InstallEditor(dir, two_minutes);
   WriteWholeFile(dir / "a.txt", "aaa\n");
-  r = RunIn(dir, exe, "\"X\" wait=2300", {"a.txt"});
+  r = RunInstalled(dir, exe, "\"X\" wait=2300", {"a.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(ReadWholeFile(dir / "autosave.kvx"), "Xaaa\r\n");
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
 
-  r = RunIn(dir, exe, "", {"a.txt"});
+  r = RunInstalled(dir, exe, "", {"a.txt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("stopped abnormally"), std::string::npos) << r.output;
   EXPECT_EQ(ReadWholeFile(dir / "autosave.kvx"), "Xaaa\r\n");
@@ -247,7 +229,7 @@ TEST(FileSession, FailedSaveKeepsTheChangesToSave) {
     fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
     target = dir / "closed/x.txt";
   }
-  HeadlessResult r = RunIn(dir, exe, "\"X\" F7 \"" + target + "\" ENTER F2 screen=failed ^F3", {"a.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "\"X\" F7 \"" + target + "\" ENTER F2 screen=failed ^F3", {"a.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.Row(10, "failed").find("存盘错误：" + target), std::string::npos) << r.Screen("failed");
   EXPECT_NE(r.Row(10).find("保留改动"), std::string::npos) << "Modified stays set";
@@ -263,8 +245,8 @@ TEST(FileSession, DirectoryWindowAndTheFileList) {
   fs::create_directory(dir / "sub/deeper");
   // F8, a directory name: the window lists " /.." and " /deeper" before
   // c.txt; End and Enter open c.txt. Then the list of open files.
-  HeadlessResult r = RunIn(dir, exe, "F8 \"sub\" ENTER screen=window END ENTER screen=c #F10 screen=list END ENTER",
-                         {"a.txt"});
+  HeadlessResult r =
+      RunInstalled(dir, exe, "F8 \"sub\" ENTER screen=window END ENTER screen=c #F10 screen=list END ENTER", {"a.txt"});
   EXPECT_EQ(r.status, 3);
   const std::string window = r.Screen("window");
   EXPECT_LT(window.find("/.."), window.find("/deeper")) << window;
@@ -284,7 +266,7 @@ TEST(FileSession, ListDirShowsSizesTotalsAndFreeSpace) {
   WriteWholeFile(dir / "d/big.txt", std::string(1999, 'x'));
   fs::create_directory(dir / "d/inner");
   // Alt+F1 is the built-in macro ListDir, EditFile.
-  HeadlessResult r = RunIn(dir, exe, "@F1 ^BS \"d\" ENTER screen=listing", {});
+  HeadlessResult r = RunInstalled(dir, exe, "@F1 ^BS \"d\" ENTER screen=listing", {});
   EXPECT_EQ(r.status, 3);
   const std::string listing = r.Screen("listing");
   EXPECT_NE(listing.find("one.txt        1k"), std::string::npos) << listing;
@@ -308,7 +290,7 @@ TEST(FileSession, ListDirCountsKInThousandsOfBytes) {
     return statvfs((dir / "d").c_str(), &st) == 0 ? static_cast<double>(st.f_bavail) * st.f_frsize : 0.0;
   };
   const double free_before = free_bytes();
-  HeadlessResult r = RunIn(dir, exe, "@F1 ^BS \"d/*.txt\" ENTER screen=listing", {});
+  HeadlessResult r = RunInstalled(dir, exe, "@F1 ^BS \"d/*.txt\" ENTER screen=listing", {});
   const double free_after = free_bytes();
   EXPECT_EQ(r.status, 3);
   const std::string listing = r.Screen("listing");
@@ -340,7 +322,7 @@ TEST(FileSession, ListDirOfNothingOfTheRootAndOfNowhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    HeadlessResult r = RunIn(dir, exe, "@F1 ^BS \"" + c.answer + "\" ENTER screen=listing", {});
+    HeadlessResult r = RunInstalled(dir, exe, "@F1 ^BS \"" + c.answer + "\" ENTER screen=listing", {});
     EXPECT_EQ(r.status, 3);
     const std::string row0 = r.Row(0, "listing");
     if (c.row0_start.empty()) {
@@ -360,8 +342,8 @@ TEST(FileSession, PromptsOfferTheNameBelowTheCurrentDirectory) {
   fs::create_directory(dir / "sub");
   WriteWholeFile(dir / "sub/a.txt", "aaa\n");
   // End keeps the offered name and appends to it.
-  HeadlessResult r = RunIn(dir, exe, "F8 screen=edit END \"2\" ENTER \"Q\" ^F7 screen=saveas ESC F2 ^F3",
-                           {dir / "sub/a.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "F8 screen=edit END \"2\" ENTER \"Q\" ^F7 screen=saveas ESC F2 ^F3",
+                                  {dir / "sub/a.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(r.Row(10, "edit"), "编辑文件(F1=DIR): sub/a.txt");
   EXPECT_EQ(r.Row(10, "saveas"), "写为：sub/a.txt2");
@@ -387,7 +369,7 @@ TEST(FileSession, LeavingAFileTakesTheBlockAlongEvenWhenNothingIsLeft) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessResult r = RunIn(dir, exe, c.script, {"a.txt"});
+    HeadlessResult r = RunInstalled(dir, exe, c.script, {"a.txt"});
     EXPECT_EQ(r.status, 3) << r.errors;
     EXPECT_EQ(r.Row(0), c.row0) << r.Screen();
     EXPECT_EQ(r.Row(10).find("保留改动"), std::string::npos) << r.Screen();
@@ -398,7 +380,7 @@ TEST(FileSession, LeavingAFileTakesTheBlockAlongEvenWhenNothingIsLeft) {
 TEST(FileSession, QuitFileOnTheLastFileEndsTheEditor) {
   TempDir dir;
   const std::string exe = InstallEditor(dir);
-  HeadlessResult r = RunIn(dir, exe, "F3", {"new.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "F3", {"new.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_FALSE(fs::exists(dir / "new.txt"));
 }
@@ -408,7 +390,7 @@ TEST(FileSession, TheMenuRunsTheChosenCommand) {
   const std::string exe = InstallEditor(dir);
   WriteWholeFile(dir / "a.txt", "ab\ncd\n");
   // Escape opens the menu; 编辑功能 then 当前情况 (FileStatus).
-  HeadlessResult r = RunIn(dir, exe, "ESC screen=menu RIGHT HOME DOWN DOWN DOWN DOWN DOWN ENTER", {"a.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "ESC screen=menu RIGHT HOME DOWN DOWN DOWN DOWN DOWN ENTER", {"a.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.Row(0, "menu").find("文件管理"), std::string::npos) << r.Screen("menu");
   EXPECT_NE(r.Row(10).find("文件：a.txt"), std::string::npos) << r.Screen();
@@ -422,7 +404,7 @@ TEST(FileSession, RecordedMacroSavedAndReplayedWithX) {
   WriteWholeFile(dir / "a.txt", "aaa\n");
   WriteWholeFile(dir / "b.txt", "bbb\n");
   // Record: End, "hi", Enter. Save it as rec.KVM, leave a unchanged.
-  HeadlessResult r = RunIn(dir, exe, "F11 END \"hi\" ENTER F11 @F11 \"rec\" ENTER ^F3 \"n\"", {"a.txt"});
+  HeadlessResult r = RunInstalled(dir, exe, "F11 END \"hi\" ENTER F11 @F11 \"rec\" ENTER ^F3 \"n\"", {"a.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
   const std::string macro = ReadWholeFile(dir / "rec.KVM");
@@ -430,7 +412,7 @@ TEST(FileSession, RecordedMacroSavedAndReplayedWithX) {
   EXPECT_EQ(macro.back(), '\0');
   EXPECT_NE(macro.find("hi"), std::string::npos);
 
-  r = RunIn(dir, exe, "F2 ^F3", {"-xrec", "b.txt"});
+  r = RunInstalled(dir, exe, "F2 ^F3", {"-xrec", "b.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(ReadWholeFile(dir / "b.txt"), "bbbhi\n\n");
 }
@@ -440,11 +422,11 @@ TEST(FileSession, AMenuChoiceIsRecordedInPlaceOfTheKeyThatOpenedTheMenu) {
   const std::string exe = InstallEditor(dir);
   WriteWholeFile(dir / "a.txt", "abc\n");
   // Record Escape (the menu), 编辑功能, 复制本行: the macro holds DupLine alone.
-  HeadlessResult r = RunIn(dir, exe, "F11 ESC RIGHT HOME DOWN DOWN DOWN DOWN ENTER F11 @F11 \"dup\" ENTER ^F3 \"n\"",
-                           {"a.txt"});
+  HeadlessResult r = RunInstalled(
+      dir, exe, "F11 ESC RIGHT HOME DOWN DOWN DOWN DOWN ENTER F11 @F11 \"dup\" ENTER ^F3 \"n\"", {"a.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(ReadWholeFile(dir / "dup.KVM"), std::string("KVM\0\x9c\0", 6));
-  r = RunIn(dir, exe, "F2 ^F3", {"-xdup", "a.txt"});
+  r = RunInstalled(dir, exe, "F2 ^F3", {"-xdup", "a.txt"});
   EXPECT_EQ(r.status, 0) << r.Screen();
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "abc\nabc\n");
 }
@@ -465,7 +447,7 @@ TEST(FileSession, KillingTheEditorWhileItSavesLeavesTheOldOrTheNewFile) {
   std::mt19937 rng(7);
   for (int round = 0; round < 20; ++round) {
     WriteWholeFile(dir / "doc.txt", old_file);
-    kvtest::RunAndKill(exe, dir.path(), "doc.txt", 20000 + rng() % 400000);
+    RunAndKill(exe, dir.path(), "doc.txt", 20000 + rng() % 400000);
     const std::string now = ReadWholeFile(dir / "doc.txt");
     EXPECT_TRUE(now == old_file || now == new_file) << "round " << round << ": " << now.size() << " bytes";
     if (fs::exists(dir / "doc.BAK")) {
@@ -477,3 +459,4 @@ TEST(FileSession, KillingTheEditorWhileItSavesLeavesTheOldOrTheNewFile) {
 }
 
 }  // namespace
+}  // namespace kvtest

@@ -11,13 +11,10 @@
 #include "input/code_input.h"
 #include "input/ime_state.h"
 
+namespace kvtest {
 namespace {
 
 using kv::InputStateValue;
-using kvtest::Gb;
-using kvtest::ImeFixture;
-using kvtest::Seven;
-using kvtest::Units;
 
 class CodeFixture : public ImeFixture {
  public:
@@ -151,8 +148,8 @@ TEST(GetCode, ShowsTheCodeOfTheCurrentMode) {
 
 // The readings have room for 39 bytes: whole readings only, as many as fit.
 TEST(GetCode, ReadingsStopAtTheLastOneThatFits) {
-  std::vector<kvtest::PinYinGroup> groups;
-  for (int tone = 1; tone <= 5; ++tone) groups.push_back({kvtest::kZh, 26 * 5 + tone, Gb("中")});  // zhuang
+  std::vector<PinYinGroup> groups;
+  for (int tone = 1; tone <= 5; ++tone) groups.push_back({kZh, 26 * 5 + tone, Gb("中")});  // zhuang
   ImeFixture f("", groups);
   f.Set(Gb("中"), 0);
   f.ed.handlers.At[kv::cmd::GetCode](f.ed);
@@ -222,10 +219,6 @@ TEST(InputCommands, LianXiangShowsTheListOfTheCharacterBeforeTheCursor) {
   EXPECT_EQ(f.State(), InputStateValue::Idle);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PromptAnswers, ChineseOnATextRowAsciiOnTheBottomLine) {
   {
     ImeFixture f("\"zhong1 \" ENTER");
@@ -245,3 +238,4 @@ TEST(PromptAnswers, ChineseOnATextRowAsciiOnTheBottomLine) {
 }
 
 }  // namespace
+}  // namespace kvtest

@@ -10,13 +10,10 @@
 #include "input/ime_state.h"
 #include "input/pinyin.h"
 
+namespace kvtest {
 namespace {
 
 using kv::InputStateValue;
-using kvtest::Gb;
-using kvtest::ImeFixture;
-using kvtest::Seven;
-using kvtest::Units;
 
 TEST(PinYinSyllable, ParsesAsTheEditorFilesThem) {
   struct Case {
@@ -140,8 +137,8 @@ TEST(PinYinInput, BackspaceGoesBackToTheListBeforeTheLastKey) {
 TEST(PinYinInput, ErAtTheStartIsOneSyllableLaterRStartsTheNext) {
   const int kE = 1;
   ImeFixture f("", {{kE, 35 * 5 + 2, Gb("儿")},
-                    {kvtest::kG, 5 * 5 + 4, Gb("个")},
-                    {kvtest::kR, kvtest::kFinalEn * 5 + 2, Gb("人")}});
+                    {kG, 5 * 5 + 4, Gb("个")},
+                    {kR, kFinalEn * 5 + 2, Gb("人")}});
   f.Keys("er");
   EXPECT_EQ(f.State(), InputStateValue::Choosing);
   EXPECT_EQ(f.Candidates(), Seven(Gb("儿")));
@@ -248,22 +245,22 @@ TEST(PinYinInput, ChosenPreferredCharacterMovesToTheFrontOfTheAssociationList) {
 TEST(PinYinInput, DynamicOrderMovesAChosenLevelOneCharacterToTheFront) {
   ImeFixture f;
   f.ed.Settings().DynamicPinYinOrder = 1;
-  const int shi4 = kvtest::kFinalI * 5 + 4;
+  const int shi4 = kFinalI * 5 + 4;
   f.Keys("shi43");
   EXPECT_EQ(f.Text(), Gb("市"));
-  EXPECT_EQ(f.Group(kvtest::kSh, shi4), Seven(Gb("市是事")));
+  EXPECT_EQ(f.Group(kSh, shi4), Seven(Gb("市是事")));
   // Alt+digit moves nothing.
   f.Escape();
   f.Keys("shi4");
   f.Press('3', false, true);
-  EXPECT_EQ(f.Group(kvtest::kSh, shi4), Seven(Gb("市是事")));
+  EXPECT_EQ(f.Group(kSh, shi4), Seven(Gb("市是事")));
   // Nor does a level-2 hanzi or a symbol.
   f.Escape();
   f.Keys("zhong12");
-  EXPECT_EQ(f.Group(kvtest::kZh, kvtest::kFinalOng * 5 + 1), Seven(Gb("中螽钟") + "\xAF\xA1"));
+  EXPECT_EQ(f.Group(kZh, kFinalOng * 5 + 1), Seven(Gb("中螽钟") + "\xAF\xA1"));
   f.Escape();
   f.Keys("v12");
-  EXPECT_EQ(f.Group(kvtest::kV, 1), Seven(Gb("，。")));
+  EXPECT_EQ(f.Group(kV, 1), Seven(Gb("，。")));
   // A chosen phrase moves to the first phrase of its list, a character in
   // front of the phrases to the very front.
   f.Escape();
@@ -278,7 +275,7 @@ TEST(PinYinInput, DynamicOrderMovesAChosenLevelOneCharacterToTheFront) {
   f.ed.Settings().DynamicPinYinOrder = 0;
   f.Escape();
   f.Keys("shi43");
-  EXPECT_EQ(f.Group(kvtest::kSh, shi4), Seven(Gb("市是事")));
+  EXPECT_EQ(f.Group(kSh, shi4), Seven(Gb("市是事")));
 }
 
 // --- the candidate pages --------------------------------------------------------
@@ -441,3 +438,4 @@ TEST(CandidatePages, PureChineseCommaWithNothingTypedIsFullWidth) {
 }
 
 }  // namespace
+}  // namespace kvtest

@@ -6,18 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "built_dicts.h"
 #include "headless_run.h"
 #include "platform/charset.h"
 
+namespace kvtest {
 namespace {
 
 namespace fs = std::filesystem;
-using kvtest::HeadlessOptions;
-using kvtest::HeadlessResult;
-using kvtest::ReadWholeFile;
-using kvtest::RunHeadless;
-using kvtest::TempDir;
-using kvtest::WriteWholeFile;
 
 const std::string kDataDir = KV_DATA_DIR;
 
@@ -35,10 +31,7 @@ bool HaveTables() {
 // A copy of the editor with the built PinYin and association dictionaries
 // beside it and the table methods of dic_dir.
 HeadlessOptions Install(const TempDir& dir, const std::string& dic_dir = kDataDir) {
-  HeadlessOptions opt;
-  opt.editor = kvtest::CopyEditor(dir);
-  WriteWholeFile(dir / "pinyin.dic", ReadWholeFile(kvtest::BuiltDictionary("pinyin.dic")));
-  WriteWholeFile(dir / "kavorlx.dic", ReadWholeFile(kvtest::BuiltDictionary("kavorlx.dic")));
+  HeadlessOptions opt = InstallWithDictionaries(dir);
   opt.env = {{"KVDIC", dic_dir}};
   opt.args = {"-v"};  // no association lists after a commit
   return opt;
@@ -148,3 +141,4 @@ TEST(TableSession, AMethodWithoutFilesKeepsPinYin) {
 }
 
 }  // namespace
+}  // namespace kvtest

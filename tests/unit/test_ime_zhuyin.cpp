@@ -14,13 +14,10 @@
 #include "input/pinyin.h"
 #include "input/zhuyin_spelling.h"
 
+namespace kvtest {
 namespace {
 
 using kv::InputStateValue;
-using kvtest::Gb;
-using kvtest::ImeFixture;
-using kvtest::Seven;
-using kvtest::Units;
 
 constexpr int kE = 0, kK = 1, kV = 2;
 enum { kInitialE = 1, kInitialW = 4, kFinalE = 5, kFinalUan = 25, kFinalUng = 29 };
@@ -127,9 +124,9 @@ TEST(ZhuYinLayouts, EveryLayoutTypesEverySymbolAndToneOnce) {
 }
 
 // The default groups and a few ZhuYin needs: wan, e and weng.
-std::vector<kvtest::PinYinGroup> Groups() {
-  std::vector<kvtest::PinYinGroup> g = kvtest::DefaultGroups();
-  const std::vector<kvtest::PinYinGroup> more = {
+std::vector<PinYinGroup> Groups() {
+  std::vector<PinYinGroup> g = DefaultGroups();
+  const std::vector<PinYinGroup> more = {
       {kInitialE, kFinalE * 5 + 2, Gb("鹅额")},
       {kInitialW, kFinalUan * 5 + 2, Gb("完玩")},
       {kInitialW, kFinalUan * 5 + 3, Gb("晚碗")},
@@ -416,3 +413,4 @@ TEST(ZhuYinMode, GetCodeSpellsEveryReadingInSymbols) {
 }
 
 }  // namespace
+}  // namespace kvtest

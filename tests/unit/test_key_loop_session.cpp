@@ -9,13 +9,7 @@
 
 #include "headless_run.h"
 
-using kvtest::HeadlessOptions;
-using kvtest::HeadlessResult;
-using kvtest::ReadWholeFile;
-using kvtest::RunAsciiSession;
-using kvtest::TempDir;
-using kvtest::WriteWholeFile;
-
+namespace kvtest {
 namespace {
 
 // A session that runs to the end of its script.
@@ -237,3 +231,4 @@ TEST(KeyLoopSession, DumpsShowTheCursorAndReverseVideo) {
 }
 
 }  // namespace
+}  // namespace kvtest

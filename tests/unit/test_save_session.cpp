@@ -19,13 +19,8 @@
 #include "platform/headless.h"
 
 namespace fs = std::filesystem;
-using kvtest::HeadlessOptions;
-using kvtest::HeadlessResult;
-using kvtest::ReadWholeFile;
-using kvtest::RunHeadless;
-using kvtest::TempDir;
-using kvtest::WriteWholeFile;
 
+namespace kvtest {
 namespace {
 
 // A user and group the tests may act as, owning nothing on the system.
@@ -73,7 +68,7 @@ struct UserFile {
     return RunHeadless(work, script, opt);
   }
   TempDir dir;
-  std::string exe = kvtest::InstallEditorIn(dir.path());
+  std::string exe = InstallEditor(dir);
   std::string work = dir / "work", dumps = dir / "dumps", file = work + "/a.txt";
   bool ok = !exe.empty();
 };
@@ -150,7 +145,7 @@ TEST(SaveSession, AWritableFileOfAnotherUserKeepsItsOwner) {
 // copy of the text it was replacing beside it.
 TEST(SaveSession, KillingAnInPlaceSaveLeavesACompleteCopyOfTheOldText) {
   TempDir dir;
-  const std::string exe = kvtest::InstallEditorIn(dir.path(), [](kv::OptionsArea& o) { o.SaveBinary = 0; });
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.SaveBinary = 0; });
   ASSERT_FALSE(exe.empty());
   std::string text;
   for (int i = 0; text.size() < 60000; ++i) text += "line " + std::to_string(i) + " of the old text\n";
@@ -165,7 +160,7 @@ TEST(SaveSession, KillingAnInPlaceSaveLeavesACompleteCopyOfTheOldText) {
     WriteWholeFile(doc, old_file);
     fs::remove(dir / "other.txt");
     fs::create_hard_link(doc, dir / "other.txt");
-    kvtest::RunAndKill(exe, dir.path(), "doc.txt", 20000 + rng() % 400000);
+    RunAndKill(exe, dir.path(), "doc.txt", 20000 + rng() % 400000);
     const std::string now = ReadWholeFile(doc);
     if (fs::exists(copy)) {
       ++copies_left;
@@ -185,14 +180,11 @@ TEST(SaveSession, KillingAnInPlaceSaveLeavesACompleteCopyOfTheOldText) {
 // and no save goes over it until the user has dealt with it.
 TEST(SaveSession, ALeftOverCopyIsReportedAtTheNextStartAndSave) {
   TempDir dir;
-  const std::string exe = kvtest::InstallEditorIn(dir.path());
+  const std::string exe = InstallEditor(dir);
   ASSERT_FALSE(exe.empty());
   WriteWholeFile(dir / "doc.txt", "");
   WriteWholeFile(dir / "doc.txt.kv-old", "the text before\n");
-  HeadlessOptions opt;
-  opt.editor = exe;
-  opt.args = {"doc.txt"};
-  HeadlessResult r = RunHeadless(dir.path(), "screen=notice SPACE \"X\" F2 screen=refused ^F3", opt);
+  HeadlessResult r = RunInstalled(dir, exe, "screen=notice SPACE \"X\" F2 screen=refused ^F3", {"doc.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.Row(10, "notice"), "警告：doc.txt.kv-old 是 doc.txt 存盘中断前的内容 - 按任意键继续")
       << r.Screen("notice");
@@ -207,7 +199,7 @@ TEST(SaveSession, ALeftOverCopyIsReportedAtTheNextStartAndSave) {
   WriteWholeFile(dir / "pinyin.dic.kv-old", ReadWholeFile(dir / "pinyin.dic"));
   fs::remove(dir / "doc.txt.kv-old");
   const std::string pinyin = ReadWholeFile(dir / "pinyin.dic");
-  r = RunHeadless(dir.path(), "screen=notice SPACE ^F2 screen=refused", opt);
+  r = RunInstalled(dir, exe, "screen=notice SPACE ^F2 screen=refused", {"doc.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.Row(10, "notice"), "警告：pinyin.dic.kv-old 是 pinyin.dic 存盘中断前的内容 - 按任意键继续")
       << r.Screen("notice");
@@ -238,7 +230,7 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string exe = kvtest::InstallEditorIn(dir.path());
+    const std::string exe = InstallEditor(dir);
     ASSERT_FALSE(exe.empty());
     const std::string original_doc = std::string(20000, 'd') + "\n";
     WriteWholeFile(dir / "doc.txt", original_doc);
@@ -250,7 +242,7 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
       const size_t xs = bytes.find_first_not_of('X');
       return xs != std::string::npos && bytes.compare(xs, std::string::npos, original) == 0;
     };
-    std::vector<kvtest::HeadlessProcess> editors;
+    std::vector<HeadlessProcess> editors;
     for (int e = 0; e < kEditors; ++e) {
       const std::string dump = dir / ("dump" + std::to_string(e));
       fs::create_directory(dump);
@@ -260,7 +252,7 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
       opt.editor = exe;
       opt.args = {"doc.txt"};
       opt.dump = dump;
-      editors.push_back(kvtest::StartHeadless(dir.path(), script, opt));
+      editors.push_back(StartHeadless(dir.path(), script, opt));
     }
     std::atomic<bool> done{false};
     int reads = 0, missing = 0, torn = 0;
@@ -281,7 +273,7 @@ TEST(SaveSession, EditorsSavingOneFileAtOnceNeitherFailNorShowAHalfFile) {
     });
     int failed = 0;
     for (int e = 0; e < kEditors; ++e) {
-      HeadlessResult r = kvtest::FinishHeadless(editors[static_cast<size_t>(e)]);
+      HeadlessResult r = FinishHeadless(editors[static_cast<size_t>(e)]);
       EXPECT_EQ(r.status, 3) << r.errors;
       for (int s = 0; s < kSaves; ++s) {
         const std::string row = r.Row(10, "s" + std::to_string(s));
@@ -341,7 +333,7 @@ TEST(SaveSession, AFullDiskIsReportedAsSuch) {
   FullDisk disk(dir / "disk", fs::file_size(KV_EDITOR) + (8u << 20));
   if (!disk.mounted()) GTEST_SKIP() << "no filesystem can be mounted here (needs root)";
   const std::string work = dir / "disk";
-  const std::string exe = kvtest::InstallEditorIn(work, [](kv::OptionsArea& o) { o.AutoSaveMinutes = 1; });
+  const std::string exe = InstallEditorIn(work, [](kv::OptionsArea& o) { o.AutoSaveMinutes = 1; });
   ASSERT_FALSE(exe.empty());
   const std::string text(30000, 't');
   WriteWholeFile(work + "/a.txt", text);
@@ -363,3 +355,4 @@ TEST(SaveSession, AFullDiskIsReportedAsSuch) {
 }
 
 }  // namespace
+}  // namespace kvtest

@@ -9,12 +9,7 @@
 
 #include "headless_run.h"
 
-using kvtest::HeadlessResult;
-using kvtest::ReadWholeFile;
-using kvtest::RunAsciiSession;
-using kvtest::TempDir;
-using kvtest::WriteWholeFile;
-
+namespace kvtest {
 namespace {
 
 // a.txt holds text; the script starts in ASCII input and ends without
@@ -210,3 +205,4 @@ TEST(ConversionSession, AnEncodedFileLongerThanTheBlockIsCutWithTheWarning) {
 }
 
 }  // namespace
+}  // namespace kvtest

@@ -12,13 +12,7 @@
 #include "output/hz_codec.h"
 #include "output/zw_codec.h"
 
-using kvtest::HeadlessOptions;
-using kvtest::HeadlessResult;
-using kvtest::ReadWholeFile;
-using kvtest::RunHeadless;
-using kvtest::TempDir;
-using kvtest::WriteWholeFile;
-
+namespace kvtest {
 namespace {
 
 constexpr int kWindowRows = 10;
@@ -39,10 +33,7 @@ struct UndoCase {
 };
 
 HeadlessResult RunSession(const TempDir& dir, const std::string& script, std::vector<std::string> args = {"a.txt"}) {
-  HeadlessOptions opt;
-  opt.editor = kvtest::InstallEditorIn(dir.path());
-  opt.args = std::move(args);
-  return RunHeadless(dir.path(), script, opt);
+  return RunInstalled(dir, InstallEditor(dir), script, std::move(args));
 }
 
 std::string SaveAs(const std::string& name) { return " ^F7 \"" + name + ".txt\" ENTER "; }
@@ -204,10 +195,6 @@ TEST(UndoSession, AnotherFileStartsAFreshJournal) {
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "aaa\n");
 }
 
-}  // namespace
-
-namespace {
-
 // Copy and CopyBlock give the block to the desktop's clipboard, as UTF-8;
 // the headless front end keeps what it was given in clipboard.txt.
 TEST(ClipboardSession, CopyAndCopyBlockPutTheBlockOnTheDesktopsClipboard) {
@@ -234,3 +221,4 @@ TEST(ClipboardSession, CopyAndCopyBlockPutTheBlockOnTheDesktopsClipboard) {
 }
 
 }  // namespace
+}  // namespace kvtest
