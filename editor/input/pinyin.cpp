@@ -89,6 +89,22 @@ void ShowAfterTyping(ImeState& ime) {
   else if (ime.TypedLen < kMaxSyllable) LookupSyllable(ime, 0, nullptr);
 }
 
+void ShowToned(ImeState& ime, const Syllable& s, int tone, int tone_bytes) {
+  if (s.Result != 0) {
+    ResetInput(ime);
+    ime.Editor.FailCommand();
+    return;
+  }
+  ByteList slice;
+  if (FindToned(ime, s.Initial, s.FinalIndex * 5 + tone, &slice)) {
+    ShowList(ime, slice.Data, slice.Length, -1);
+    ime.InputState = State::Settled;
+    return;
+  }
+  for (int i = 0; i < tone_bytes; ++i) RemoveCode(ime);
+  ime.Editor.FailCommand();
+}
+
 void ShowAfterBackspace(ImeState& ime) {
   if (ime.InputState != State::Compound) {
     LookupSyllable(ime, 0, nullptr);
@@ -260,20 +276,7 @@ int PinYinKey(ImeState& ime, int key, bool keypad) {
     AppendCode(ime, static_cast<char>(key));
     char syllable[kTypedCodeSize];
     std::snprintf(syllable, sizeof syllable, "%.*s", ime.TypedLen - 1, ime.TypedCode);
-    const Syllable s = ParsePinYin(syllable);
-    if (s.Result != 0) {
-      ResetInput(ime);
-      ime.Editor.FailCommand();
-      return 0;
-    }
-    ByteList slice;
-    if (FindToned(ime, s.Initial, s.FinalIndex * 5 + (key - '0'), &slice)) {
-      ShowList(ime, slice.Data, slice.Length, -1);
-      ime.InputState = State::Settled;
-    } else {
-      RemoveCode(ime);
-      ime.Editor.FailCommand();
-    }
+    ShowToned(ime, ParsePinYin(syllable), key - '0', 1);
     return 0;
   }
   return key;

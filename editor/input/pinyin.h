@@ -81,6 +81,11 @@ void StartSecondSyllable(ImeState& ime);
 // two-syllable words, or the list of the syllable while it is short enough
 // to be one.
 void ShowAfterTyping(ImeState& ime);
+// Once a tone (1 to 5, typed as tone_bytes behind the syllable s) has been
+// added to what is typed: the syllable's list under that tone, settled. A
+// spelling that is no syllable resets the input; a tone the syllable has no
+// characters under is taken back; both beep.
+void ShowToned(ImeState& ime, const Syllable& s, int tone, int tone_bytes);
 // What is shown once Backspace has taken the last item typed: the list of
 // what is left, the words of the second syllable, or, when that has gone,
 // the first syllable's list again.

@@ -42,20 +42,7 @@ void PutTone(ImeState& ime, int entry) {
   AppendSymbol(ime, entry);
   char symbols[kTypedCodeSize];
   std::snprintf(symbols, sizeof symbols, "%.*s", ime.TypedLen - 2, ime.TypedCode);
-  const Syllable s = ParseZhuYinToned(symbols);
-  if (s.Result != 0) {
-    ResetInput(ime);
-    ime.Editor.FailCommand();
-    return;
-  }
-  ByteList slice;
-  if (FindToned(ime, s.Initial, s.FinalIndex * 5 + (entry - kZhuYinFirstTone + 1), &slice)) {
-    ShowList(ime, slice.Data, slice.Length, -1);
-    ime.InputState = State::Settled;
-  } else {
-    RemoveLast(ime);
-    ime.Editor.FailCommand();
-  }
+  ShowToned(ime, ParseZhuYinToned(symbols), entry - kZhuYinFirstTone + 1, 2);
 }
 
 // Keys while a list is shown: paging and selection. True when the key was
