@@ -26,6 +26,10 @@ enum class Charset : uint8_t { kGb2312, kUtf8, kGb18030 };
 inline constexpr char kForeignMarker[] = "\xA1\xFE";
 // A byte that is no character: kRawByte + the byte.
 inline constexpr char32_t kRawByte = 0x110000;
+// A four-byte GB18030 code that iconv reads as a character it writes back in
+// two bytes (GB18030 gives a few characters both): kFourByteCode + the
+// code's number, so that the file keeps the bytes it had.
+inline constexpr char32_t kFourByteCode = 0x120000;
 
 // The characters kept in the empty rows: one code per distinct character, the
 // same for every file of the run, so that text copied between files keeps
