@@ -511,6 +511,13 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
   }
   ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), MessageMode::kShow);
   if (slot && text_save && written == slot->SaveEncoding) TextSaved(t);
+  // The block written over the file itself: the rest of the text is in no
+  // file now, and leaving the file must ask about it.
+  if (slot && kind == SaveKind::kBlock && t.BlockMarked() && t.BlockEnd - t.BlockBegin != t.TextEnd &&
+      SameFile(m, path, slot->FileName)) {
+    t.Modified = true;
+    ForgetSavedText(t);
+  }
   // The file is now in the encoding its own save wrote.
   if (slot && kind == SaveKind::kFileEncoding) slot->Encoding = written;
   Delay(ed.keyboard, 10);

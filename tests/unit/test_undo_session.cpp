@@ -179,6 +179,11 @@ TEST(UndoSession, BackAtTheSavedTextTheTextIsUnchanged) {
       // ToggleUtf8 (文件管理): the next save writes other bytes.
       {"\"ab\" ESC HOME DOWN DOWN DOWN DOWN DOWN ENTER @BS", true},
       {"\"ab\" F2 @BS \"c\" @BS ^R", true},  // the saved text was undone, then replaced
+      // SaveBlock over the file itself: only the block is in it now.
+      {"\"ab\" ENTER F2 UP @L @W ENTER \"O\"", true},
+      {"\"ab\" ENTER F2 UP @L @W ENTER \"O\" @BS ^R", true},
+      {"\"ab\" F2 @L @W ENTER \"O\"", false},  // the block was the whole text
+      {"\"ab\" ENTER F2 UP @L @W \"b.txt\" ENTER", false},
   };
   for (const auto& c : cases) {
     TempDir dir;
