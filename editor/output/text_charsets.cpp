@@ -454,6 +454,13 @@ std::string EncodeFileText(Charset to, std::string_view text, bool bom, bool crl
   return out;
 }
 
+std::string KeptCharacterUtf8(const ForeignChars& foreign, uint8_t b1, uint8_t b2) {
+  const char32_t c = foreign.CharAt(b1, b2);
+  if (c == 0 || (c >= kRawByte && c < kFourByteCode)) return {};
+  const char code[2] = {static_cast<char>(b1), static_cast<char>(b2)};
+  return EncodeFileText(Charset::kUtf8, std::string_view(code, 2), false, false, &foreign);
+}
+
 ForeignCount CountForeign(std::string_view text, const ForeignChars& foreign) {
   ForeignCount r;
   size_t line = 1;

@@ -82,6 +82,10 @@ FileDecoding DecodeFileText(Charset from, std::string_view file, std::span<uint8
 // characters for them). crlf: every LF is written as CR LF.
 std::string EncodeFileText(Charset to, std::string_view text, bool bom, bool crlf, const ForeignChars* foreign);
 
+// The character a code of the empty rows keeps, as UTF-8; empty when it
+// keeps none, or a byte that is no character.
+std::string KeptCharacterUtf8(const ForeignChars& foreign, uint8_t b1, uint8_t b2);
+
 struct ForeignCount {
   size_t Count = 0;
   size_t FirstLine = 0;  // 1-based, 0 for none
