@@ -646,8 +646,12 @@ int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding) {
   if (t.Cursor == 0) {
     GotoLine(ed, target ? target->StartLine : 1);
   } else {
+    // The positions may be older than the file's text (FileList saves none
+    // first): the top goes to the start of its row, the window to the cursor.
     ed.window.RowStart[0] = std::clamp(target->SavedTop, 0, t.Cursor);
+    ed.window.TopEdited = true;
     LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+    ScrollToCursor(ed.window, ed.text, ed.screen.BottomRow);
     RedrawWindow(ed, -1);
   }
   ReportForeign(ed, target);

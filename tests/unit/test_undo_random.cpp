@@ -188,16 +188,24 @@ TEST(UndoRandom, ScriptsOfEveryCommandUndoToTheLoadedTextAndRedoToTheLast) {
   }
 }
 
-// The first line of a.txt ends at column 77: two bytes typed and a GbChar
-// after them wrap it, the GbChar alone on the second row. Undo and Redo that
-// join the rows again with the window's top on the second row: the top
-// moves to the row that holds it.
-TEST(UndoRandom, TheWindowTopStaysARowStartWhenUndoOrRedoJoinsRows) {
-  const char* const scripts[] = {
-      "END \"ab\" @F4 \"b0a1\" @F6 ^Z @BS",
-      "END \"ab\" @F4 \"b0a1\" @F6 LEFT DEL @BS ^Z ^R",
+// Keys that once left the window's top inside a row or the cursor below the
+// window.
+TEST(UndoRandom, KeysThatOnceBrokeTheWindow) {
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      // The first line of a.txt ends at column 77: two bytes typed and a
+      // GbChar after them wrap it, the GbChar alone on the second row.
+      {"Undo joins the rows again under a top on the second", "END \"ab\" @F4 \"b0a1\" @F6 ^Z @BS"},
+      {"so does Redo", "END \"ab\" @F4 \"b0a1\" @F6 LEFT DEL @BS ^Z ^R"},
+      // FileList saves no positions first: those EditFile saved are older
+      // than the text saved since.
+      {"FileList opens the file again at a top that is no row start now", "^Z F8 ENTER #F7 TAB F2 #F10 ENTER"},
+      {"and at a cursor more rows below the top than the window shows",
+       "^END F8 ENTER UP UP ENTER ENTER ENTER ENTER ENTER ENTER ENTER ENTER ENTER ENTER ENTER ENTER F2 #F10 ENTER"},
   };
-  for (const char* script : scripts) EXPECT_EQ(RunScript(script), "") << script;
+  for (const auto& c : cases) EXPECT_EQ(RunScript(c.script), "") << c.what;
 }
 
 }  // namespace
