@@ -734,13 +734,15 @@ void ToggleUtf8(Editor& ed) {
   FileSlot* s = ed.files.CurrentSlot;
   if (!s) return FailCommand(ed);
   if (s->SaveEncoding == TextEncoding::kUtf8) {
+    // Back to the encoding the file was read in, GB2312 for a UTF-8 one.
+    const TextEncoding back = s->Encoding == TextEncoding::kUtf8 ? TextEncoding::kPlain : s->Encoding;
     const std::string_view text(reinterpret_cast<const char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd));
-    const ForeignCount kept = s->ForeignCodes ? CountForeign(text, ed.files.Foreign) : ForeignCount{};
+    const ForeignCount kept = s->ForeignCodes && !IsUnicode(back) ? CountForeign(text, ed.files.Foreign) : ForeignCount{};
     if (kept.Count > 0) {
       ShowMessage(ed, FormatText(gb::FileForeignNotGb, kept.Count, kept.FirstLine).c_str(), MessageMode::kError);
       return;
     }
-    s->SaveEncoding = TextEncoding::kPlain;
+    s->SaveEncoding = back;
   } else {
     // A file not read in UTF-8 or GB18030 gets the line ends its GB2312
     // save would write.
