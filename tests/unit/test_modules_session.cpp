@@ -1,6 +1,6 @@
 // The modules beside the editor (the window, PDF pages) missing or damaged:
 // the editor says which file it could not use and why, and goes on where it
-// can; it never dies of the damage.
+// can, losing nothing; it never dies of the damage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,17 +74,20 @@ TEST(Modules, DamagedPdfModuleIsNamedAndTheEditorGoesOn) {
     PutDamage(program, "kvcga-pdf.so", d);
     TempDir dir;
     WriteWholeFile(dir / "doc.txt", "hello\n");
+    WriteWholeFile(dir / "out.pdf", "an older file\n");
     HeadlessOptions opt;
     opt.editor = program.editor();
     opt.timeout_seconds = 20;
     opt.args = {"doc.txt"};
-    // After the message the editor takes keys again: "x" is typed.
+    // After the message the editor takes keys again: "x" is typed. The old
+    // file of the name, which the user agreed to replace, is left as it was.
     const HeadlessResult r =
-        RunHeadless(dir.path(), "@F6 ^P \"F\" \"out.pdf\" ENTER screen=failed \"x\" screen=typed", opt);
+        RunHeadless(dir.path(), "@F6 ^P \"F\" \"out.pdf\" ENTER \"O\" screen=failed \"x\" screen=typed", opt);
     EXPECT_EQ(r.status, 3) << r.errors;
     EXPECT_EQ(r.Row(10, "failed").rfind("不能写PDF文件：" + program.path() + "/kvcga-pdf.so: ", 0), 0u)
         << r.Row(10, "failed");
     EXPECT_EQ(r.Row(0, "typed"), "xhello");
+    EXPECT_EQ(ReadWholeFile(dir / "out.pdf"), "an older file\n");
   }
 }
 
