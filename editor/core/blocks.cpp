@@ -13,6 +13,7 @@
 #include "core/window.h"
 #include "core_texts.h"
 #include "display/screen.h"
+#include "output/text_charsets.h"
 #include "platform/charset.h"
 
 namespace kv {
@@ -127,17 +128,19 @@ bool CopyBlock(Editor& ed) {
   return marked;
 }
 
-// The text as other programs read it: UTF-8 with its line ends, each byte
-// as the window shows it.
-std::string DesktopText(const uint8_t* bytes, int n) {
+// The text as other programs read it: UTF-8 with its line ends and tabs,
+// each other byte as the window shows it; in a text read from UTF-8 or
+// GB18030, the characters kept for GB2312's empty rows as they were.
+std::string DesktopText(const uint8_t* bytes, int n, const ForeignChars* foreign) {
   std::string out;
   for (int i = 0; i < n; ++i) {
     const uint8_t b = bytes[i];
     if (High(b) && i + 1 < n && High(bytes[i + 1])) {
-      const std::string c = GbToUtf8(b, bytes[i + 1]);
+      std::string c = GbToUtf8(b, bytes[i + 1]);
+      if (c.empty() && foreign) c = KeptCharacterUtf8(*foreign, b, bytes[i + 1]);
       out += c.empty() ? "\xEF\xBF\xBD" : c;
       ++i;
-    } else if (b == '\n' || (b >= 0x20 && b < 0x7F)) {
+    } else if (b == '\n' || b == '\t' || (b >= 0x20 && b < 0x7F)) {
       out += static_cast<char>(b);
     } else {
       // The two characters of the keyboard layouts kept below 0xA1.
@@ -150,7 +153,9 @@ std::string DesktopText(const uint8_t* bytes, int n) {
 // Copy and CopyBlock also give the block to the desktop.
 void PutStoreOnClipboard(Editor& ed) {
   const BlockStore& s = ed.blocks;
-  if (!s.Empty()) ed.machine.PutOnClipboard(DesktopText(s.Bytes, s.BlockStoreSize));
+  const FileSlot* slot = ed.files.CurrentSlot;
+  const ForeignChars* foreign = slot && slot->ForeignCodes ? &ed.files.Foreign : nullptr;
+  if (!s.Empty()) ed.machine.PutOnClipboard(DesktopText(s.Bytes, s.BlockStoreSize, foreign));
 }
 
 int CopyCommand(Editor& ed) {

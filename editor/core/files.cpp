@@ -511,6 +511,13 @@ int SaveText(Editor& ed, SaveKind kind, const std::string& path) {
   }
   ShowMessage(ed, FormatText(gb::FileSaved, path.c_str()).c_str(), MessageMode::kShow);
   if (slot && text_save && written == slot->SaveEncoding) TextSaved(t);
+  // The block written over the file itself: the rest of the text is in no
+  // file now, and leaving the file must ask about it.
+  if (slot && kind == SaveKind::kBlock && t.BlockMarked() && t.BlockEnd - t.BlockBegin != t.TextEnd &&
+      SameFile(m, path, slot->FileName)) {
+    t.Modified = true;
+    ForgetSavedText(t);
+  }
   // The file is now in the encoding its own save wrote.
   if (slot && kind == SaveKind::kFileEncoding) slot->Encoding = written;
   Delay(ed.keyboard, 10);
@@ -639,8 +646,12 @@ int OpenFile(Editor& ed, const std::string* name, TextEncoding encoding) {
   if (t.Cursor == 0) {
     GotoLine(ed, target ? target->StartLine : 1);
   } else {
+    // The positions may be older than the file's text (FileList saves none
+    // first): the top goes to the start of its row, the window to the cursor.
     ed.window.RowStart[0] = std::clamp(target->SavedTop, 0, t.Cursor);
+    ed.window.TopEdited = true;
     LayoutWindow(ed.window, ed.text, ed.screen.BottomRow, 0);
+    ScrollToCursor(ed.window, ed.text, ed.screen.BottomRow);
     RedrawWindow(ed, -1);
   }
   ReportForeign(ed, target);
@@ -723,13 +734,15 @@ void ToggleUtf8(Editor& ed) {
   FileSlot* s = ed.files.CurrentSlot;
   if (!s) return FailCommand(ed);
   if (s->SaveEncoding == TextEncoding::kUtf8) {
+    // Back to the encoding the file was read in, GB2312 for a UTF-8 one.
+    const TextEncoding back = s->Encoding == TextEncoding::kUtf8 ? TextEncoding::kPlain : s->Encoding;
     const std::string_view text(reinterpret_cast<const char*>(ed.text.Text), static_cast<size_t>(ed.text.TextEnd));
-    const ForeignCount kept = s->ForeignCodes ? CountForeign(text, ed.files.Foreign) : ForeignCount{};
+    const ForeignCount kept = s->ForeignCodes && !IsUnicode(back) ? CountForeign(text, ed.files.Foreign) : ForeignCount{};
     if (kept.Count > 0) {
       ShowMessage(ed, FormatText(gb::FileForeignNotGb, kept.Count, kept.FirstLine).c_str(), MessageMode::kError);
       return;
     }
-    s->SaveEncoding = TextEncoding::kPlain;
+    s->SaveEncoding = back;
   } else {
     // A file not read in UTF-8 or GB18030 gets the line ends its GB2312
     // save would write.

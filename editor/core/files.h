@@ -154,7 +154,8 @@ void FileStatus(Editor& ed);
 void LookAtEncoding(Editor& ed, FileSlot& slot);
 // The name of an encoding as the file list and FileStatus show it.
 const char* EncodingName(const FileSlot& slot);
-// ToggleUtf8: the current file's next save writes UTF-8, or GB2312 again.
+// ToggleUtf8: the current file's next save writes UTF-8, or again the encoding
+// it was read in (GB2312 for a UTF-8 file).
 void ToggleUtf8(Editor& ed);
 
 // Start-up with the file arguments (none: one "(UnNamed)" slot): fills the

@@ -107,15 +107,27 @@ bool EndsWithPdf(const std::string& path) {
   return tail == ".pdf";
 }
 
-// The output file: asked until one is created; false when cancelled.
+// The output file: asked until one is created; false when cancelled (the
+// status shown again), or when no PDF can be made (the message stays).
 bool AskFile(Editor& ed, Destination& d) {
   char answer[kPromptCapacity + 2] = {};
   for (;;) {
-    if (PromptLine(ed, answer, gb::PrintFilePrompt, ed.screen.BottomRow, false, 50) < 0) return false;
+    if (PromptLine(ed, answer, gb::PrintFilePrompt, ed.screen.BottomRow, false, 50) < 0) {
+      RedrawStatus(ed);
+      return false;
+    }
     std::optional<std::string> path = ResolvePath(ed, answer);
     RestoreDirectory(ed);
     if (!path || path->empty()) continue;
     if (ed.machine.Stat(*path).exists && ShowMessage(ed, gb::FileExists, MessageMode::kAsk) != 'O') continue;
+    if (EndsWithPdf(*path)) {
+      if (const std::string fault = PdfModuleFault(); !fault.empty()) {
+        char message[200];
+        std::snprintf(message, sizeof message, gb::PrintPdfFailed, fault.c_str());
+        ShowMessage(ed, message, MessageMode::kError);
+        return false;
+      }
+    }
     d.Output = ed.machine.Open(*path, OpenFor::kWrite, FileMode::kBinary);
     if (!d.Output) continue;
     d.Path = *path;
@@ -150,10 +162,7 @@ bool AskDestination(Editor& ed, Destination& d) {
       d.Kind = Target::kPort;
       return true;
     } else if (key == 'F') {
-      if (!AskFile(ed, d)) {
-        RedrawStatus(ed);
-        return false;
-      }
+      if (!AskFile(ed, d)) return false;
       s.ContinuousPaper = 1;
       return true;
     }

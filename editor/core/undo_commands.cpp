@@ -27,7 +27,7 @@ void ShowChange(Editor& ed, int first, const TextMarks& marks_before) {
   WindowState& w = ed.window;
   const int bottom = ed.screen.BottomRow;
   const bool ok = ed.loop.CommandOk;
-  InvalidateLineCache(w);
+  NoteRebuilt(w, first);
   t.RedrawAfterEdit = true;
   bool shown = false;
   if (first >= w.WindowTop()) {

@@ -16,6 +16,12 @@ int GlyphUnits(PrinterKind kind) { return kind == PrinterKind::kNinePin ? 47 : 2
 
 }  // namespace
 
+std::string PdfModuleFault() {
+  std::string error;
+  ModuleEntry(kPdfModuleName, kPdfModuleEntry, &error);
+  return error;
+}
+
 PdfPages::PdfPages(const PrinterDriver& driver, Host& machine, const std::string& font_dir, File& out)
     : kind_(KindOf(driver)), geometry_(GeometryOf(kind_)) {
   width_pt_ = 72.0 * driver.PaperWidth * geometry_.FullWidth / geometry_.DotsPerInch;

@@ -19,6 +19,11 @@ namespace kv {
 inline constexpr const char* kSimplifiedOutlineFont = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf";
 inline constexpr const char* kTraditionalOutlineFont = "/usr/share/fonts/truetype/arphic-bsmi00lp/bsmi00lp.ttf";
 
+// Why no PDF pages can be made (the module cannot be opened); empty when
+// they can. Asked before the output file is made, so that an old file of
+// that name is not emptied for nothing.
+std::string PdfModuleFault();
+
 class PdfPages final : public PageListener {
  public:
   // Writes into out as the pages are finished. font_dir holds

@@ -237,16 +237,33 @@ size_t Gb18030Length(const uint8_t* p, size_t n) {
   return 0;
 }
 
+char32_t FourByteNumber(const uint8_t* p) {
+  return static_cast<char32_t>((((p[0] - 0x81) * 10 + (p[1] - 0x30)) * 126 + (p[2] - 0x81)) * 10 + (p[3] - 0x30));
+}
+
+std::string FourByteBytes(char32_t number) {
+  const char b4 = static_cast<char>(0x30 + number % 10);
+  const char b3 = static_cast<char>(0x81 + number / 10 % 126);
+  const char b2 = static_cast<char>(0x30 + number / 1260 % 10);
+  const char b1 = static_cast<char>(0x81 + number / 12600);
+  return {b1, b2, b3, b4};
+}
+
 void DecodeGb18030(std::string_view file, TextWriter& w) {
   const GbTables& t = Tables();
   Converter to_utf32("UTF-32LE", "GB18030");
-  std::string one;
+  Converter to_gb18030("GB18030", "UTF-32LE");
+  std::string one, back;
   DecodeBytes(file, w, [&](const uint8_t* p, size_t n) -> size_t {
     const size_t len = Gb18030Length(p, n);
     if (len == 2 && High(p[0]) && High(p[1]) && t.IsGb2312(p[0], p[1]))  // GB2312's own bytes
       return w.Pair(static_cast<uint16_t>(p[0] << 8 | p[1])) ? 2 : 0;
-    if (len > 1 && to_utf32.One(reinterpret_cast<const char*>(p), len, &one) && FromUtf32(one))
-      return w.Char(FromUtf32(one)) ? len : 0;
+    if (len > 1 && to_utf32.One(reinterpret_cast<const char*>(p), len, &one) && FromUtf32(one)) {
+      char32_t c = FromUtf32(one);
+      if (len == 4 && (!to_gb18030.One(one.data(), 4, &back) || back != std::string_view(reinterpret_cast<const char*>(p), 4)))
+        c = kFourByteCode + FourByteNumber(p);
+      return w.Char(c) ? len : 0;
+    }
     return w.Char(kRawByte + p[0]) ? 1 : 0;
   });
 }
@@ -272,7 +289,15 @@ class FileWriter {
     *w_++ = static_cast<char>(b);
   }
   void Char(char32_t c) {
-    if (c >= kRawByte) {
+    if (c >= kFourByteCode) {
+      const std::string gb = FourByteBytes(c - kFourByteCode);
+      if (!from_gb18030_) from_gb18030_.emplace("UTF-32LE", "GB18030");
+      std::string utf32;
+      if (to_ == Charset::kUtf8 && from_gb18030_->One(gb.data(), gb.size(), &utf32))
+        w_ = WriteUtf8(w_, FromUtf32(utf32));
+      else
+        w_ = std::copy(gb.begin(), gb.end(), w_);
+    } else if (c >= kRawByte) {
       *w_++ = static_cast<char>(c - kRawByte);
     } else if (to_ == Charset::kUtf8) {
       w_ = WriteUtf8(w_, c);
@@ -282,9 +307,11 @@ class FileWriter {
       if (to_gb18030_->One(ToUtf32(c).data(), 4, &gb)) w_ = std::copy(gb.begin(), gb.end(), w_);
     }
   }
-  // A two-byte code as GB18030 has it.
+  // A two-byte code as GB18030 has it. A pair with a byte 0xFF is no cell
+  // and no character: its bytes are written as they are.
   void Pair(uint8_t b1, uint8_t b2) {
-    const char32_t c = to_ == Charset::kUtf8 ? Tables().CellChar[GbCellIndex(b1, b2)] : 0;
+    const bool cell = b1 != 0xFF && b2 != 0xFF;
+    const char32_t c = to_ == Charset::kUtf8 && cell ? Tables().CellChar[GbCellIndex(b1, b2)] : 0;
     if (c) {
       w_ = WriteUtf8(w_, c);
     } else {
@@ -318,7 +345,7 @@ class FileWriter {
   std::string& out_;
   size_t start_;
   char* w_;
-  std::optional<Converter> to_gb18030_;
+  std::optional<Converter> to_gb18030_, from_gb18030_;
 };
 
 // Walks the text's characters as the TextBuffer pairs its bytes.
@@ -425,6 +452,13 @@ std::string EncodeFileText(Charset to, std::string_view text, bool bom, bool crl
         });
   }
   return out;
+}
+
+std::string KeptCharacterUtf8(const ForeignChars& foreign, uint8_t b1, uint8_t b2) {
+  const char32_t c = foreign.CharAt(b1, b2);
+  if (c == 0 || (c >= kRawByte && c < kFourByteCode)) return {};
+  const char code[2] = {static_cast<char>(b1), static_cast<char>(b2)};
+  return EncodeFileText(Charset::kUtf8, std::string_view(code, 2), false, false, &foreign);
 }
 
 ForeignCount CountForeign(std::string_view text, const ForeignChars& foreign) {

@@ -26,6 +26,10 @@ enum class Charset : uint8_t { kGb2312, kUtf8, kGb18030 };
 inline constexpr char kForeignMarker[] = "\xA1\xFE";
 // A byte that is no character: kRawByte + the byte.
 inline constexpr char32_t kRawByte = 0x110000;
+// A four-byte GB18030 code that iconv reads as a character it writes back in
+// two bytes (GB18030 gives a few characters both): kFourByteCode + the
+// code's number, so that the file keeps the bytes it had.
+inline constexpr char32_t kFourByteCode = 0x120000;
 
 // The characters kept in the empty rows: one code per distinct character, the
 // same for every file of the run, so that text copied between files keeps
@@ -77,6 +81,10 @@ FileDecoding DecodeFileText(Charset from, std::string_view file, std::span<uint8
 // GB18030); without it they are GB codes like any other (GB18030's
 // characters for them). crlf: every LF is written as CR LF.
 std::string EncodeFileText(Charset to, std::string_view text, bool bom, bool crlf, const ForeignChars* foreign);
+
+// The character a code of the empty rows keeps, as UTF-8; empty when it
+// keeps none, or a byte that is no character.
+std::string KeptCharacterUtf8(const ForeignChars& foreign, uint8_t b1, uint8_t b2);
 
 struct ForeignCount {
   size_t Count = 0;

@@ -224,6 +224,11 @@ void NoteInsertion(WindowState& w, const TextBuffer& t, int position, int count)
   c.Line += lfs;
 }
 
+void NoteRebuilt(WindowState& w, int first) {
+  NoteEditAt(w, first);
+  InvalidateLineCache(w);
+}
+
 void NoteDeletion(WindowState& w, const TextBuffer& t, int position, int count) {
   NoteEditAt(w, position);
   LineCache& c = w.Cache;

@@ -66,5 +66,8 @@ void InvalidateLineCache(WindowState& w);
 // inserted at position, or are about to be removed from position on.
 void NoteInsertion(WindowState& w, const TextBuffer& t, int position, int count);
 void NoteDeletion(WindowState& w, const TextBuffer& t, int position, int count);
+// The text was rebuilt other than by those edits (Undo, Redo), from position
+// first on.
+void NoteRebuilt(WindowState& w, int first);
 
 }  // namespace kv

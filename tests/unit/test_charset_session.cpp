@@ -186,6 +186,25 @@ TEST(CharsetSession, ToggleUtf8SwitchesTheEncodingOfTheNextSave) {
   EXPECT_EQ(ReadWholeFile(dir / "e.txt"), "a\n" + kSmile + "\n");
 }
 
+// A GB18030 file switched to UTF-8 switches back to GB18030, characters
+// GB2312 lacks and all; once saved in UTF-8 it is a UTF-8 file.
+TEST(CharsetSession, ToggleUtf8ReturnsToTheEncodingTheFileWasReadIn) {
+  TempDir dir;
+  const std::string gb18030 = "\xD6\xD0\x81\x40\r\n";  // 中丂, the second GBK only
+  WriteWholeFile(dir / "g.txt", gb18030);
+  const std::string toggle = "ESC HOME DOWN DOWN DOWN DOWN DOWN ENTER ";
+  HeadlessResult r = RunAsciiSession(dir.path(), toggle + "screen=utf8 " + toggle + "screen=back F2 ^F3", {"-gbk", "g.txt"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.Row(10, "utf8"), "下次存盘用 UTF-8：g.txt");
+  EXPECT_EQ(r.Row(10, "back"), "下次存盘用 GB18030：g.txt");
+  EXPECT_EQ(ReadWholeFile(dir / "g.txt"), gb18030);
+
+  r = RunAsciiSession(dir.path(), toggle + "F2 " + toggle + "screen=refused ^F3", {"-gbk", "g.txt"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(ReadWholeFile(dir / "g.txt"), Convert("UTF-8", "GB18030", gb18030));
+  EXPECT_EQ(r.Row(10, "refused"), "有 1 个字符 GB2312 没有（第 1 行起），不能用 GB2312 存回原名");
+}
+
 // More distinct characters than the empty rows hold: the rest become 〓, the
 // file cannot be saved under its name, and a copy says what it holds.
 TEST(CharsetSession, CharactersNoCodeIsLeftForAreMarkedAndTheFileIsNotSavedBack) {

@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <thread>
 
+#include "editor_install.h"
 #include "headless_run.h"
+#include "model_terminal.h"
 #include "wait_until.h"
 
 namespace {
@@ -80,15 +83,15 @@ class Tmux {
   }
   // The editor is running (its screen is the alternate one).
   bool InEditor() const { return Format("#{alternate_on}") == "1"; }
-  // Starts the editor on doc.txt, a small GB2312 document, and waits until
-  // its text is shown.
+  // Starts the editor (the build's, or the one given) on doc.txt, a small
+  // GB2312 document, and waits until its text is shown.
   bool StartEditor(const std::string& before = "", const std::string& doc = kGbDoc,
-                   const std::string& first_row = "中文 text") const {
+                   const std::string& first_row = "中文 text", const std::string& editor = "") const {
     WriteWholeFile(dir_ / "doc.txt", doc);
     // Typed before the shell has printed its prompt, the line would show
     // the prompt after it.
     if (!WaitRow(0, "$")) return false;
-    Text(before + Quote(program_.editor()) + " --ui=term doc.txt");
+    Text(before + Quote(editor.empty() ? program_.editor() : editor) + " --ui=term doc.txt");
     Keys("Enter");
     return WaitRow(0, first_row);
   }
@@ -270,4 +273,121 @@ TEST(TerminalSession, TypedAndPastedTextFromOutsideGoesIntoTheText) {
   const std::string expected = "\xCE\xC4\xD7\xD6" + gb + "\xD6\xD0\xCE\xC4 text\nsecond\n";
   EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == expected; }, 15000))
       << testing::PrintToString(ReadWholeFile(dir / "doc.txt").substr(0, 80));
+}
+
+namespace {
+
+// A key as the headless script names it and as tmux sends it.
+struct SameKey {
+  const char* script;
+  const char* tmux;  // send-keys arguments, '|' between two sendings
+};
+
+const SameKey kSameKeys[] = {
+    {"\"a\"", "-l a"}, {"\"Zq\"", "-l Zq"}, {"SPACE", "Space"}, {"ENTER", "Enter"}, {"BS", "BSpace"},
+    {"DEL", "DC"}, {"TAB", "Tab"}, {"LEFT", "Left"}, {"RIGHT", "Right"}, {"UP", "Up"}, {"DOWN", "Down"},
+    {"HOME", "Home"}, {"END", "End"}, {"PGDN", "NPage"}, {"PGUP", "PPage"}, {"^A", "C-a"}, {"^L", "C-l"},
+    {"^K", "C-k"}, {"^E", "C-e"}, {"^BS", "C-h"}, {"INS", "IC"}, {"@B", "M-b"}, {"@L", "M-l"}, {"@U", "M-u"},
+    {"@C", "M-c"}, {"@M", "M-m"}, {"@D", "M-d"}, {"^Y", "C-y"}, {"^W", "C-w"}, {"@BS", "M-BSpace"},
+    {"@BS", "M-BSpace"}, {"^R", "C-r"}, {"@F4 \"a9a4\" @F6", "M-F4|-l a9a4|M-F6"},
+    {"@F4 \"d6d0\" @F6", "M-F4|-l d6d0|M-F6"},
+};
+
+// The pastes, the same in both.
+const char* const kPastes[] = {"\xE4\xB8\xAD\xE2\x94\x80x\n\xE2\x80\x9Cy\xE2\x80\x9D",  // 中─x, “y”
+                               "\xE2\x80\xA6\xE2\x80\xA6 \xE6\x96\x87"};                   // …… 文
+
+// A row of the headless screen dump as the terminal shows it: a symbol that
+// the terminal draws in one column is followed by the blank that keeps the
+// next cell in its column.
+std::string AsTerminalShows(const std::string& row) {
+  std::string out;
+  for (size_t i = 0; i < row.size();) {
+    const size_t start = i;
+    const char32_t c = kvtest::DecodeUtf8(row, &i);
+    out += row.substr(start, i - start);
+    if (c >= 0x80 && kvtest::ModelColumns(c, false) == 1) out += ' ';
+  }
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+}  // namespace
+
+// Random keys and pastes in the terminal front end in tmux, against the same
+// keys in the headless editor: after each, the screen tmux shows is the one
+// the headless editor's cells record, cursor and all, in a terminal of the
+// editor's size and in a larger one, over a text of wrapped lines, GbChars at
+// the row ends, symbols of ambiguous width and more lines than the window.
+TEST(TerminalSession, EveryScreenOfRandomEditsIsTheEditorsOwn) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string doc = "\xD6\xD0\xCE\xC4 text \xA9\xA4 \xA1\xB0q\xA1\xB1 \xA1\xAD end\n";
+  doc += std::string(79, 'x') + "\xD6\xD0" "ab\n";
+  for (int i = 0; i < 39; ++i) doc += "\xA9\xA4";
+  doc += "Z\n";
+  for (int i = 0; i < 12; ++i) doc += "line " + std::to_string(i) + " \xA1\xAE\xB9\xFA\xA1\xAF\n";
+  for (const auto& [width, height, seed] : {std::tuple{80, 11, 5u}, std::tuple{100, 30, 6u}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    std::mt19937 rng(seed);
+    std::vector<std::string> tmux_steps;
+    std::string script;
+    for (int k = 0; k < 40; ++k) {
+      if (rng() % 12 == 0) {
+        const char* paste = kPastes[rng() % std::size(kPastes)];
+        script += std::string("paste=\"") + paste + "\"";
+        tmux_steps.push_back(std::string("paste:") + paste);
+      } else {
+        const SameKey& key = kSameKeys[rng() % std::size(kSameKeys)];
+        script += key.script;
+        tmux_steps.push_back(key.tmux);
+      }
+      script += " screen=s" + std::to_string(k) + " ";
+    }
+    // The editor without the error beep, whose pause would take the next key.
+    TempDir program, expected_dir, dir;
+    const std::string editor =
+        kvtest::InstallEditorIn(program.path(), [](kv::OptionsArea& o) { o.ErrorBeep = 0; });
+    ASSERT_FALSE(editor.empty());
+    WriteWholeFile(expected_dir / "doc.txt", doc);
+    kvtest::HeadlessOptions opt;
+    opt.editor = editor;
+    opt.args = {"doc.txt"};
+    const kvtest::HeadlessResult expected = kvtest::RunHeadless(expected_dir.path(), script, opt);
+    ASSERT_EQ(expected.status, 3) << expected.errors;
+
+    Tmux t(dir, width, height);
+    ASSERT_TRUE(t.StartEditor("", doc, "中文 text ─  “ q”  …  end", editor));
+    std::string done;
+    for (size_t k = 0; k < tmux_steps.size(); ++k) {
+      const std::string& step = tmux_steps[k];
+      if (step.rfind("paste:", 0) == 0) {
+        WriteWholeFile(dir / "paste.txt", step.substr(6));
+        t.Run("load-buffer " + Quote(dir / "paste.txt"));
+        t.Run("paste-buffer -p -t kv");
+      } else {
+        std::stringstream keys(step);
+        for (std::string part; std::getline(keys, part, '|');) t.Keys(part);
+      }
+      done += step + " | ";
+      const std::string name = "s" + std::to_string(k);
+      std::vector<std::string> want;
+      for (int r = 0; r < 11; ++r) want.push_back(AsTerminalShows(expected.Row(r, name)));
+      const std::string cursor = expected.Cursor(name);
+      auto shown = [&] {
+        std::vector<std::string> rows = t.Screen();
+        rows.resize(11);
+        return rows;
+      };
+      auto cursor_shown = [&] { return t.Format("#{cursor_y} #{cursor_x}"); };
+      if (!WaitUntil([&] { return shown() == want && cursor_shown() == cursor; }, 5000)) {
+        const std::vector<std::string> got = shown();
+        std::string diff;
+        for (int r = 0; r < 11; ++r)
+          if (got[static_cast<size_t>(r)] != want[static_cast<size_t>(r)])
+            diff += "row " + std::to_string(r) + ": tmux \"" + got[static_cast<size_t>(r)] + "\"\n     want \"" +
+                    want[static_cast<size_t>(r)] + "\"\n";
+        FAIL() << "after " << done << "\n" << diff << "cursor " << cursor_shown() << ", want " << cursor;
+      }
+    }
+  }
 }

@@ -170,6 +170,11 @@ TEST(UndoSession, BackAtTheSavedTextTheTextIsUnchanged) {
       // ToggleUtf8 (文件管理): the next save writes other bytes.
       {"\"ab\" ESC HOME DOWN DOWN DOWN DOWN DOWN ENTER @BS", true},
       {"\"ab\" F2 @BS \"c\" @BS ^R", true},  // the saved text was undone, then replaced
+      // SaveBlock over the file itself: only the block is in it now.
+      {"\"ab\" ENTER F2 UP @L @W ENTER \"O\"", true},
+      {"\"ab\" ENTER F2 UP @L @W ENTER \"O\" @BS ^R", true},
+      {"\"ab\" F2 @L @W ENTER \"O\"", false},  // the block was the whole text
+      {"\"ab\" ENTER F2 UP @L @W \"b.txt\" ENTER", false},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -209,12 +214,38 @@ TEST(ClipboardSession, CopyAndCopyBlockPutTheBlockOnTheDesktopsClipboard) {
       {"CopyBlock without a block pastes and copies nothing", "@B RIGHT @B ^W END @C ^HOME @U @C", "a"},
       {"the copy when switching files is not the user's", "@B RIGHT @B F10", ""},
       {"nor is DelBlock's", "@B RIGHT @B @D", ""},
+      {"a tab goes as a tab", "DOWN DOWN @L ^W", "x\ty\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     // 中文, then the sharp s and the degree sign as the German layout stores them.
-    WriteWholeFile(dir / "a.txt", "a \xD6\xD0\xCE\xC4\n\x9E\x16" "b\n");
+    WriteWholeFile(dir / "a.txt", "a \xD6\xD0\xCE\xC4\n\x9E\x16" "b\nx\ty\n");
     const HeadlessResult r = RunSession(dir, c.script);
+    EXPECT_EQ(r.status, 3) << c.name << r.errors;
+    EXPECT_EQ(ReadWholeFile(dir / "clipboard.txt"), c.clipboard) << c.name;
+  }
+}
+
+// From a UTF-8 or GB18030 file the characters GB2312 lacks, which the text
+// keeps in the empty rows, go to the clipboard as they were; a byte that is
+// no character as the replacement character.
+TEST(ClipboardSession, CharactersKeptFromTheFileGoAsTheyWere) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<std::string> args;
+    std::string clipboard;
+  } cases[] = {
+      {"UTF-8", "\xF0\x9F\x98\x80 \xE4\xB8\x9F \xE4\xB8\xAD\n", {}, "\xF0\x9F\x98\x80 \xE4\xB8\x9F \xE4\xB8\xAD\n"},
+      {"UTF-8 with a stray byte", "\xFFz \xE4\xB8\xAD\n", {"-u8"}, "\xEF\xBF\xBDz \xE4\xB8\xAD\n"},
+      {"GB18030", "\x81\x40 \x95\x32\x90\x31\n", {"-gbk"}, "\xE4\xB8\x82 \xF0\xA0\x82\x87\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteWholeFile(dir / "u.txt", c.file);
+    std::vector<std::string> args = c.args;
+    args.push_back("u.txt");
+    const HeadlessResult r = RunSession(dir, "@L ^W", args);
     EXPECT_EQ(r.status, 3) << c.name << r.errors;
     EXPECT_EQ(ReadWholeFile(dir / "clipboard.txt"), c.clipboard) << c.name;
   }
