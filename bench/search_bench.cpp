@@ -135,7 +135,7 @@ size_t CountOurs(const kv::SearchState& state, const std::string& text) {
 size_t CountAligned(const kv::SearchState& state, const std::string& text) {
   size_t count = 0;
   for (auto at = kv::FindMatch(state, Bytes(text), 0, 1); at;
-       at = kv::FindMatch(state, Bytes(text), *at + 1, 1, {}, at))
+       at = kv::FindMatch(state, Bytes(text), *at + 1, 1, {}, *at))
     ++count;
   return count;
 }

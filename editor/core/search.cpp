@@ -133,7 +133,7 @@ int FindMatch(Editor& ed, int from, int direction, int known_stop) {
     const BreakTest test{[&ed] { ed.loop.BreakFlag = 0; }, [&ed] { return CheckBreak(ed) != 0; }};
     found = FindMatch(ed.search.Tables, std::span<const uint8_t>(t.Text, static_cast<size_t>(t.TextEnd)),
                       static_cast<size_t>(from), direction, test,
-                      known_stop >= 0 ? std::optional<size_t>(known_stop) : std::nullopt);
+                      static_cast<size_t>(std::max(known_stop, 0)));
   }
   if (!found) {
     ed.loop.CommandOk = false;

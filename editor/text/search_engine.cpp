@@ -1,6 +1,8 @@
 #include "text/search_engine.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -109,6 +111,17 @@ ptrdiff_t SkipBackward(const SearchState& st, const uint8_t* t, ptrdiff_t s, ptr
   return s;
 }
 
+// The searches work with plain positions, kNone for no match, and give the
+// callers an optional made of two whole words: built the plain way, the
+// compiler stores its flag as one byte and reads it back as a word, a load
+// that waits for the store to reach the cache; counting frequent matches
+// spent as long in that as in the searches.
+constexpr size_t kNone = ~size_t{0};
+
+std::optional<size_t> Position(size_t at) {
+  return std::bit_cast<std::optional<size_t>>(std::array<uint64_t, 2>{at, at != kNone});
+}
+
 }  // namespace
 
 int PrepareSearch(SearchState& state, std::string_view pattern) {
@@ -133,11 +146,12 @@ int PrepareSearch(SearchState& state, std::string_view pattern) {
   return 1;
 }
 
-std::optional<size_t> FindForward(const SearchState& state, std::span<const uint8_t> text,
-                                  size_t from, size_t end) {
+namespace {
+
+size_t ForwardAt(const SearchState& state, std::span<const uint8_t> text, size_t from, size_t end) {
   const size_t m = state.Length;
   end = std::min(end, text.size());
-  if (m == 0 || from > end || end - from < m) return std::nullopt;
+  if (m == 0 || from > end || end - from < m) return kNone;
   const uint8_t* t = text.data();
   const uint8_t* pat = state.Pattern.data();
 
@@ -154,16 +168,15 @@ std::optional<size_t> FindForward(const SearchState& state, std::span<const uint
     }
     p = q + std::max<size_t>(state.ShiftForward[t[q]], state.GoodSuffix[j]);
   }
-  return std::nullopt;
+  return kNone;
 }
 
-std::optional<size_t> FindBackward(const SearchState& state, std::span<const uint8_t> text,
-                                   size_t from, size_t start) {
+size_t BackwardAt(const SearchState& state, std::span<const uint8_t> text, size_t from, size_t start) {
   const size_t m = state.Length;
-  if (m == 0 || text.size() < m) return std::nullopt;
+  if (m == 0 || text.size() < m) return kNone;
   const ptrdiff_t lowest = static_cast<ptrdiff_t>(start);
   ptrdiff_t s = static_cast<ptrdiff_t>(std::min(from, text.size() - m));
-  if (from < start) return std::nullopt;
+  if (from < start) return kNone;
   const uint8_t* t = text.data();
   const uint8_t* pat = state.Pattern.data();
 
@@ -179,10 +192,8 @@ std::optional<size_t> FindBackward(const SearchState& state, std::span<const uin
     if (next < lowest) break;
     s = std::min(next, s - 1);
   }
-  return std::nullopt;
+  return kNone;
 }
-
-namespace {
 
 // How many bytes above 0xA0 stand right before pos, counting no further back
 // than limit.
@@ -229,33 +240,46 @@ struct KnownWalk {
   }
 };
 
-}  // namespace
-
-bool StartsOnCharBoundary(std::span<const uint8_t> text, size_t pos) { return KnownWalk{}.StopsAt(text, pos); }
-
-std::optional<size_t> FindMatch(const SearchState& state, std::span<const uint8_t> text, size_t from,
-                                int direction, const BreakTest& break_test, std::optional<size_t> known_stop) {
+// FindMatch's rounds.
+size_t MatchAt(const SearchState& state, std::span<const uint8_t> text, size_t from, int direction,
+                const BreakTest& break_test, size_t known_stop) {
   // Carried from one candidate to the next, so that a long line of hanzi is
   // walked once, not once for each candidate in it.
   KnownWalk walk;
-  if (known_stop && *known_stop <= from) walk = KnownWalk{*known_stop, *known_stop};
+  if (known_stop <= from) walk = KnownWalk{known_stop, known_stop};
   for (;;) {
     if (break_test.Clear) break_test.Clear();
-    const std::optional<size_t> found = direction > 0
-                                            ? FindForward(state, text, from, text.size())
-                                            : FindBackward(state, text, from, 0);
-    if (break_test.Occurred && break_test.Occurred()) return std::nullopt;
-    if (!found) return std::nullopt;
-    const size_t at = *found;
+    const size_t at = direction > 0 ? ForwardAt(state, text, from, text.size()) : BackwardAt(state, text, from, 0);
+    if (break_test.Occurred && break_test.Occurred()) return kNone;
+    if (at == kNone) return kNone;
     if (text[at] <= 0x80 || walk.StopsAt(text, at)) return at;
     // The match starts on a second byte: the walk stopped just after it.
     if (direction > 0) {
       from = at + 1;
     } else {
-      if (at == 0) return std::nullopt;
+      if (at == 0) return kNone;
       from = at - 1;
     }
   }
+}
+
+}  // namespace
+
+bool StartsOnCharBoundary(std::span<const uint8_t> text, size_t pos) { return KnownWalk{}.StopsAt(text, pos); }
+
+std::optional<size_t> FindForward(const SearchState& state, std::span<const uint8_t> text,
+                                  size_t from, size_t end) {
+  return Position(ForwardAt(state, text, from, end));
+}
+
+std::optional<size_t> FindBackward(const SearchState& state, std::span<const uint8_t> text,
+                                   size_t from, size_t start) {
+  return Position(BackwardAt(state, text, from, start));
+}
+
+std::optional<size_t> FindMatch(const SearchState& state, std::span<const uint8_t> text, size_t from,
+                                int direction, const BreakTest& break_test, size_t known_stop) {
+  return Position(MatchAt(state, text, from, direction, break_test, known_stop));
 }
 
 }  // namespace kv

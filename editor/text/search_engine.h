@@ -59,12 +59,12 @@ struct BreakTest {
 
 // The search the commands use: forward (direction > 0) from `from` to the
 // text end, or backward from `from` to the text start, skipping matches that
-// start inside a GbChar. A break during a round gives no match. known_stop,
-// when given, is a position at or before from that starts a character (the
-// previous match of a count, the text before it unchanged): the check goes
-// on from it instead of from the line start.
+// start inside a GbChar. A break during a round gives no match. known_stop
+// is a position at or before from known to start a character (the previous
+// match of a count, the text before it unchanged; the text start, unless
+// told more): the check goes on from it instead of from the line start.
 std::optional<size_t> FindMatch(const SearchState& state, std::span<const uint8_t> text,
                                 size_t from, int direction, const BreakTest& break_test = {},
-                                std::optional<size_t> known_stop = std::nullopt);
+                                size_t known_stop = 0);
 
 }  // namespace kv

@@ -198,10 +198,10 @@ TEST(SearchEngine, CountingFromTheLastMatchAgreesWithThePlainWalk) {
     const SearchState s = Prepared(pattern);
     SCOPED_TRACE(testing::Message() << "round " << round << " m=" << pattern.size());
     std::vector<size_t> ours, plain;
-    std::optional<size_t> previous;
+    size_t previous = 0;
     for (auto at = FindMatch(s, Bytes(text), 0, 1); at; at = FindMatch(s, Bytes(text), *at + m, 1, {}, previous)) {
       ours.push_back(*at);
-      previous = at;
+      previous = *at;
       if (*at + m > text.size()) break;
     }
     for (auto at = PlainMatch(text, pattern, 0, 1); at; at = PlainMatch(text, pattern, *at + m, 1)) {
