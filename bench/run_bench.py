@@ -230,6 +230,8 @@ class Bench:
             for i in range(400):
                 line = b"".join(chars[(i * 31 + k) % len(chars)] for k in range(34))
                 f.write(line + b"\xa1\xa3\n")
+        with open(self.path("utf8.txt"), "wb") as f:
+            f.write(open(self.path("gb.txt"), "rb").read().decode("gb2312").encode("utf-8"))
         with open(self.path("quit.keys"), "w") as f:
             f.write("^F3\n")
         open(self.path("empty.keys"), "w").close()
@@ -330,9 +332,12 @@ class Bench:
         # Headless: to the first wait for a key, where the empty key script
         # ends the run. The screen dump the script's end writes for tests
         # goes to a directory that does not exist, so none is written.
-        ours_headless = [self.editor, "--ui=headless", "--keys=" + self.path("empty.keys"),
-                         "--dump=" + self.path("no-such-directory"), "ascii.txt"]
-        vim_batch = ["vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "-es", "-c", "q", "ascii.txt"]
+        def ours_headless(name):
+            return [self.editor, "--ui=headless", "--keys=" + self.path("empty.keys"),
+                    "--dump=" + self.path("no-such-directory"), name]
+
+        def vim_batch(name, *settings):
+            return ["vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "-es", *settings, "-c", "q", name]
 
         def instructions(argv, env=None):
             out = self.path("cg.out")
@@ -362,10 +367,16 @@ class Bench:
                 os.chdir(here)
             return statistics.median(times)
 
-        self.table.add("start-up to the first key wait, headless (instructions)", instructions(ours_headless, self.env),
-                       instructions(vim_batch), "vim -u NONE -es", 1, "instr")
-        self.table.add("start-up to the first key wait, headless (time)", wall(ours_headless, self.env), wall(vim_batch),
-                       "vim -u NONE -es", 1, "s")
+        self.table.add("start-up to the first key wait, headless (instructions)",
+                       instructions(ours_headless("ascii.txt"), self.env), instructions(vim_batch("ascii.txt")),
+                       "vim -u NONE -es", 1, "instr")
+        self.table.add("start-up to the first key wait, headless (time)", wall(ours_headless("ascii.txt"), self.env),
+                       wall(vim_batch("ascii.txt")), "vim -u NONE -es", 1, "s")
+        # The GB2312 file's text as UTF-8, which the editor reads into GB2312.
+        self.table.add("start-up to the first key wait, headless, UTF-8 file (instructions)",
+                       instructions(ours_headless("utf8.txt"), self.env),
+                       instructions(vim_batch("utf8.txt", "--cmd", "set enc=utf-8 fencs=utf-8")),
+                       "vim -u NONE -es, UTF-8", 1, "instr")
 
         def term_instructions(make, quit_keys):
             out = self.path("cg.out")

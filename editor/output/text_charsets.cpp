@@ -6,42 +6,27 @@
 #include <optional>
 
 #include "platform/charset.h"
+#include "platform/gb_tables.h"
 
 namespace kv {
 namespace {
 
 constexpr uint8_t kLf = 0x0A, kCr = 0x0D;
 
-// The characters of the two-byte codes and, back, the GB2312 code of each
-// character GB2312 has (first << 8 | second), from iconv once.
-struct GbTables {
-  std::vector<char32_t> CellChar;  // GB18030's character of every cell
-  std::vector<uint16_t> BmpToGb;   // 0: not in GB2312
-  // The other character iconv's GB2312 gives the few cells where it differs
-  // (A1A4 U+30FB, A1AA U+2015): text from outside may hold those too.
-  std::unordered_map<char32_t, uint16_t> Gb2312Only;
-  bool IsGb2312(uint8_t b1, uint8_t b2) const {
-    const char32_t c = CellChar[GbCellIndex(b1, b2)];
-    return c && c < 0x10000 && BmpToGb[c] == (b1 << 8 | b2);
-  }
-};
+// A GB2312 cell, whose bytes stand in the text for GB18030's character of
+// the cell.
+bool IsGb2312(uint8_t b1, uint8_t b2) {
+  const char32_t c = kGb18030CellUnicode[GbCellIndex(b1, b2)];
+  return c && c < 0x10000 && kGb2312CodeOf[c] == (b1 << 8 | b2);
+}
 
-const GbTables& Tables() {
-  static const GbTables t = [] {
-    GbTables g;
-    g.CellChar = GbCellTable("GB18030");
-    const std::vector<char32_t> gb2312 = GbCellTable("GB2312");
-    g.BmpToGb.assign(0x10000, 0);
-    for (size_t i = 0; i < kGbCells; ++i) {
-      // A GB2312 cell, with the character GB18030 gives it.
-      if (!gb2312[i] || g.CellChar[i] >= 0x10000) continue;
-      const auto code = static_cast<uint16_t>((0xA1 + i / 94) << 8 | (0xA1 + i % 94));
-      g.BmpToGb[g.CellChar[i]] = code;
-      if (gb2312[i] != g.CellChar[i]) g.Gb2312Only.emplace(gb2312[i], code);
-    }
-    return g;
-  }();
-  return t;
+// The GB2312 code of a character iconv's GB2312 gives a cell where GB18030
+// gives another (A1A4 U+30FB, A1AA U+2015), 0 for none: text from outside
+// may hold those too.
+uint16_t Gb2312OnlyCode(char32_t c) {
+  for (const GbCharCode* e = kGb2312OnlyChars; e->Char; ++e)
+    if (e->Char == c) return e->Code;
+  return 0;
 }
 
 // The single byte 0x80..0xA0 whose PC character c is, 0 for none.
@@ -61,33 +46,27 @@ bool High(uint8_t b) { return b > 0xA0; }
 // One UTF-8 sequence at p (n bytes left): its length and character, or
 // length 1 and a raw byte when it is no valid sequence (overlong forms,
 // surrogates and values above U+10FFFF included). An incomplete sequence at
-// the end is invalid too.
+// the end is invalid too. Inlined into the loops over whole files, where a
+// call for each character cost a third of reading a file of hanzi.
 struct Utf8Char {
   size_t Length;
   char32_t Char;
 };
-Utf8Char ReadUtf8(const uint8_t* p, size_t n) {
+[[gnu::always_inline]] inline Utf8Char ReadUtf8(const uint8_t* p, size_t n) {
   const uint8_t b = p[0];
-  const Utf8Char raw{1, kRawByte + b};
-  size_t len;
-  char32_t c;
   if (b < 0x80) return {1, b};
-  if (b >= 0xC2 && b <= 0xDF)
-    len = 2, c = b & 0x1F;
-  else if (b >= 0xE0 && b <= 0xEF)
-    len = 3, c = b & 0x0F;
-  else if (b >= 0xF0 && b <= 0xF4)
-    len = 4, c = b & 0x07;
-  else
-    return raw;
-  if (n < len) return raw;
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return raw;
-    c = c << 6 | (p[i] & 0x3F);
+  const Utf8Char raw{1, kRawByte + b};
+  const auto more = [&](size_t i) { return (p[i] & 0xC0) == 0x80; };
+  if (b < 0xC2 || b > 0xF4) return raw;
+  if (b < 0xE0) return n >= 2 && more(1) ? Utf8Char{2, (b & 0x1Fu) << 6 | (p[1] & 0x3Fu)} : raw;
+  if (b < 0xF0) {
+    if (n < 3 || !more(1) || !more(2)) return raw;
+    const char32_t c = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    return c < 0x800 || c - 0xD800 < 0x800 ? raw : Utf8Char{3, c};
   }
-  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
-    return raw;
-  return {len, c};
+  if (n < 4 || !more(1) || !more(2) || !more(3)) return raw;
+  const char32_t c = (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+  return c < 0x10000 || c > 0x10FFFF ? raw : Utf8Char{4, c};
 }
 
 // An iconv conversion descriptor, closed with its owner.
@@ -157,9 +136,8 @@ class TextWriter {
   }
   // A character (or kRawByte + byte) as the text holds it.
   bool Char(char32_t c) {
-    const GbTables& t = Tables();
     if (c < 0x80) return Byte(static_cast<uint8_t>(c));
-    if (c < 0x10000 && t.BmpToGb[c]) return Pair(t.BmpToGb[c]);
+    if (c < 0x10000 && kGb2312CodeOf[c]) return Pair(kGb2312CodeOf[c]);
     if (const uint8_t b = PcByteFor(c)) return Byte(b);
     uint16_t code = foreign_.CodeFor(c);
     const size_t line = line_;
@@ -250,18 +228,21 @@ std::string FourByteBytes(char32_t number) {
 }
 
 void DecodeGb18030(std::string_view file, TextWriter& w) {
-  const GbTables& t = Tables();
-  Converter to_utf32("UTF-32LE", "GB18030");
-  Converter to_gb18030("GB18030", "UTF-32LE");
+  // Opened at the first code GB2312 lacks: a file of GB2312's codes needs none.
+  std::optional<Converter> to_utf32, to_gb18030;
   std::string one, back;
   DecodeBytes(file, w, [&](const uint8_t* p, size_t n) -> size_t {
     const size_t len = Gb18030Length(p, n);
-    if (len == 2 && High(p[0]) && High(p[1]) && t.IsGb2312(p[0], p[1]))  // GB2312's own bytes
+    if (len == 2 && High(p[0]) && High(p[1]) && IsGb2312(p[0], p[1]))  // GB2312's own bytes
       return w.Pair(static_cast<uint16_t>(p[0] << 8 | p[1])) ? 2 : 0;
-    if (len > 1 && to_utf32.One(reinterpret_cast<const char*>(p), len, &one) && FromUtf32(one)) {
+    if (len > 1 && !to_utf32) to_utf32.emplace("UTF-32LE", "GB18030");
+    if (len > 1 && to_utf32->One(reinterpret_cast<const char*>(p), len, &one) && FromUtf32(one)) {
       char32_t c = FromUtf32(one);
-      if (len == 4 && (!to_gb18030.One(one.data(), 4, &back) || back != std::string_view(reinterpret_cast<const char*>(p), 4)))
-        c = kFourByteCode + FourByteNumber(p);
+      if (len == 4) {
+        if (!to_gb18030) to_gb18030.emplace("GB18030", "UTF-32LE");
+        if (!to_gb18030->One(one.data(), 4, &back) || back != std::string_view(reinterpret_cast<const char*>(p), 4))
+          c = kFourByteCode + FourByteNumber(p);
+      }
       return w.Char(c) ? len : 0;
     }
     return w.Char(kRawByte + p[0]) ? 1 : 0;
@@ -311,7 +292,7 @@ class FileWriter {
   // and no character: its bytes are written as they are.
   void Pair(uint8_t b1, uint8_t b2) {
     const bool cell = b1 != 0xFF && b2 != 0xFF;
-    const char32_t c = to_ == Charset::kUtf8 && cell ? Tables().CellChar[GbCellIndex(b1, b2)] : 0;
+    const char32_t c = to_ == Charset::kUtf8 && cell ? kGb18030CellUnicode[GbCellIndex(b1, b2)] : 0;
     if (c) {
       w_ = WriteUtf8(w_, c);
     } else {
@@ -486,7 +467,6 @@ std::string MarkForeign(std::string_view text, const ForeignChars& foreign) {
 ExternalText ExternalTextToGb(std::string_view utf8, bool line_ends) {
   ExternalText r;
   r.Gb.reserve(utf8.size());
-  const GbTables& t = Tables();
   const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
   const uint8_t* end = p + utf8.size();
   while (p < end) {
@@ -503,8 +483,8 @@ ExternalText ExternalTextToGb(std::string_view utf8, bool line_ends) {
     }
     const Utf8Char c = ReadUtf8(p, static_cast<size_t>(end - p));
     p += c.Length;
-    uint16_t code = c.Char < 0x10000 ? t.BmpToGb[c.Char] : 0;
-    if (const auto it = t.Gb2312Only.find(c.Char); !code && it != t.Gb2312Only.end()) code = it->second;
+    uint16_t code = c.Char < 0x10000 ? kGb2312CodeOf[c.Char] : 0;
+    if (!code) code = Gb2312OnlyCode(c.Char);
     if (code) {
       r.Gb += static_cast<char>(code >> 8);
       r.Gb += static_cast<char>(code & 0xFF);

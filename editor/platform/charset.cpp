@@ -75,15 +75,11 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// GB2312 cell (row and cell from 0xA1) to Unicode, 0 where GB2312 has no
-// character; made by the build (tools/gbtable).
-extern const char16_t kGb2312Unicode[94 * 94];
-
 char32_t GbToUnicode(uint8_t b1, uint8_t b2) {
   b1 |= 0x80;
   b2 |= 0x80;
   if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1 || b2 > 0xFE) return 0;
-  return kGb2312Unicode[(b1 - 0xA1) * 94 + (b2 - 0xA1)];
+  return kGb2312Unicode[GbCellIndex(b1, b2)];
 }
 
 bool AppendGbUtf8(std::string& out, uint8_t b1, uint8_t b2) {
@@ -97,26 +93,6 @@ std::string GbToUtf8(uint8_t b1, uint8_t b2) {
   std::string out;
   AppendGbUtf8(out, b1, b2);
   return out;
-}
-
-std::vector<char32_t> GbCellTable(const char* charset) {
-  std::vector<char32_t> table(kGbCells, 0);
-  iconv_t cd = iconv_open("UTF-32LE", charset);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
-  for (size_t i = 0; i < kGbCells; ++i) {
-    char in[2] = {static_cast<char>(0xA1 + i / 94), static_cast<char>(0xA1 + i % 94)};
-    unsigned char out[8];
-    char* ip = in;
-    char* op = reinterpret_cast<char*>(out);
-    size_t il = sizeof in, ol = sizeof out;
-    // One character, all of both bytes: a code the set reads as something
-    // shorter (or not at all) has no character here.
-    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 && ol == sizeof out - 4)
-      table[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state after a failure
-  }
-  iconv_close(cd);
-  return table;
 }
 
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/cells.h"
+#include "platform/gb_tables.h"
 
 namespace kv {
 
@@ -26,13 +26,6 @@ char32_t GbToUnicode(uint8_t b1, uint8_t b2);
 // such character.
 bool AppendGbUtf8(std::string& out, uint8_t b1, uint8_t b2);
 
-// Two-byte codes whose bytes are both 0xA1..0xFE (GB2312's cells and the rows
-// it leaves empty), numbered row by row.
-inline constexpr size_t kGbCells = 94 * 94;
-inline constexpr size_t GbCellIndex(uint8_t b1, uint8_t b2) { return (b1 - 0xA1) * 94u + (b2 - 0xA1); }
-// The Unicode character of every such code in the iconv character set named
-// (0 where the set has none).
-std::vector<char32_t> GbCellTable(const char* charset);
 // A GbChar as UTF-8; empty when GB2312 has no such character.
 std::string GbToUtf8(uint8_t b1, uint8_t b2);
 // GB2312 bytes for UTF-8 text; false when a character has no GB2312 form.

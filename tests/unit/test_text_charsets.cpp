@@ -1,15 +1,18 @@
-// UTF-8 and GB18030 files read into the GB2312 text and written back: each
-// conversion checked against iconv's on the same bytes, round trips byte for
-// byte, the characters GB2312 has no code for, how a file's character set is
-// told, and text from outside.
+// UTF-8 and GB18030 files read into the GB2312 text and written back: the
+// tables the build made from iconv against this run's iconv, each conversion
+// checked against iconv's on the same bytes, round trips byte for byte, the
+// characters GB2312 has no code for, how a file's character set is told, and
+// text from outside.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "output/text_charsets.h"
+#include "platform/gb_tables.h"
 
 namespace kv {
 namespace {
@@ -49,6 +52,83 @@ std::string AllGb2312() {
       if (Iconv("UTF-8", "GB2312", cell)) all += cell;
     }
   return all;
+}
+
+// One character at a time through one conversion descriptor.
+class CharConverter {
+ public:
+  CharConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    EXPECT_NE(cd_, reinterpret_cast<iconv_t>(-1)) << to << " from " << from;
+  }
+  ~CharConverter() { iconv_close(cd_); }
+  // The whole of in converted, nullopt when iconv refuses it.
+  std::optional<std::string> Convert(const std::string& in) {
+    char buf[16];
+    char* ip = const_cast<char*>(in.data());
+    char* op = buf;
+    size_t il = in.size(), ol = sizeof buf;
+    const bool ok = iconv(cd_, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    if (!ok) return std::nullopt;
+    return std::string(buf, op);
+  }
+  // The one character the bytes are, 0 for none.
+  char32_t ToChar(const std::string& in) {
+    const std::optional<std::string> u = Convert(in);
+    if (!u || u->size() != 4) return 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(u->data());
+    return static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<char32_t>(b[3]) << 24);
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::string Utf32(char32_t c) {
+  return {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF), static_cast<char>(c >> 16 & 0xFF),
+          static_cast<char>(c >> 24)};
+}
+
+// The tables the build made, against this run's iconv: the cells both ways,
+// and back from every character of the Basic Multilingual Plane through
+// iconv's GB18030 encoder, which the build never asked.
+TEST(TextCharsets, TheBuiltTablesAreIconvsCellByCell) {
+  CharConverter from_gb2312("UTF-32LE", "GB2312"), from_gb18030("UTF-32LE", "GB18030");
+  CharConverter to_gb18030("GB18030", "UTF-32LE");
+  std::vector<std::pair<char32_t, uint16_t>> gb2312_only, built_only;
+  for (int b1 = 0xA1; b1 <= 0xFE; ++b1)
+    for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
+      const std::string cell{static_cast<char>(b1), static_cast<char>(b2)};
+      const size_t i = GbCellIndex(static_cast<uint8_t>(b1), static_cast<uint8_t>(b2));
+      const char32_t gb2312 = from_gb2312.ToChar(cell), gb18030 = from_gb18030.ToChar(cell);
+      ASSERT_EQ(kGb2312Unicode[i], gb2312) << std::hex << b1 << b2;
+      ASSERT_EQ(kGb18030CellUnicode[i], gb18030) << std::hex << b1 << b2;
+      const auto code = static_cast<uint16_t>(b1 << 8 | b2);
+      const auto same = [&](const auto& e) { return e.first == gb2312; };
+      if (gb2312 && gb2312 != gb18030 && std::none_of(gb2312_only.begin(), gb2312_only.end(), same))
+        gb2312_only.emplace_back(gb2312, code);
+    }
+  for (const GbCharCode* e = kGb2312OnlyChars; e->Char; ++e) built_only.emplace_back(e->Char, e->Code);
+  EXPECT_EQ(built_only, gb2312_only);
+  // The cells where the two differ, whose GB18030 reading files keep.
+  EXPECT_EQ(kGb18030CellUnicode[GbCellIndex(0xA1, 0xA4)], U'\u00B7');
+  EXPECT_EQ(kGb2312Unicode[GbCellIndex(0xA1, 0xA4)], u'\u30FB');
+  EXPECT_EQ(kGb18030CellUnicode[GbCellIndex(0xA1, 0xAA)], U'\u2014');
+  EXPECT_EQ(kGb2312Unicode[GbCellIndex(0xA1, 0xAA)], u'\u2015');
+
+  size_t wrong = 0, in_gb2312 = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    const std::optional<std::string> gb = c >= 0xD800 && c <= 0xDFFF ? std::nullopt : to_gb18030.Convert(Utf32(c));
+    uint16_t expected = 0;
+    if (gb && gb->size() == 2 && static_cast<uint8_t>((*gb)[0]) >= 0xA1 && static_cast<uint8_t>((*gb)[1]) >= 0xA1 &&
+        from_gb2312.ToChar(*gb))
+      expected = static_cast<uint16_t>(static_cast<uint8_t>((*gb)[0]) << 8 | static_cast<uint8_t>((*gb)[1]));
+    in_gb2312 += expected != 0;
+    if (kGb2312CodeOf[c] != expected && ++wrong <= 10)
+      ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(c) << ": " << kGb2312CodeOf[c] << ", iconv "
+                    << expected;
+  }
+  EXPECT_EQ(in_gb2312, 7445u);
 }
 
 TEST(TextCharsets, EveryGb2312CharacterConvertsAsIconvDoes) {
