@@ -1,5 +1,5 @@
 // What printing and PCX pages take from the editor: its 16-dot screen glyphs,
-// and a Ctrl-Break typed while they work.
+// and (key_loop.h) a Ctrl-Break typed while they work.
 #pragma once
 
 #include <cstring>
@@ -20,12 +20,5 @@ class EditorGlyphs final : public ScreenGlyphs {
  private:
   Editor& ed_;
 };
-
-// Asking whether a key waits lets the front end take in a typed Ctrl-C;
-// true when one came (the window is redrawn).
-inline bool BreakTyped(Editor& ed) {
-  ed.machine.KeyWaiting();
-  return CheckBreak(ed) != 0;
-}
 
 }  // namespace kv

@@ -69,7 +69,7 @@ int PlayMacro(Editor& ed, GetCommandMode mode) {
       return -1;
     }
     if (mode == GetCommandMode::kPrompt && b == cmd::Pause && l.LiteralCount == 0) return -1;
-    if (CheckBreak(ed)) continue;
+    if (BreakTyped(ed)) continue;
     ++l.PlayPointer;
     if (l.LiteralCount > 0) {
       --l.LiteralCount;
@@ -377,7 +377,7 @@ RawKey NextRawKey(Editor& ed, GetCommandMode mode) {
     RedrawWindow(ed, -1);
   }
   if (l.RepeatCount > 0) {
-    if (CheckBreak(ed)) return {RawKey::kBreak};
+    if (BreakTyped(ed)) return {RawKey::kBreak};
     --l.RepeatCount;
     l.LiteralFlag = l.RepeatLiteral;
     l.KeypadKey = false;
@@ -523,6 +523,11 @@ int CheckBreak(Editor& ed) {
   ClearRows(ed.screen, 0, ed.screen.BottomRow - 1);
   RedrawWindow(ed, -1);
   return 1;
+}
+
+bool BreakTyped(Editor& ed) {
+  ed.machine.KeyWaiting();
+  return CheckBreak(ed) != 0;
 }
 
 void FailCommand(Editor& ed) {

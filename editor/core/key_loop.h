@@ -63,6 +63,10 @@ int WaitKey(Editor& ed);
 // Delivers a pending Ctrl-C; when one came, stops playback and repetition,
 // redraws the window and returns 1.
 int CheckBreak(Editor& ed);
+// CheckBreak after asking whether a key waits, which lets a front end whose
+// Ctrl-C comes among the keys (a terminal, the window) take it in; for work
+// that reads no keys itself. True when one came.
+bool BreakTyped(Editor& ed);
 void FailCommand(Editor& ed);
 // What ShowMessage does once the text is on the BottomLine.
 enum class MessageMode {

@@ -158,6 +158,30 @@ TEST(TerminalSession, EditsAGbFileWithTheDefaultKeysAndLeavesTheShellAsItWas) {
   EXPECT_EQ(t.Row(1), "$ stty -g > after.stty");
 }
 
+// A terminal sends Ctrl-C as a byte among the keys: it stops a macro that
+// never waits for a key (a Jump to itself) only if playback looks at the
+// keyboard.
+TEST(TerminalSession, CtrlCStopsAMacroThatNeverWaitsForAKey) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  WriteWholeFile(dir / "loop.KVM", std::string("KVM\0\xB0\x81\0", 7));
+  Tmux t(dir, 100, 30);
+  ASSERT_TRUE(t.StartEditor());
+  t.Keys("M-F6");
+  t.Keys("C-x");
+  t.Text("Sloop");  // ReadMacro
+  t.Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return t.Row(10).rfind("ASCII", 0) == 0; }, 15000)) << t.Row(10);
+  t.Keys("C-x");
+  t.Text("E");  // MacroExec
+  // Ctrl-C typed with the command would come before the macro starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  t.Keys("C-c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t.Text("Z");
+  EXPECT_TRUE(t.WaitRow(0, "Z中文 text"));
+}
+
 // tmux draws the GB2312 symbols of ambiguous width (box drawing, curly
 // quotes, the ellipsis) in one column, where the screen gives them two: a
 // blank after each keeps every later cell in its column, and nothing of an
