@@ -320,34 +320,38 @@ void SdlMachine::Present() {
       source_x_[static_cast<size_t>(x)] = std::clamp((x - frame_rect_.x) * kScreenWidth / std::max(frame_rect_.w, 1), 0, kScreenWidth - 1);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorder >> 16 & 0xFF, kBorder >> 8 & 0xFF, kBorder & 0xFF));
     std::memcpy(shown_, video_.memory, sizeof shown_);
+    video_.TakeWritten();
     shown_valid_ = true;
     DrawFrameArea(surface, 0, kScreenHeight, 0, kScreenWidth / 8);
     SDL_UpdateWindowSurface(window_);
     DumpFrame();
     return;
   }
-  // Runs of changed scan lines, each with the columns between the first
-  // and the last changed byte of any of its lines.
-  std::vector<SDL_Rect> rects;
+  // Among the lines written since the last look, runs of changed lines,
+  // each with the columns between the first and the last changed byte of
+  // any of its lines. Runs are parted by an unchanged line, so there are at
+  // most half as many as lines.
+  const auto [first_written, end_written] = video_.TakeWritten();
+  SDL_Rect rects[kScreenHeight / 2 + 1];
+  int count = 0;
   int run_first = -1, run_lo = 0, run_hi = 0;
   auto flush = [&](int end_line) {
     if (run_first < 0) return;
-    const SDL_Rect area = DrawnArea(run_first, end_line, run_lo, run_hi);
     DrawFrameArea(surface, run_first, end_line, run_lo, run_hi);
-    rects.push_back(area);
+    rects[count++] = DrawnArea(run_first, end_line, run_lo, run_hi);
     run_first = -1;
   };
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = first_written; y < end_written; ++y) {
     const size_t at = static_cast<size_t>((y & 1) * 0x2000 + (y / 2) * 80);
     const uint8_t* now = video_.memory + at;
     uint8_t* was = shown_ + at;
-    int lo = 0, hi = 80;
-    while (lo < hi && now[lo] == was[lo]) ++lo;
-    while (hi > lo && now[hi - 1] == was[hi - 1]) --hi;
-    if (lo == hi) {
+    if (std::memcmp(now, was, 80) == 0) {
       flush(y);
       continue;
     }
+    int lo = 0, hi = 80;
+    while (now[lo] == was[lo]) ++lo;
+    while (now[hi - 1] == was[hi - 1]) --hi;
     std::memcpy(was + lo, now + lo, static_cast<size_t>(hi - lo));
     if (run_first < 0) {
       run_first = y, run_lo = lo, run_hi = hi;
@@ -355,9 +359,9 @@ void SdlMachine::Present() {
       run_lo = std::min(run_lo, lo), run_hi = std::max(run_hi, hi);
     }
   }
-  flush(kScreenHeight);
-  if (rects.empty()) return;
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  flush(end_written);
+  if (count == 0) return;
+  SDL_UpdateWindowSurfaceRects(window_, rects, count);
   DumpFrame();
 }
 
