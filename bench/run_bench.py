@@ -682,7 +682,13 @@ class Bench:
                 for line in open(out):
                     fields = line.strip().split(",")
                     if len(fields) > 2 and fields[2] in ("task-clock", "context-switches"):
-                        got[fields[2]] = float(fields[0]) if fields[0][:1].isdigit() else 0.0
+                        # Not counted: the threads never ran meanwhile.
+                        if fields[0] == "<not counted>":
+                            got[fields[2]] = 0.0
+                        elif fields[0][:1].isdigit():
+                            got[fields[2]] = float(fields[0])
+                        else:
+                            raise RuntimeError(f"perf could not count {fields[2]} of {name}: {line.strip()}")
                 result[name] = (got.get("task-clock", 0.0) / 1000, got.get("context-switches", 0.0) / seconds)
             return result
         before = {k: self.proc_usage(v) for k, v in watched.items()}
