@@ -192,7 +192,6 @@ class PtySession:
 class Bench:
     def __init__(self, args):
         self.build = os.path.abspath(args.build)
-        self.editor = os.path.join(self.build, "KVCGA")
         self.runs = args.runs
         self.idle_seconds = args.idle_seconds
         self.quick = args.quick
@@ -202,9 +201,36 @@ class Bench:
         os.makedirs(self.logs, exist_ok=True)
         self.work = tempfile.mkdtemp(prefix="kvbench.")
         self.table = Table()
-        self.env = {"KVZK": self.build, "NOLOGO": "1"}
+        program = self.program_dir()
+        self.editor = os.path.join(program, "KVCGA")
+        self.env = {"KVZK": program, "NOLOGO": "1"}
         self.settle = 0.15
         self.make_files()
+
+    def program_dir(self):
+        """The editor in a program directory of its own, as the tests run it:
+        links to the build's programs and the data the editor only reads, and
+        copies of the dictionaries as built (build/shipped/), not the build's
+        own, which an editor run from the build changes as it learns."""
+        listed = os.path.join(self.build, "tests", "generated", "program_files.txt")
+        if not os.path.exists(listed):
+            print(f"  no {listed}: the editor runs from {self.build} itself", file=sys.stderr)
+            return self.build
+        program = self.path("program")
+        os.makedirs(program)
+        for line in open(listed):
+            kind, _, source = line.rstrip("\n").partition(" ")
+            if not os.path.exists(source):
+                continue  # a table method without phrases
+            to = os.path.join(program, os.path.basename(source))
+            if kind == "saved":
+                shutil.copyfile(source, to)
+                continue
+            try:
+                os.link(source, to)
+            except OSError:
+                shutil.copy2(source, to)
+        return program
 
     # --- inputs ----------------------------------------------------------------
 
