@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,15 @@
 extern char** environ;
 
 namespace kvbench {
+
+#ifdef KV_SHIPPED_DIR
+// Where the dictionaries the editor learns into are as the build made them
+// (build/shipped/): the build's own copies beside the programs change as an
+// editor run from the build learns. The build's when it has no such folder.
+inline std::string BuiltDictionaryDir() {
+  return access(KV_SHIPPED_DIR "/pinyin.dic", R_OK) == 0 ? KV_SHIPPED_DIR : KV_DATA_DIR;
+}
+#endif
 
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

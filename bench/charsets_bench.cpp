@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "headless_run.h"
 
 namespace {
 
@@ -75,14 +76,17 @@ int main(int argc, char** argv) {
   const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
   const fs::path dir = base / ("kv_bench_charsets." + std::to_string(getpid()));
   fs::create_directories(dir);
-  setenv("KVZK", KV_DATA_DIR, 1);
+  // The editor in a program directory of its own, with the dictionaries as
+  // built, as the tests run it.
+  const kvtest::ProgramDir program;
+  setenv("KVZK", program.path().c_str(), 1);
   setenv("NOLOGO", "1", 1);
 
   constexpr int kLoads = 400, kSaves = 200, kCopies = 200, kPastes = 5, kRounds = 10;
   const std::string short_file = "a\n";
   auto editor = [&](const std::string& script, std::vector<std::string> files) {
     Write(dir / "script.keys", "@F6 " + script);
-    std::vector<std::string> args = {KV_EDITOR, "--ui=headless", "--keys=script.keys", "--dump=."};
+    std::vector<std::string> args = {program.editor(), "--ui=headless", "--keys=script.keys", "--dump=."};
     args.insert(args.end(), files.begin(), files.end());
     return Run(args, "", (dir / "stdout.log").string(), dir);
   };

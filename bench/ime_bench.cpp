@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_support.h"
 #include "callgrind_totals.h"
 #include "common/commands.h"
 #include "core/editor.h"
@@ -58,7 +59,8 @@ struct Bench {
   Bench() {
     TakeTextBlock(ed);
     TakeDeletedStore(ed);
-    ed.start.FontDir = ed.start.ProgramDir = ed.start.DicDir = KV_DATA_DIR;
+    ed.start.FontDir = ed.start.DicDir = KV_DATA_DIR;
+    ed.start.ProgramDir = kvbench::BuiltDictionaryDir();
     if (machine.Stat(ed.start.FontDir + "/ascii.16").exists) LoadAsciiFont(ed.fonts);
     OpenHanziFont(ed.fonts, ed.memory, true);
     SetVideoMode(ed.screen, 6);

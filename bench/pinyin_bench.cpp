@@ -39,6 +39,7 @@
 #include "input/pinyin.h"
 #include "platform/headless.h"
 
+#include "bench_support.h"
 #include "dict_reader.h"
 #include "sources.h"
 
@@ -496,7 +497,7 @@ int main(int argc, char**) {
       if (w.size() == 2) words.push_back(std::move(w));
   }
 
-  const fs::path ours = std::getenv("KV_BENCH_DICTS") ? std::getenv("KV_BENCH_DICTS") : KV_DATA_DIR;
+  const fs::path ours = std::getenv("KV_BENCH_DICTS") ? std::getenv("KV_BENCH_DICTS") : kvbench::BuiltDictionaryDir();
   const fs::path peer = fs::temp_directory_path() / ("kv_bench_pinyin." + std::to_string(::getpid()));
   WritePeer(ours, peer, *gb);
   const Rows our = Measure(ours, runs, words, readings);

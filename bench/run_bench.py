@@ -2,7 +2,8 @@
 """Runs every benchmark and prints one table of ratios against the peers
 measured in the same run.
 
-    bench/run_bench.py [--build DIR] [--idle-seconds N] [--runs N] [--quick]
+    bench/run_bench.py [--build DIR] [--idle-seconds N] [--idle-runs N] [--runs N] [--quick]
+                       [--only PART ...]
 
 The editor is measured through its real front ends and key loop: the
 headless one with a key script, the terminal on a pseudo-terminal that this
@@ -191,17 +192,45 @@ class PtySession:
 class Bench:
     def __init__(self, args):
         self.build = os.path.abspath(args.build)
-        self.editor = os.path.join(self.build, "KVCGA")
         self.runs = args.runs
         self.idle_seconds = args.idle_seconds
         self.quick = args.quick
+        self.idle_runs = args.idle_runs
+        self.parts = set(args.only or PARTS)
         self.logs = os.path.join(self.build, "bench", "logs")
         os.makedirs(self.logs, exist_ok=True)
         self.work = tempfile.mkdtemp(prefix="kvbench.")
         self.table = Table()
-        self.env = {"KVZK": self.build, "NOLOGO": "1"}
+        program = self.program_dir()
+        self.editor = os.path.join(program, "KVCGA")
+        self.env = {"KVZK": program, "NOLOGO": "1"}
         self.settle = 0.15
         self.make_files()
+
+    def program_dir(self):
+        """The editor in a program directory of its own, as the tests run it:
+        links to the build's programs and the data the editor only reads, and
+        copies of the dictionaries as built (build/shipped/), not the build's
+        own, which an editor run from the build changes as it learns."""
+        listed = os.path.join(self.build, "tests", "generated", "program_files.txt")
+        if not os.path.exists(listed):
+            print(f"  no {listed}: the editor runs from {self.build} itself", file=sys.stderr)
+            return self.build
+        program = self.path("program")
+        os.makedirs(program)
+        for line in open(listed):
+            kind, _, source = line.rstrip("\n").partition(" ")
+            if not os.path.exists(source):
+                continue  # a table method without phrases
+            to = os.path.join(program, os.path.basename(source))
+            if kind == "saved":
+                shutil.copyfile(source, to)
+                continue
+            try:
+                os.link(source, to)
+            except OSError:
+                shutil.copy2(source, to)
+        return program
 
     # --- inputs ----------------------------------------------------------------
 
@@ -532,7 +561,11 @@ class Bench:
             self.table.note("window", "Xvfb is not installed: not measured")
             return
         try:
-            self.window_measures(display)
+            have_xterm = shutil.which("xterm") is not None
+            if "window" in self.parts:
+                self.window_measures(display, have_xterm)
+            if "idle" in self.parts:
+                self.idle(display, have_xterm)
         finally:
             xvfb.kill()
             xvfb.wait()
@@ -570,8 +603,7 @@ class Bench:
             time.sleep(0.002)
         return False
 
-    def window_measures(self, display):
-        have_xterm = shutil.which("xterm") is not None
+    def window_measures(self, display, have_xterm):
         # Start-up: to the first frame with the text shown, then a hang-up
         # (which ends the editor at once); the peer starts and quits.
         out = self.path("cg.out")
@@ -618,7 +650,6 @@ class Bench:
             self.table.add("peak memory, window", ours_rss, max(rss), "xterm + vim", 2, "KB")
         else:
             self.table.note("window start-up", "xterm is not installed: no peer")
-        self.idle(display, have_xterm)
 
     @staticmethod
     def child_of(pid):
@@ -631,23 +662,69 @@ class Bench:
     # --- idle ----------------------------------------------------------------------------------
 
     @staticmethod
-    def usage(pid):
-        """CPU seconds and context switches (wake-ups) of a process and its threads."""
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-        switches = 0
-        for status in glob.glob(f"/proc/{pid}/task/*/status"):
-            try:
-                for line in open(status):
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
-            except FileNotFoundError:
-                pass
+    def perf_works():
+        if not shutil.which("perf"):
+            return False
+        r = subprocess.run(["perf", "stat", "-x", ",", "-e", "task-clock,context-switches", "--", "true"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return r.returncode == 0
+
+    @staticmethod
+    def proc_usage(pids):
+        """CPU seconds (all threads, in clock ticks) and context switches of
+        the threads alive now."""
+        cpu = switches = 0
+        for pid in pids:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            cpu += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+            for status in glob.glob(f"/proc/{pid}/task/*/status"):
+                try:
+                    for line in open(status):
+                        if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                            switches += int(line.split()[1])
+                except FileNotFoundError:
+                    pass
         return cpu, switches
 
-    def idle(self, display, have_xterm):
-        print(f"idle, {self.idle_seconds} s ...", file=sys.stderr, flush=True)
+    def count_idle(self, watched, seconds, pump):
+        """CPU seconds and wake-ups a second of each group of processes over
+        `seconds` while pump() runs. perf counts every thread, those started
+        and ended meanwhile too, and CPU time to the nanosecond; without it
+        /proc gives CPU in clock ticks and misses threads that do not live
+        through the whole span."""
+        if self.use_perf:
+            counting = {}
+            for name, pids in watched.items():
+                out = self.path("perf." + re.sub(r"\W+", "_", name))
+                argv = ["perf", "stat", "-x", ",", "-o", out, "-e", "task-clock,context-switches",
+                        "-p", ",".join(map(str, pids)), "--", "sleep", str(seconds)]
+                counting[name] = (subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), out)
+            while any(p.poll() is None for p, _ in counting.values()):
+                pump()
+            result = {}
+            for name, (_, out) in counting.items():
+                got = {}
+                for line in open(out):
+                    fields = line.strip().split(",")
+                    if len(fields) > 2 and fields[2] in ("task-clock", "context-switches"):
+                        # Not counted: the threads never ran meanwhile.
+                        if fields[0] == "<not counted>":
+                            got[fields[2]] = 0.0
+                        elif fields[0][:1].isdigit():
+                            got[fields[2]] = float(fields[0])
+                        else:
+                            raise RuntimeError(f"perf could not count {fields[2]} of {name}: {line.strip()}")
+                result[name] = (got.get("task-clock", 0.0) / 1000, got.get("context-switches", 0.0) / seconds)
+            return result
+        before = {k: self.proc_usage(v) for k, v in watched.items()}
+        end = time.time() + seconds
+        while time.time() < end:
+            pump()
+        after = {k: self.proc_usage(v) for k, v in watched.items()}
+        return {k: (after[k][0] - before[k][0], (after[k][1] - before[k][1]) / seconds) for k in watched}
+
+    def idle_once(self, display, have_xterm):
         # Without frame dumps, which would write files at every blink.
         p, _ = self.ours_window(display, dump_frames=False)
         term = self.ours_term("ascii.txt", 25, 80)
@@ -667,32 +744,15 @@ class Bench:
                 pids += [int(c) for c in open(child).read().split()]
             return pids
 
-        def total(pids):
-            cpu = switches = 0
-            for pid in pids:
-                c, s = self.usage(pid)
-                cpu, switches = cpu + c, switches + s
-            return cpu, switches
+        def pump():
+            # The terminal side is read as it writes, as a terminal does.
+            term.pump(0.5, 1.0)
+            vim_term.pump(0.01, 0.02)
 
         watched = {"window": [p.pid], "terminal": [term.pid], "vim in a terminal": [vim_term.pid]}
         for name, proc in peers:
             watched[name] = pids_of(proc)
-        before = {k: total(v) for k, v in watched.items()}
-        # The terminal side is read as it writes, as a terminal does.
-        end = time.time() + self.idle_seconds
-        while time.time() < end:
-            term.pump(0.5, 1.0)
-            vim_term.pump(0.01, 0.02)
-        after = {k: total(v) for k, v in watched.items()}
-        result = {k: (after[k][0] - before[k][0], (after[k][1] - before[k][1]) / self.idle_seconds) for k in watched}
-        secs = self.idle_seconds
-        peer = "xterm + vim" if have_xterm else "vim in a terminal"
-        for name in ("window", "terminal"):
-            self.table.add(f"idle {secs} s, {name}: CPU seconds", result[name][0], result[peer][0], peer,
-                           unit="s", below=0.05)
-            self.table.add(f"idle {secs} s, {name}: wake-ups a second", result[name][1], result[peer][1], peer,
-                           below=20)
-        self.idle_result = result
+        result = self.count_idle(watched, self.idle_seconds, pump)
         p.send_signal(signal.SIGHUP)
         p.wait()
         term.kill()
@@ -700,6 +760,26 @@ class Bench:
         for _, proc in peers:
             proc.kill()
             proc.wait()
+        return result
+
+    def idle(self, display, have_xterm):
+        runs = 1 if self.quick else self.idle_runs
+        self.use_perf = self.perf_works()
+        how = "perf" if self.use_perf else "/proc"
+        print(f"idle, {runs} x {self.idle_seconds} s ({how}) ...", file=sys.stderr, flush=True)
+        results = [self.idle_once(display, have_xterm) for _ in range(runs)]
+        for i, r in enumerate(results):
+            self.log(f"idle.{i + 1}.txt", "".join(f"{k}: {v[0]:.4f} s CPU, {v[1]:.2f} wake-ups/s\n"
+                                                  for k, v in r.items()))
+        result = {k: tuple(statistics.median(r[k][i] for r in results) for i in range(2)) for k in results[0]}
+        secs = self.idle_seconds
+        window_peer = "xterm + vim" if have_xterm else "vim in a terminal"
+        runs_said = f", median of {runs}" if runs > 1 else ""
+        for name, peer in (("window", window_peer), ("terminal", "vim in a terminal")):
+            self.table.add(f"idle {secs} s, {name}: CPU seconds ({how}{runs_said})", result[name][0],
+                           result[peer][0], peer, unit="s", below=0.05)
+            self.table.add(f"idle {secs} s, {name}: wake-ups a second ({how}{runs_said})", result[name][1],
+                           result[peer][1], peer, below=20)
 
     # --- the benchmark programs ---------------------------------------------------------------
 
@@ -764,21 +844,33 @@ class Bench:
                 self.table.add(what + " (time a MB)", 1 / our_rate, 1 / peer_rate, peer, 1, "s")
 
 
+PARTS = ("startup", "memory", "terminal-bytes", "keys", "window", "idle", "programs")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--idle-seconds", type=int, default=30)
+    parser.add_argument("--idle-runs", type=int, default=5, help="idle measurements (the median is taken)")
     parser.add_argument("--runs", type=int, default=9, help="repeats of each timed run (the median is taken)")
-    parser.add_argument("--quick", action="store_true", help="fewer keys and shorter benchmark runs")
+    parser.add_argument("--quick", action="store_true", help="fewer keys, shorter benchmark runs, one idle run")
+    parser.add_argument("--only", action="append", choices=PARTS,
+                        help="run only this part (may be given more than once)")
     args = parser.parse_args()
     bench = Bench(args)
     try:
-        bench.startup()
-        bench.memory()
-        bench.terminal_bytes()
-        bench.key_instructions()
-        bench.window()
-        bench.programs()
+        if "startup" in bench.parts:
+            bench.startup()
+        if "memory" in bench.parts:
+            bench.memory()
+        if "terminal-bytes" in bench.parts:
+            bench.terminal_bytes()
+        if "keys" in bench.parts:
+            bench.key_instructions()
+        if bench.parts & {"window", "idle"}:
+            bench.window()
+        if "programs" in bench.parts:
+            bench.programs()
     finally:
         shutil.rmtree(bench.work, ignore_errors=True)
     print()

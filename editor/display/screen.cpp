@@ -16,11 +16,25 @@ void SetCell(Screen& s, int row, int col, Cell cell) {
   if (row >= 0 && row < kCellRows && col >= 0 && col < kCellColumns) s.Device.Video().cells.at[row][col] = cell;
 }
 
-// The bytes of scan line y from byte column col, or nullptr when that run of
-// bytes does not lie inside the line.
-uint8_t* LineAt(Screen& s, int y, int col, int bytes) {
+// The bytes of scan line y from byte column col, to be written, or nullptr
+// when that run of bytes does not lie inside the line.
+uint8_t* LineToWrite(Screen& s, int y, int col, int bytes) {
   if (y < 0 || y >= kScreenHeight || col < 0 || bytes < 0 || col + bytes > kLineBytes) return nullptr;
-  return s.Device.Video().memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
+  VideoState& v = s.Device.Video();
+  v.Wrote(y, y + 1);
+  return v.memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
+}
+
+// The memory, for writing `lines` scan lines of `width` bytes from the line
+// and column of a bank-0 offset, as Blit, Fill and the glyph copies address
+// them (a run past the line's end goes on into the line two further down).
+uint8_t* MemoryToWrite(Screen& s, int offset, int width, int lines) {
+  VideoState& v = s.Device.Video();
+  const int bank_line = offset >= 0 ? offset / kLineBytes : -((kLineBytes - 1 - offset) / kLineBytes);
+  const int col = offset - bank_line * kLineBytes;
+  const int spill = width > 0 ? (col + width - 1) / kLineBytes : 0;
+  v.Wrote(2 * bank_line, 2 * (bank_line + spill) + lines);
+  return v.memory;
 }
 
 // The text row whose glyph lines hold scan line y, or -1 for a cursor or
@@ -41,8 +55,6 @@ void MarkLines(Screen& s, int first_line, int lines, int col, int width, CellKin
   }
 }
 
-uint8_t* Memory(Screen& s) { return s.Device.Video().memory; }
-
 }  // namespace
 
 int RowOffset(const Screen& s, int row) {
@@ -51,7 +63,7 @@ int RowOffset(const Screen& s, int row) {
 }
 
 void Blit(Screen& s, int offset, const uint8_t* source, int width, int lines) {
-  uint8_t* mem = Memory(s);
+  uint8_t* mem = MemoryToWrite(s, offset, width, lines);
   for (int i = 0; i < lines; ++i) {
     int base = (i & 1) ? offset + kBankSize : offset;
     int in_bank = offset + (i / 2) * kLineBytes;
@@ -61,7 +73,7 @@ void Blit(Screen& s, int offset, const uint8_t* source, int width, int lines) {
 }
 
 void Fill(Screen& s, int offset, uint8_t byte, int width, int lines) {
-  uint8_t* mem = Memory(s);
+  uint8_t* mem = MemoryToWrite(s, offset, width, lines);
   for (int i = 0; i < lines; ++i) {
     int base = (i & 1) ? offset + kBankSize : offset;
     int in_bank = offset + (i / 2) * kLineBytes;
@@ -81,7 +93,7 @@ void SetVideoMode(Screen& s, int mode) {
 }
 
 void DrawSeparator(Screen& s) {
-  if (uint8_t* line = LineAt(s, s.RowHeight * s.BottomRow, 0, kLineBytes))
+  if (uint8_t* line = LineToWrite(s, s.RowHeight * s.BottomRow, 0, kLineBytes))
     std::memset(line, 0xFF, kLineBytes);
 }
 
@@ -135,7 +147,7 @@ void DrawCellGlyph(Screen& s, const uint8_t* glyph, int width, int row, int col)
   const int offset = RowOffset(s, row) + col;
   // 16 lines: 8 in each bank, the last one 7 lines of 80 bytes further on.
   if (offset < 0 || offset + 7 * kLineBytes + width > kBankSize) return;
-  uint8_t* even = Memory(s) + offset;
+  uint8_t* even = MemoryToWrite(s, offset, width, 16) + offset;
   const uint8_t* g = Shown(s, glyph, width);
   if (width == 1) CopyGlyph<1>(even, even + kBankSize, g);
   else CopyGlyph<2>(even, even + kBankSize, g);
@@ -184,7 +196,7 @@ void DrawGlyph16(Screen& s, const uint8_t* glyph, int row, int col, uint8_t b1, 
 int DrawTextRow(Screen& s, const uint8_t* text, int n, int row, int col, uint8_t lf_glyph) {
   const int offset = row >= 0 && row < kCellRows ? RowOffset(s, row) : -1;
   if (col < 0 || offset < 0 || offset + 7 * kLineBytes + kLineBytes > kBankSize) return col;
-  uint8_t* even = Memory(s) + offset;
+  uint8_t* even = MemoryToWrite(s, offset, kLineBytes, 16) + offset;
   Cell* line = s.Device.Video().cells.at[row];
   const bool invert = s.InvertFlag;
   const int first = col;
@@ -271,7 +283,7 @@ void FillBox(Screen& s, int first_line, int col, int line_count, int width, uint
   const int bytes = std::min(width + 1, kLineBytes - col);
   if (bytes <= 0) return;
   for (int i = 0; i < lines; ++i)
-    if (uint8_t* line = LineAt(s, y + i, col, bytes)) std::memset(line, fill, static_cast<size_t>(bytes));
+    if (uint8_t* line = LineToWrite(s, y + i, col, bytes)) std::memset(line, fill, static_cast<size_t>(bytes));
   MarkLines(s, y, lines, col, bytes, fill ? CellKind::kBox : CellKind::kEmpty);
 }
 
@@ -284,7 +296,7 @@ void RestoreLines(Screen& s, const VideoState& copy, int first_line, int col, in
   if (bytes <= 0) return;
   const VideoState& now = s.Device.Video();
   for (int i = 0; i < line_count; ++i) {
-    if (uint8_t* line = LineAt(s, y + i, col, bytes))
+    if (uint8_t* line = LineToWrite(s, y + i, col, bytes))
       std::memcpy(line, copy.memory + (line - now.memory), static_cast<size_t>(bytes));
     const int row = GlyphRowOfLine(s, y + i);
     if (row < 0 || row >= kCellRows) continue;
@@ -304,7 +316,7 @@ namespace {
 void StoreUnderline(Screen& s, int row, int col, uint8_t byte) {
   if (row < 0 || row > s.BottomRow) return;
   const int y = s.RowHeight * row + (row == s.BottomRow ? 18 : 16);
-  if (uint8_t* cell = LineAt(s, y, col, 1)) *cell = byte;
+  if (uint8_t* cell = LineToWrite(s, y, col, 1)) *cell = byte;
 }
 
 }  // namespace

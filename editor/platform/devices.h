@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/cells.h"
 
@@ -26,6 +27,23 @@ struct VideoState {
   CellGrid cells;   // what each text cell shows, kept by the screen driver
   int mode = 3;     // 6 = graphics shown, 3 = text console
   int cursor_row = -1, cursor_col = -1;  // text cursor underline, -1 = none
+  // Scan lines [first_written, end_written) hold every byte of memory
+  // written since a front end last took them, so that showing a change
+  // (a cursor blink: one line) looks at those lines only. Whoever writes
+  // memory says so with Wrote.
+  int first_written = 0, end_written = kScreenHeight;
+
+  void Wrote(int first_line, int end_line) {
+    if (first_line < first_written) first_written = first_line < 0 ? 0 : first_line;
+    if (end_line > end_written) end_written = end_line > kScreenHeight ? kScreenHeight : end_line;
+  }
+  // The lines written since the last call, [first, end); empty when none.
+  std::pair<int, int> TakeWritten() {
+    const std::pair<int, int> lines{first_written, end_written};
+    first_written = kScreenHeight;
+    end_written = 0;
+    return lines;
+  }
 };
 
 // BIOS shift-state bits.

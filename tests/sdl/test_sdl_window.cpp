@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -157,6 +158,39 @@ std::string FrameRow(const TempDir& dir, int r) {
   return line;
 }
 
+std::string RunOn(const VirtualDisplay& display, const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(("DISPLAY=" + display.name() + " " + cmd).c_str(), "r")) {
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+Window FindEditorWindow(const VirtualDisplay& display) {
+  return std::strtoul(RunOn(display, "xdotool search --name '^KVCGA$'").c_str(), nullptr, 10);
+}
+
+// Pixels of the window (x, y) whose frame pixel is lit, scaled by k
+// horizontally and 2k vertically, placed at (left, top): the number of
+// window pixels that differ, or -1 when no picture was taken.
+long Mismatches(const VirtualDisplay& display, Window window, const Frame& f, int k, int left, int top) {
+  if (!f.valid) return -1;
+  XImage* image = XGetImage(display.x(), window, left, top, 640 * k, 400 * k, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  long bad = 0;
+  for (int y = 0; y < 400 * k; ++y) {
+    for (int x = 0; x < 640 * k; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      const bool lit = ((p >> 8) & 0xFF) > 0x80;
+      if (lit != f.lit[(y / (2 * k)) * 640 + x / k]) ++bad;
+    }
+  }
+  XDestroyImage(image);
+  return bad;
+}
+
 class EditorWindow {
  public:
   EditorWindow(const VirtualDisplay& display, const TempDir& dir, const std::string& file)
@@ -172,8 +206,7 @@ class EditorWindow {
   // and focuses its window.
   bool WaitReady(const std::string& first_row) {
     if (!WaitUntil([&] { return Row(0) == first_row; }, 20000)) return false;
-    std::string ids = Run("xdotool search --name '^KVCGA$'");
-    window_ = std::strtoul(ids.c_str(), nullptr, 10);
+    window_ = FindEditorWindow(display_);
     return window_ != 0 && std::system(Command("xdotool windowfocus --sync " + std::to_string(window_)).c_str()) == 0;
   }
 
@@ -191,24 +224,6 @@ class EditorWindow {
     ASSERT_EQ(std::system(Command("xdotool " + args).c_str()), 0) << args;
   }
 
-  // Pixels of the window (x, y) whose frame pixel is lit, scaled by k
-  // horizontally and 2k vertically, placed at (left, top): the number of
-  // window pixels that differ, or -1 when no picture was taken.
-  long Mismatches(const Frame& f, int k, int left, int top) const {
-    XImage* image = XGetImage(display_.x(), window_, left, top, 640 * k, 400 * k, AllPlanes, ZPixmap);
-    if (!image) return -1;
-    long bad = 0;
-    for (int y = 0; y < 400 * k; ++y) {
-      for (int x = 0; x < 640 * k; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        const bool lit = ((p >> 8) & 0xFF) > 0x80;
-        if (lit != f.lit[(y / (2 * k)) * 640 + x / k]) ++bad;
-      }
-    }
-    XDestroyImage(image);
-    return bad;
-  }
-
   // Compares the window with the frame it last presented; the cursor blinks,
   // so a comparison counts only when the frame stayed the same around it.
   long CompareWithFrame(int k, int left, int top) const {
@@ -216,7 +231,7 @@ class EditorWindow {
     for (int attempt = 0; attempt < 40; ++attempt) {
       const Frame before = ReadPbm(dir_ / "frame.pbm");
       XSync(display_.x(), False);
-      const long now = before.valid ? Mismatches(before, k, left, top) : -1;
+      const long now = Mismatches(display_, window_, before, k, left, top);
       if (before == ReadPbm(dir_ / "frame.pbm")) {
         bad = now;
         if (bad == 0) return 0;
@@ -266,15 +281,7 @@ class EditorWindow {
 
  private:
   std::string Command(const std::string& cmd) const { return "DISPLAY=" + display_.name() + " " + cmd; }
-  std::string Run(const std::string& cmd) const {
-    std::string out;
-    if (FILE* p = popen(Command(cmd).c_str(), "r")) {
-      char buf[256];
-      while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
+  std::string Run(const std::string& cmd) const { return RunOn(display_, cmd); }
 
   const VirtualDisplay& display_;
   const TempDir& dir_;
@@ -305,7 +312,7 @@ class InjectedWindow {
       std::unique_ptr<kv::SdlMachine> m = kv::SdlMachine::Create(1);
       if (!m) _exit(125);
       kv::Editor ed(*m);
-      std::thread(Inject, fds[0]).detach();
+      std::thread(Inject, fds[0], m.get(), dir.path()).detach();
       _exit(kv::RunEditor(ed, {file}));
     }
     close(fds[0]);
@@ -331,7 +338,25 @@ class InjectedWindow {
     return status;
   }
 
+  // The frame as the editor drew it: its graphics memory, read in the
+  // editor's process (while the editor runs on; a frame read twice the same
+  // held still meanwhile).
+  Frame Drawn() {
+    const std::string path = dir_ / "drawn.pbm";
+    std::remove(path.c_str());
+    Send("drawn");
+    if (!WaitUntil([&] { return access(path.c_str(), F_OK) == 0; }, 5000)) return {};
+    return ReadPbm(path);
+  }
+
  private:
+  static void WriteDrawn(kv::SdlMachine* m, const std::string& dir) {
+    std::string pbm = "P4\n640 200\n";
+    const uint8_t* memory = m->Video().memory;
+    for (int y = 0; y < 200; ++y) pbm.append(reinterpret_cast<const char*>(memory + (y & 1) * 0x2000 + (y / 2) * 80), 80);
+    WriteWholeFile(dir + "/drawn.tmp", pbm);
+    std::rename((dir + "/drawn.tmp").c_str(), (dir + "/drawn.pbm").c_str());
+  }
   static void PushKey(SDL_Scancode code, Uint16 mod, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -347,7 +372,7 @@ class InjectedWindow {
     std::memcpy(e.text.text, text.data(), n);
     SDL_PushEvent(&e);
   }
-  static void Inject(int fd) {
+  static void Inject(int fd, kv::SdlMachine* m, std::string dir) {
     FILE* in = fdopen(fd, "r");
     char buf[4096];
     while (in && std::fgets(buf, sizeof buf, in)) {
@@ -371,6 +396,8 @@ class InjectedWindow {
         const SDL_Scancode code = SDL_GetScancodeFromName(line.substr(4, line.find(':', 4) - 4).c_str());
         PushKey(code, alt ? KMOD_LALT : 0, true);
         PushKey(code, alt ? KMOD_LALT : 0, false);
+      } else if (line == "drawn") {
+        WriteDrawn(m, dir);
       } else if (line == "quit") {
         SDL_Event e{};
         e.type = SDL_QUIT;
@@ -384,17 +411,31 @@ class InjectedWindow {
   int to_child_ = -1;
 };
 
-#endif
+// Each test starts an X server of its own.
+class SdlWindow : public testing::Test {
+ protected:
+  // Skips the test when Xvfb or one of the programs it drives is missing.
+  void StartDisplay(std::initializer_list<const char*> programs) {
+    std::string missing = OnPath("Xvfb") ? "" : " Xvfb";
+    for (const char* program : programs) missing += OnPath(program) ? "" : std::string(" ") + program;
+    if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing;
+    server_ = std::make_unique<VirtualDisplay>();
+    ASSERT_NE(server_->x(), nullptr) << "Xvfb did not start";
+  }
+  // After StartDisplay: the server runs and the test goes on.
+  bool Ready() const { return server_ && server_->x(); }
+  const VirtualDisplay& display() const { return *server_; }
+
+ private:
+  std::unique_ptr<VirtualDisplay> server_;
+};
 
 }  // namespace
 
-TEST(SdlWindow, TextOfTheDesktopsInputMethodGoesIntoTheText) {
-#ifndef KV_HAVE_X11
-  GTEST_SKIP() << "built without the X11 headers";
-#else
-  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  VirtualDisplay display;
-  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+TEST_F(SdlWindow, TextOfTheDesktopsInputMethodGoesIntoTheText) {
+  StartDisplay({});
+  if (!Ready()) return;
+  const VirtualDisplay& display = this->display();
   TempDir dir;
   WriteWholeFile(dir / "doc.txt", "Line\n");
   InjectedWindow editor(display, dir, "doc.txt");
@@ -417,16 +458,12 @@ TEST(SdlWindow, TextOfTheDesktopsInputMethodGoesIntoTheText) {
       << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
   editor.Send("quit");
   EXPECT_EQ(editor.WaitExit(10000), 0);
-#endif
 }
 
-TEST(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
-#ifndef KV_HAVE_X11
-  GTEST_SKIP() << "built without the X11 headers";
-#else
-  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  VirtualDisplay display;
-  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+TEST_F(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
+  StartDisplay({"xdotool"});
+  if (!Ready()) return;
+  const VirtualDisplay& display = this->display();
   TempDir dir;
   WriteWholeFile(dir / "doc.txt", "Line\n");
   EditorWindow editor(display, dir, "doc.txt");
@@ -481,16 +518,12 @@ TEST(SdlWindow, TypedKeysArriveAndTheWindowShowsTheFrame) {
   EXPECT_EQ(editor.WaitExit(10000), 0);
   EXPECT_NE(ReadWholeFile(dir / "autosave.kvx").find("[\xB0\xA1#Z<!"), std::string::npos);
   EXPECT_EQ(ReadWholeFile(dir / "doc.txt").find('Z'), std::string::npos);
-#endif
 }
 
-TEST(SdlWindow, CopiedBlocksReachTheDesktopsClipboardShiftInsertPastesItAndUndoRedoKeysWork) {
-#ifndef KV_HAVE_X11
-  GTEST_SKIP() << "built without the X11 headers";
-#else
-  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xclip")) GTEST_SKIP() << "Xvfb, xdotool or xclip is missing";
-  VirtualDisplay display;
-  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+TEST_F(SdlWindow, CopiedBlocksReachTheDesktopsClipboardShiftInsertPastesItAndUndoRedoKeysWork) {
+  StartDisplay({"xdotool", "xclip"});
+  if (!Ready()) return;
+  const VirtualDisplay& display = this->display();
   TempDir dir;
   WriteWholeFile(dir / "doc.txt", "x \xD6\xD0\nnext\n");  // x 中
   EditorWindow editor(display, dir, "doc.txt");
@@ -524,16 +557,48 @@ TEST(SdlWindow, CopiedBlocksReachTheDesktopsClipboardShiftInsertPastesItAndUndoR
   editor.Xdo("key --delay 40 alt+BackSpace F2");
   EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(dir / "doc.txt") == "x \xD6\xD0\nnextnene\n"; }, 10000))
       << testing::PrintToString(ReadWholeFile(dir / "doc.txt"));
-#endif
 }
 
-TEST(SdlWindow, IsChosenOnlyWhenADisplayOpens) {
-#ifndef KV_HAVE_X11
-  GTEST_SKIP() << "built without the X11 headers";
-#else
-  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  VirtualDisplay display;
-  ASSERT_NE(display.x(), nullptr) << "Xvfb did not start";
+TEST_F(SdlWindow, AfterEditsAndCursorBlinksTheWindowShowsWhatTheEditorDrew) {
+  StartDisplay({"xdotool"});
+  if (!Ready()) return;
+  const VirtualDisplay& display = this->display();
+  TempDir dir;
+  WriteWholeFile(dir / "doc.txt", "First line\n\xD6\xD0\xCE\xC4 hanzi\nthird\n");
+  InjectedWindow editor(display, dir, "doc.txt");
+  ASSERT_TRUE(WaitUntil([&] { return editor.Row(0) == "First line"; }, 20000)) << ReadWholeFile(dir / "frame.txt");
+  const Window window = FindEditorWindow(display);
+  ASSERT_NE(window, 0u);
+  // Moves, a letter typed, a deletion and a line joined, each shown with
+  // the cursor blinking around it: the window changes only where the
+  // editor drew, line by line.
+  for (const char* key : {"key:F6:alt", "key:Down", "key:End", "typed:x", "key:Up", "key:Home", "key:Delete",
+                          "key:Down", "key:Down", "key:Backspace", "key:Right"}) {
+    editor.Send(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  // Each frame that held still while the window was read (both phases of
+  // the blink at the least) is what the window showed at some reading.
+  std::map<std::vector<bool>, bool> shown;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    const Frame before = editor.Drawn();
+    XSync(display.x(), False);
+    const long bad = Mismatches(display, window, before, 1, 0, 0);
+    if (before.valid && before == editor.Drawn()) shown[before.lit] = shown[before.lit] || bad == 0;
+  }
+  EXPECT_GE(shown.size(), 2u);
+  int never = 0;
+  for (const auto& [frame, seen] : shown) never += !seen;
+  EXPECT_EQ(never, 0) << "of " << shown.size() << " frames the editor drew";
+  EXPECT_EQ(editor.Row(0), "irst line");
+  EXPECT_EQ(editor.Row(1), "\xE4\xB8\xAD\xE6\x96\x87 hanzixthird");
+}
+
+TEST_F(SdlWindow, IsChosenOnlyWhenADisplayOpens) {
+  StartDisplay({});
+  if (!Ready()) return;
+  const VirtualDisplay& display = this->display();
   // Standard input and output are no terminal here, so without a window
   // there is no front end to choose.
   const kvtest::ProgramDir program;
@@ -551,5 +616,12 @@ TEST(SdlWindow, IsChosenOnlyWhenADisplayOpens) {
   EXPECT_EQ(choice("DISPLAY=" + display.name()), "sdl\n");
   EXPECT_EQ(choice("DISPLAY=:4999"), "\n");  // no server there
   EXPECT_EQ(choice(""), "\n");
-#endif
 }
+
+#else
+
+}  // namespace
+
+TEST(SdlWindow, NeedsTheX11Headers) { GTEST_SKIP() << "built without the X11 headers"; }
+
+#endif

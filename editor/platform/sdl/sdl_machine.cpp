@@ -16,6 +16,12 @@
 #include "platform/charset.h"
 #include "platform/front_ends.h"
 
+#ifdef KV_SDL_X11
+// Last: they bring Xlib's names, macros among them.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#endif
+
 namespace kv {
 namespace {
 
@@ -65,6 +71,79 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+// SDL's update of the window surface on X11 waits for the server's answer
+// before it returns, so a cursor blink would wake the editor twice: for the
+// blink and for the answer. A change of up to kMaxSentPixels goes to the
+// server as image requests on the window's own connection instead, which
+// carry the pixels with them and need no answer; a larger one (scrolling a
+// page, say) goes through SDL's shared memory, which moves it faster.
+#ifdef KV_SDL_X11
+struct SdlMachine::X11Link {
+  static constexpr long kMaxSentPixels = 64 * 1024;
+
+  Display* display = nullptr;
+  ::Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  XImage* image = nullptr;  // over the window surface's pixels, which stay SDL's
+
+  ~X11Link() {
+    ForgetImage();
+    if (gc) XFreeGC(display, gc);
+  }
+  static std::unique_ptr<X11Link> Open(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    auto link = std::make_unique<X11Link>();
+    link->display = info.info.x11.display;
+    link->window = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(link->display, link->window, &attributes)) return nullptr;
+    link->visual = attributes.visual;
+    link->depth = attributes.depth;
+    link->gc = XCreateGC(link->display, link->window, 0, nullptr);
+    return link;
+  }
+  void ForgetImage() {
+    if (!image) return;
+    image->data = nullptr;
+    XDestroyImage(image);
+    image = nullptr;
+  }
+  // False when the change is too large or the surface's pixels are not laid
+  // out as the server takes them: SDL then sends it.
+  bool Send(SDL_Surface* surface, const SDL_Rect* rects, int count) {
+    long pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += static_cast<long>(rects[i].w) * rects[i].h;
+    if (pixels > kMaxSentPixels || !gc) return false;
+    if (!image || image->data != surface->pixels || image->width != surface->w || image->height != surface->h ||
+        image->bytes_per_line != surface->pitch) {
+      ForgetImage();
+      image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                           static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+                           static_cast<unsigned>(surface->h), 32, surface->pitch);
+      if (!image) return false;
+      image->byte_order = LSBFirst;  // the surface's, on this little-endian machine
+    }
+    if (image->bits_per_pixel != surface->format->BitsPerPixel) return false;
+    for (int i = 0; i < count; ++i) {
+      const SDL_Rect& r = rects[i];
+      if (r.w > 0 && r.h > 0)
+        XPutImage(display, window, gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+    }
+    XFlush(display);
+    return true;
+  }
+};
+#else
+struct SdlMachine::X11Link {
+  static std::unique_ptr<X11Link> Open(SDL_Window*) { return nullptr; }
+  bool Send(SDL_Surface*, const SDL_Rect*, int) { return false; }
+};
+#endif
+
 std::unique_ptr<SdlMachine> SdlMachine::Create(int scale) {
   std::unique_ptr<SdlMachine> m(new SdlMachine());
   if (!m->Open(scale)) return nullptr;
@@ -94,6 +173,7 @@ bool SdlMachine::Open(int scale) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kFrameW / 4, kFrameH / 4);
+  x11_ = X11Link::Open(window_);
   // Keys are read as scancodes; text events bring what the desktop's input
   // method makes of the keys it takes.
   SDL_StartTextInput();
@@ -124,6 +204,7 @@ int SdlMachine::WakeOnSignals(void* self) {
 }
 
 SdlMachine::~SdlMachine() {
+  x11_.reset();
   if (audio_) SDL_CloseAudioDevice(audio_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -320,34 +401,38 @@ void SdlMachine::Present() {
       source_x_[static_cast<size_t>(x)] = std::clamp((x - frame_rect_.x) * kScreenWidth / std::max(frame_rect_.w, 1), 0, kScreenWidth - 1);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorder >> 16 & 0xFF, kBorder >> 8 & 0xFF, kBorder & 0xFF));
     std::memcpy(shown_, video_.memory, sizeof shown_);
+    video_.TakeWritten();
     shown_valid_ = true;
     DrawFrameArea(surface, 0, kScreenHeight, 0, kScreenWidth / 8);
     SDL_UpdateWindowSurface(window_);
     DumpFrame();
     return;
   }
-  // Runs of changed scan lines, each with the columns between the first
-  // and the last changed byte of any of its lines.
-  std::vector<SDL_Rect> rects;
+  // Among the lines written since the last look, runs of changed lines,
+  // each with the columns between the first and the last changed byte of
+  // any of its lines. Runs are parted by an unchanged line, so there are at
+  // most half as many as lines.
+  const auto [first_written, end_written] = video_.TakeWritten();
+  SDL_Rect rects[kScreenHeight / 2 + 1];
+  int count = 0;
   int run_first = -1, run_lo = 0, run_hi = 0;
   auto flush = [&](int end_line) {
     if (run_first < 0) return;
-    const SDL_Rect area = DrawnArea(run_first, end_line, run_lo, run_hi);
     DrawFrameArea(surface, run_first, end_line, run_lo, run_hi);
-    rects.push_back(area);
+    rects[count++] = DrawnArea(run_first, end_line, run_lo, run_hi);
     run_first = -1;
   };
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = first_written; y < end_written; ++y) {
     const size_t at = static_cast<size_t>((y & 1) * 0x2000 + (y / 2) * 80);
     const uint8_t* now = video_.memory + at;
     uint8_t* was = shown_ + at;
-    int lo = 0, hi = 80;
-    while (lo < hi && now[lo] == was[lo]) ++lo;
-    while (hi > lo && now[hi - 1] == was[hi - 1]) --hi;
-    if (lo == hi) {
+    if (std::memcmp(now, was, 80) == 0) {
       flush(y);
       continue;
     }
+    int lo = 0, hi = 80;
+    while (now[lo] == was[lo]) ++lo;
+    while (now[hi - 1] == was[hi - 1]) --hi;
     std::memcpy(was + lo, now + lo, static_cast<size_t>(hi - lo));
     if (run_first < 0) {
       run_first = y, run_lo = lo, run_hi = hi;
@@ -355,9 +440,9 @@ void SdlMachine::Present() {
       run_lo = std::min(run_lo, lo), run_hi = std::max(run_hi, hi);
     }
   }
-  flush(kScreenHeight);
-  if (rects.empty()) return;
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  flush(end_written);
+  if (count == 0) return;
+  if (!x11_ || !x11_->Send(surface, rects, count)) SDL_UpdateWindowSurfaceRects(window_, rects, count);
   DumpFrame();
 }
 

@@ -59,6 +59,10 @@ class SdlMachine : public HostMachine {
   static void AudioCallback(void* self, Uint8* stream, int len);
 
   SDL_Window* window_ = nullptr;
+  // On X11: the window's connection to the server, which small changes go
+  // over as image requests (sdl_machine.cpp).
+  struct X11Link;
+  std::unique_ptr<X11Link> x11_;
   // Where the frame was drawn into the window's surface, and for each
   // column of that surface the frame's pixel column (rebuilt with the size).
   SDL_Rect frame_rect_{};
