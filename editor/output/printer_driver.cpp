@@ -27,11 +27,11 @@ std::string FillTemplate(std::string_view format, std::initializer_list<int> arg
       out += format[i];
       continue;
     }
-    const char spec = format[++i];
-    if (spec == 'c') out += static_cast<char>(take() & 0xFF);
-    else if (spec == 'd') out += std::to_string(take());
-    else if (spec == '%') out += '%';
-    else out.append({'%', spec});
+    const char conversion = format[++i];
+    if (conversion == 'c') out += static_cast<char>(take() & 0xFF);
+    else if (conversion == 'd') out += std::to_string(take());
+    else if (conversion == '%') out += '%';
+    else out.append({'%', conversion});
   }
   return out;
 }
@@ -46,10 +46,10 @@ Placeholders Count(std::string_view format) {
   Placeholders p;
   for (size_t i = 0; i + 1 < format.size(); ++i) {
     if (format[i] != '%') continue;
-    const char spec = format[++i];
-    if (spec == 'c') ++p.C;
-    else if (spec == 'd') ++p.D;
-    else if (spec != '%') ++p.Other;
+    const char conversion = format[++i];
+    if (conversion == 'c') ++p.C;
+    else if (conversion == 'd') ++p.D;
+    else if (conversion != '%') ++p.Other;
   }
   return p;
 }

@@ -103,13 +103,8 @@ std::string RunScript(const std::string& script) {
   HeadlessMachine m(std::move(steps), "");
   m.on_script_end = [] { throw ScriptEnded{}; };
   Editor ed(m);
-  TakeTextBlock(ed);
-  TakeDeletedStore(ed);
-  SetVideoMode(ed.screen, 6);
-  ed.Settings().AutoSaveMinutes = 0;
-  ed.Settings().StartInputMode = 0;
+  PrepareForRandomKeys(ed);
   ed.Settings().AskBackwardSearch = 0;
-  ed.ime.NoPinYin = ed.ime.NoAssociation = true;
 
   std::string fault;
   std::string loaded, saved;  // the current file's text as loaded and as last saved or loaded

@@ -84,12 +84,7 @@ std::string RunScript(const std::string& text, int cursor, const std::string& sc
   HeadlessMachine m(std::move(steps), "");
   m.on_script_end = [] { throw ScriptEnded{}; };
   Editor ed(m);
-  TakeTextBlock(ed);
-  TakeDeletedStore(ed);
-  SetVideoMode(ed.screen, 6);
-  ed.Settings().AutoSaveMinutes = 0;
-  ed.Settings().StartInputMode = 0;
-  ed.ime.NoPinYin = ed.ime.NoAssociation = true;
+  PrepareForRandomKeys(ed);
   SetText(ed.text, ed.window, ed.screen.BottomRow, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
   ed.text.Cursor = cursor;
   ed.window.RowStart[0] = RowStartBefore(ed, cursor, 1);

@@ -11,6 +11,18 @@
 
 namespace kv {
 
+// An editor made ready for random key scripts: its text and deleted-text
+// blocks taken, the graphics screen shown, no autosave, the BottomLine in
+// ASCII and no dictionaries consulted.
+inline void PrepareForRandomKeys(Editor& ed) {
+  TakeTextBlock(ed);
+  TakeDeletedStore(ed);
+  SetVideoMode(ed.screen, 6);
+  ed.Settings().AutoSaveMinutes = 0;
+  ed.Settings().StartInputMode = 0;
+  ed.ime.NoPinYin = ed.ime.NoAssociation = true;
+}
+
 // What is wrong with the cursor, the window or the block; empty when all is well.
 inline std::string BrokenInvariants(Editor& ed) {
   const TextBuffer& t = ed.text;
