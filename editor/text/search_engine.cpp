@@ -242,7 +242,7 @@ struct KnownWalk {
 
 // FindMatch's rounds.
 size_t MatchAt(const SearchState& state, std::span<const uint8_t> text, size_t from, int direction,
-                const BreakTest& break_test, size_t known_stop) {
+               const BreakTest& break_test, size_t known_stop) {
   // Carried from one candidate to the next, so that a long line of hanzi is
   // walked once, not once for each candidate in it.
   KnownWalk walk;
