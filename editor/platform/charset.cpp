@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/key_names.h"
+#include "platform/devices.h"
 
 namespace kv {
 namespace {
@@ -167,7 +168,7 @@ void AppendCellPixelsAsBraille(std::string& out, const uint8_t* memory, int row,
     for (int dx = 0; dx < 2; ++dx) {
       int lit = 0, total = 0;
       for (int y = y0; y < y1 && y < 200; ++y) {
-        const uint8_t byte = memory[(y & 1) * 0x2000 + (y / 2) * 80 + col];
+        const uint8_t byte = memory[ScanLineOffset(y) + col];
         for (int x = 4 * dx; x < 4 * dx + 4; ++x) {
           lit += (byte >> (7 - x)) & 1;
           ++total;
