@@ -22,7 +22,7 @@ uint8_t* LineToWrite(Screen& s, int y, int col, int bytes) {
   if (y < 0 || y >= kScreenHeight || col < 0 || bytes < 0 || col + bytes > kLineBytes) return nullptr;
   VideoState& v = s.Device.Video();
   v.Wrote(y, y + 1);
-  return v.memory + (y & 1) * kBankSize + (y / 2) * kLineBytes + col;
+  return v.memory + ScanLineOffset(y) + col;
 }
 
 // The memory, for writing `lines` scan lines of `width` bytes from the line

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/key_names.h"
+#include "platform/devices.h"
 
 namespace kv {
 namespace {
@@ -57,22 +58,34 @@ char32_t TextByteChar(uint8_t code) {
   return Cp437ToUnicode(code);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+namespace {
+
+// c as UTF-8 at out (room for 4 bytes; 3 for a character of the Basic
+// Multilingual Plane); returns the end.
+char* PutUtf8(char* out, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+  char bytes[4];
+  out.append(bytes, static_cast<size_t>(PutUtf8(bytes, c) - bytes));
 }
 
 char32_t GbToUnicode(uint8_t b1, uint8_t b2) {
@@ -96,26 +109,6 @@ std::string GbToUtf8(uint8_t b1, uint8_t b2) {
 }
 
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }
-
-namespace {
-
-// c as UTF-8 at out (room for 3 bytes: every character here is in the Basic
-// Multilingual Plane); returns the end.
-char* PutUtf8(char* out, char32_t c) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string GbTextToUtf8(const std::string& gb) {
   // At most three bytes for each byte in: a GbChar becomes three, a byte of
@@ -175,7 +168,7 @@ void AppendCellPixelsAsBraille(std::string& out, const uint8_t* memory, int row,
     for (int dx = 0; dx < 2; ++dx) {
       int lit = 0, total = 0;
       for (int y = y0; y < y1 && y < 200; ++y) {
-        const uint8_t byte = memory[(y & 1) * 0x2000 + (y / 2) * 80 + col];
+        const uint8_t byte = memory[ScanLineOffset(y) + col];
         for (int x = 4 * dx; x < 4 * dx + 4; ++x) {
           lit += (byte >> (7 - x)) & 1;
           ++total;

@@ -22,6 +22,9 @@ inline constexpr size_t kVideoMemorySize = 0x4000;
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 200;
 
+// Where scan line y (0 to kScreenHeight - 1) starts in the graphics memory.
+inline constexpr size_t ScanLineOffset(int y) { return static_cast<size_t>((y & 1) * 0x2000 + (y / 2) * 80); }
+
 struct VideoState {
   uint8_t memory[kVideoMemorySize] = {};
   CellGrid cells;   // what each text cell shows, kept by the screen driver

@@ -419,7 +419,7 @@ void HeadlessMachine::DumpScreen(const std::string& name) {
   std::ofstream pbm(base + ".pbm", std::ios::binary);
   pbm << "P4\n640 200\n";
   for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* line = video_.memory + (y & 1) * 0x2000 + (y / 2) * 80;
+    const uint8_t* line = video_.memory + ScanLineOffset(y);
     pbm.write(reinterpret_cast<const char*>(line), 80);
   }
   std::ofstream txt(base + ".txt", std::ios::binary);

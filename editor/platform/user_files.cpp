@@ -42,12 +42,17 @@ struct Fingerprint {
   std::string sum;  // 16 hex digits
 };
 
+// The fingerprint of the file at path whose contents are bytes.
+Fingerprint FingerprintOfBytes(Host& m, const std::string& path, const std::string& bytes) {
+  char sum[17];
+  std::snprintf(sum, sizeof sum, "%016" PRIx64, Checksum(bytes));
+  return Fingerprint{path, bytes.size(), m.Stat(path).mtime, sum};
+}
+
 bool FingerprintOf(Host& m, const std::string& path, Fingerprint* f) {
   std::string bytes;
   if (!ReadWhole(m, path, &bytes)) return false;
-  char sum[17];
-  std::snprintf(sum, sizeof sum, "%016" PRIx64, Checksum(bytes));
-  *f = Fingerprint{path, bytes.size(), m.Stat(path).mtime, sum};
+  *f = FingerprintOfBytes(m, path, bytes);
   return true;
 }
 
@@ -158,11 +163,11 @@ int SaveDictionaryImage(const DataDirs& d, const std::string& name, std::string*
   Fingerprint shipped;
   if (first_copy) {
     std::string old;
+    const bool read = ReadWhole(m, *read_from, &old);
     // Nothing learnt yet: the shipped file serves, and stays the one read.
-    if (ReadWhole(m, *read_from, &old) && old.size() == n && old.compare(0, n, reinterpret_cast<const char*>(data), n) == 0)
-      return 0;
+    if (read && old.size() == n && old.compare(0, n, reinterpret_cast<const char*>(data), n) == 0) return 0;
     if (!MakeDirectories(m, ParentDirectory(target), reason)) return -1;
-    FingerprintOf(m, *read_from, &shipped);
+    if (read) shipped = FingerprintOfBytes(m, *read_from, old);
   }
   const SafeWriteResult r = SafeWriteFile(m, target, data, n, FileMode::kBinary, false);
   if (!r.ok) {

@@ -423,7 +423,7 @@ void SdlMachine::Present() {
     run_first = -1;
   };
   for (int y = first_written; y < end_written; ++y) {
-    const size_t at = static_cast<size_t>((y & 1) * 0x2000 + (y / 2) * 80);
+    const size_t at = ScanLineOffset(y);
     const uint8_t* now = video_.memory + at;
     uint8_t* was = shown_ + at;
     if (std::memcmp(now, was, 80) == 0) {
@@ -463,7 +463,7 @@ void SdlMachine::DrawFrameArea(SDL_Surface* surface, int first_line, int end_lin
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   for (int wy = std::max(area.y, 0); wy < area.y + area.h && wy < surface->h; ++wy) {
     const int y = std::clamp((wy - frame_rect_.y) * kScreenHeight / std::max(frame_rect_.h, 1), 0, kScreenHeight - 1);
-    const uint8_t* line = shown_ + (y & 1) * 0x2000 + (y / 2) * 80;
+    const uint8_t* line = shown_ + ScanLineOffset(y);
     auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(wy) * surface->pitch;
     for (int wx = std::max(area.x, 0); wx < area.x + area.w && wx < surface->w; ++wx) {
       const int x = source_x_[static_cast<size_t>(wx)];
@@ -481,7 +481,7 @@ void SdlMachine::DumpFrame() const {
   if (dump_dir_.empty() || !shown_valid_) return;
   std::string pbm = "P4\n640 200\n";
   for (int y = 0; y < kScreenHeight; ++y)
-    pbm.append(reinterpret_cast<const char*>(shown_ + (y & 1) * 0x2000 + (y / 2) * 80), 80);
+    pbm.append(reinterpret_cast<const char*>(shown_ + ScanLineOffset(y)), 80);
   std::string text;
   for (int r = 0; r < 11; ++r) {
     std::string line;
