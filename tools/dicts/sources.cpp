@@ -27,12 +27,6 @@ std::vector<std::string_view> Words(std::string_view s) {
   return out;
 }
 
-bool ParseDouble(std::string_view s, double& v) {
-  if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 bool ParseHex(std::string_view s, unsigned long& v) {
   if (s.empty()) return false;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);

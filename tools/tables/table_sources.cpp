@@ -10,6 +10,7 @@ namespace {
 
 using dicts::DecodeUtf8;
 using dicts::ForEachLine;
+using dicts::ParseDouble;
 using dicts::Split;
 
 std::string_view Trim(std::string_view s) {
@@ -18,20 +19,14 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool Number(std::string_view s, double& v) {
-  if (s.empty()) return false;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 // A weight column: a count, or a percentage.
 void SetWeight(SourceEntry& e, std::string_view w) {
   w = Trim(w);
   double v = 0;
-  if (!w.empty() && w.back() == '%' && Number(w.substr(0, w.size() - 1), v)) {
+  if (!w.empty() && w.back() == '%' && ParseDouble(w.substr(0, w.size() - 1), v)) {
     e.weight = v / 100.0;
     e.kind = SourceEntry::kShare;
-  } else if (Number(w, v)) {
+  } else if (ParseDouble(w, v)) {
     e.weight = v;
     e.kind = SourceEntry::kCount;
   }
@@ -117,7 +112,7 @@ Frequencies ParseEssay(std::string_view text) {
   ForEachLine(text, [&](std::string_view line) {
     const auto cols = Split(line, '\t');
     double w = 0;
-    if (cols.size() < 2 || !Number(Trim(cols[1]), w)) return;
+    if (cols.size() < 2 || !ParseDouble(Trim(cols[1]), w)) return;
     out[DecodeUtf8(cols[0])] += w;
   });
   return out;
