@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "gbcode.h"
+#include "sources.h"
 #include "text_lines.h"
 
 namespace kv::tables {
@@ -107,26 +108,12 @@ std::vector<SourceEntry> ParseUnihanField(std::string_view text, std::string_vie
   return out;
 }
 
-Frequencies ParseEssay(std::string_view text) {
-  Frequencies out;
-  ForEachLine(text, [&](std::string_view line) {
-    const auto cols = Split(line, '\t');
-    double w = 0;
-    if (cols.size() < 2 || !ParseDouble(Trim(cols[1]), w)) return;
-    out[DecodeUtf8(cols[0])] += w;
-  });
-  return out;
-}
-
 std::unordered_map<char32_t, char32_t> ParseSimplified(std::string_view text) {
+  dicts::UnihanData variants;
+  dicts::ParseUnihanVariants(text, variants);
   std::unordered_map<char32_t, char32_t> out;
-  for (const SourceEntry& e : ParseUnihanField(text, "kSimplifiedVariant")) {
-    if (e.code.size() < 3 || out.count(e.text[0])) continue;
-    unsigned long cp = 0;
-    const std::string_view hex = std::string_view(e.code).substr(2);
-    if (std::from_chars(hex.data(), hex.data() + hex.size(), cp, 16).ec == std::errc())
-      out[e.text[0]] = static_cast<char32_t>(cp);
-  }
+  for (const auto& [traditional, forms] : variants.simplified)
+    if (!forms.empty()) out[traditional] = forms.front();
   return out;
 }
 
