@@ -3,12 +3,13 @@
 #include <cstring>
 
 namespace kv::table {
-namespace {
 
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
+
+namespace {
 
 bool UpperLetter(int key) { return key >= 'A' && key <= 'Z'; }
 

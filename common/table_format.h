@@ -86,6 +86,9 @@ enum class Fault {
 // A short English description, for the builder's messages.
 const char* FaultText(Fault f);
 
+// A 32-bit value as both files store them, least significant byte first.
+uint32_t Le32(const uint8_t* p);
+
 Header ReadHeader(const uint8_t* bytes);
 // Checks a kvinput file of size bytes (all of it in memory).
 Fault CheckTable(const uint8_t* bytes, size_t size, Header* header);

@@ -112,23 +112,9 @@ int GbKey(ImeState& ime, int key) {
 
 int QuWeiKey(ImeState& ime, int key) {
   EndCodeDisplay(ime);
-  if (ime.InputState != State::Idle) {
-    if (key == ',' || key == '.') {
-      TurnPage(ime, key);
-      return 0;
-    }
-    if (key == cmd::HardReturn) {
-      CommitCandidate(ime, ' ', 1);
-      return 0;
-    }
-    // Main-row digits always extend the code; only space, the keypad Enter
-    // and direct selection choose.
-    if (key == ' ' || ime.DirectSelect) {
-      ime.DirectSelect = false;
-      CommitCandidate(ime, key, 1);
-      return 0;
-    }
-  }
+  // Main-row digits always extend the code; only space, the keypad Enter
+  // and direct selection choose.
+  if (ime.InputState != State::Idle && PageOrSelectKey(ime, key)) return 0;
   if (ime.InputState == State::Settled || ime.InputState == State::Association) ResetInput(ime);
 
   const int edited = EditCode(ime, key, IsDigit(key));

@@ -10,11 +10,7 @@ namespace {
 
 using table::Fault;
 
-uint32_t CodeAt(const TableMethod& t, int slot) {
-  const uint8_t* p = t.Codes + 4 * slot;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+uint32_t CodeAt(const TableMethod& t, int slot) { return table::Le32(t.Codes + 4 * slot); }
 
 void BuildValueIndex(TableMethod& t) {
   t.ByValue.clear();

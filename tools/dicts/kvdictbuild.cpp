@@ -2,8 +2,6 @@
 // Unihan tables, and the extra traditional forms the font builder chose.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -25,22 +23,11 @@ void Usage() {
                "                   [--homophone-ratio X] [--key-bytes N] [--explain HANZI]\n";
 }
 
-// Written beside the target and renamed over it, so a failed run leaves no half file.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-      std::cerr << "kvdictbuild: cannot write " << tmp << "\n";
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::cerr << "kvdictbuild: cannot rename " << tmp << " to " << path << ": " << std::strerror(errno) << "\n";
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  if (kv::dicts::WriteBuiltFile(path, bytes, error)) return true;
+  std::cerr << "kvdictbuild: " << error << "\n";
+  return false;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <bzlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -25,12 +27,6 @@ std::vector<std::string_view> Words(std::string_view s) {
     i = j;
   }
   return out;
-}
-
-bool ParseDouble(std::string_view s, double& v) {
-  if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 bool ParseHex(std::string_view s, unsigned long& v) {
@@ -91,6 +87,23 @@ bool ReadSourceFile(const std::string& path, std::string& out, std::string& erro
   BZ2_bzDecompressEnd(&bz);
   if (rc != BZ_STREAM_END) {
     error = path + " is not a complete bzip2 file";
+    return false;
+  }
+  return true;
+}
+
+bool WriteBuiltFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+      error = "cannot write " + tmp;
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = "cannot rename " + tmp + " to " + path + ": " + std::strerror(errno);
+    std::remove(tmp.c_str());
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 // extra traditional forms that the font builder leaves beside the fonts.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,8 @@ inline constexpr std::string_view kEssayPackage = "rime-essay";
 
 // Whole file into memory; .bz2 files are unpacked. False with a message on failure.
 bool ReadSourceFile(const std::string& path, std::string& out, std::string& error);
+// Written beside the target and renamed over it, so a failed run leaves no half file.
+bool WriteBuiltFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Parsers over file contents (tests feed them small texts).
 // rime-essay's "text<TAB>weight" lines: its words and characters, in traditional forms, with counts.

@@ -1,7 +1,9 @@
 // Line and field splitting shared by the readers of packaged text tables.
 #pragma once
 
+#include <charconv>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace kv::dicts {
@@ -31,6 +33,13 @@ void ForEachLine(std::string_view text, F&& f) {
     f(line);
     start = end + 1;
   }
+}
+
+// The whole of s as a number.
+inline bool ParseDouble(std::string_view s, double& v) {
+  if (s.empty()) return false;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 }  // namespace kv::dicts

@@ -1,11 +1,8 @@
 // kvtablebuild: one table input method (kvinput<letter>.dic, kvcizu<letter>.dic)
 // from rime dictionaries, plain "code TAB text TAB weight" files or a field
 // of the Unihan database, ordered by the use the rime essay counts.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -59,20 +56,10 @@ bool Read(const std::string& path, std::string& text) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-      std::cerr << "kvtablebuild: cannot write " << tmp << "\n";
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::cerr << "kvtablebuild: cannot rename " << tmp << ": " << std::strerror(errno) << "\n";
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  if (kv::dicts::WriteBuiltFile(path, bytes, error)) return true;
+  std::cerr << "kvtablebuild: " << error << "\n";
+  return false;
 }
 
 bool Int(const std::string& s, int& v) {

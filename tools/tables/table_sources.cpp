@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "gbcode.h"
+#include "sources.h"
 #include "text_lines.h"
 
 namespace kv::tables {
@@ -10,6 +11,7 @@ namespace {
 
 using dicts::DecodeUtf8;
 using dicts::ForEachLine;
+using dicts::ParseDouble;
 using dicts::Split;
 
 std::string_view Trim(std::string_view s) {
@@ -18,20 +20,14 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool Number(std::string_view s, double& v) {
-  if (s.empty()) return false;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 // A weight column: a count, or a percentage.
 void SetWeight(SourceEntry& e, std::string_view w) {
   w = Trim(w);
   double v = 0;
-  if (!w.empty() && w.back() == '%' && Number(w.substr(0, w.size() - 1), v)) {
+  if (!w.empty() && w.back() == '%' && ParseDouble(w.substr(0, w.size() - 1), v)) {
     e.weight = v / 100.0;
     e.kind = SourceEntry::kShare;
-  } else if (Number(w, v)) {
+  } else if (ParseDouble(w, v)) {
     e.weight = v;
     e.kind = SourceEntry::kCount;
   }
@@ -112,26 +108,12 @@ std::vector<SourceEntry> ParseUnihanField(std::string_view text, std::string_vie
   return out;
 }
 
-Frequencies ParseEssay(std::string_view text) {
-  Frequencies out;
-  ForEachLine(text, [&](std::string_view line) {
-    const auto cols = Split(line, '\t');
-    double w = 0;
-    if (cols.size() < 2 || !Number(Trim(cols[1]), w)) return;
-    out[DecodeUtf8(cols[0])] += w;
-  });
-  return out;
-}
-
 std::unordered_map<char32_t, char32_t> ParseSimplified(std::string_view text) {
+  dicts::UnihanData variants;
+  dicts::ParseUnihanVariants(text, variants);
   std::unordered_map<char32_t, char32_t> out;
-  for (const SourceEntry& e : ParseUnihanField(text, "kSimplifiedVariant")) {
-    if (e.code.size() < 3 || out.count(e.text[0])) continue;
-    unsigned long cp = 0;
-    const std::string_view hex = std::string_view(e.code).substr(2);
-    if (std::from_chars(hex.data(), hex.data() + hex.size(), cp, 16).ec == std::errc())
-      out[e.text[0]] = static_cast<char32_t>(cp);
-  }
+  for (const auto& [traditional, forms] : variants.simplified)
+    if (!forms.empty()) out[traditional] = forms.front();
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sources.h"
+
 namespace kv::tables {
 
 struct SourceEntry {
@@ -27,8 +29,8 @@ std::vector<SourceEntry> ParsePlain(std::string_view text);
 std::vector<SourceEntry> ParseUnihanField(std::string_view text, std::string_view field);
 
 // Text -> its weight, from an essay ("text TAB weight" lines).
-using Frequencies = std::unordered_map<std::u32string, double>;
-Frequencies ParseEssay(std::string_view text);
+using Frequencies = dicts::WeightTable;
+using dicts::ParseEssay;
 // kSimplifiedVariant of Unihan_Variants: traditional -> simplified.
 std::unordered_map<char32_t, char32_t> ParseSimplified(std::string_view text);
 // The text with each character replaced by its simplified form.
