@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/commands.h"
-#include "common/key_names.h"
 #include "core/command_handlers.h"
 #include "core/editor.h"
 #include "core/key_loop.h"
@@ -143,8 +142,7 @@ std::string DesktopText(const uint8_t* bytes, int n, const ForeignChars* foreign
     } else if (b == '\n' || b == '\t' || (b >= 0x20 && b < 0x7F)) {
       out += static_cast<char>(b);
     } else {
-      // The two characters of the keyboard layouts kept below 0xA1.
-      AppendUtf8(out, b == key::SharpSInText ? U'\u00DF' : b == key::DegreeInText ? U'\u00B0' : Cp437ToUnicode(b));
+      AppendUtf8(out, TextByteChar(b));
     }
   }
   return out;
