@@ -27,9 +27,6 @@
 namespace kv {
 namespace {
 
-bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
-bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
-
 void RedrawStatus(Editor& ed) { RedrawInputStatus(ed.ime); }
 
 // --- where the bytes go ---------------------------------------------------------
