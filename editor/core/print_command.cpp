@@ -104,6 +104,12 @@ bool EndsWithPdf(const std::string& path) {
   return tail == ".pdf";
 }
 
+void ShowPdfFailed(Editor& ed, const std::string& reason) {
+  char message[200];
+  std::snprintf(message, sizeof message, gb::PrintPdfFailed, reason.c_str());
+  ShowMessage(ed, message, MessageMode::kError);
+}
+
 // The output file: asked until one is created; false when cancelled (the
 // status shown again), or when no PDF can be made (the message stays).
 bool AskFile(Editor& ed, Destination& d) {
@@ -117,18 +123,17 @@ bool AskFile(Editor& ed, Destination& d) {
     RestoreDirectory(ed);
     if (!path || path->empty()) continue;
     if (ed.machine.Stat(*path).exists && ShowMessage(ed, gb::FileExists, MessageMode::kAsk) != 'O') continue;
-    if (EndsWithPdf(*path)) {
+    const bool pdf = EndsWithPdf(*path);
+    if (pdf) {
       if (const std::string fault = PdfModuleFault(); !fault.empty()) {
-        char message[200];
-        std::snprintf(message, sizeof message, gb::PrintPdfFailed, fault.c_str());
-        ShowMessage(ed, message, MessageMode::kError);
+        ShowPdfFailed(ed, fault);
         return false;
       }
     }
     d.Output = ed.machine.Open(*path, OpenFor::kWrite, FileMode::kBinary);
     if (!d.Output) continue;
     d.Path = *path;
-    d.Kind = EndsWithPdf(*path) ? Target::kPdf : Target::kFile;
+    d.Kind = pdf ? Target::kPdf : Target::kFile;
     return true;
   }
 }
@@ -256,9 +261,7 @@ int PrintCommand(Editor& ed) {
   if (dest.Kind == Target::kPdf) {
     engine.SetListener(&pdf.emplace(driver, ed.machine, ed.start.FontDir, *dest.Output));
     if (!pdf->Ready()) {
-      char message[200];
-      std::snprintf(message, sizeof message, gb::PrintPdfFailed, pdf->Error().c_str());
-      ShowMessage(ed, message, MessageMode::kError);
+      ShowPdfFailed(ed, pdf->Error());
       return 0;
     }
   }
@@ -294,9 +297,7 @@ int PrintCommand(Editor& ed) {
       break;
     case Target::kPdf:
       if (!pdf->Finish()) {
-        char message[200];
-        std::snprintf(message, sizeof message, gb::PrintPdfFailed, pdf->Error().c_str());
-        ShowMessage(ed, message, MessageMode::kError);
+        ShowPdfFailed(ed, pdf->Error());
         return 0;
       }
       break;
