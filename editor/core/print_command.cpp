@@ -93,7 +93,6 @@ enum class Target { kPort, kFile, kPdf };
 
 struct Destination {
   Target Kind = Target::kPort;
-  std::string Path;
   std::unique_ptr<File> Output;
 };
 
@@ -132,7 +131,6 @@ bool AskFile(Editor& ed, Destination& d) {
     }
     d.Output = ed.machine.Open(*path, OpenFor::kWrite, FileMode::kBinary);
     if (!d.Output) continue;
-    d.Path = *path;
     d.Kind = pdf ? Target::kPdf : Target::kFile;
     return true;
   }
