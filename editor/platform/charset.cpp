@@ -58,21 +58,8 @@ char32_t TextByteChar(uint8_t code) {
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, PutUtf8(bytes, c));
 }
 
 char32_t GbToUnicode(uint8_t b1, uint8_t b2) {
@@ -96,26 +83,6 @@ std::string GbToUtf8(uint8_t b1, uint8_t b2) {
 }
 
 bool Utf8ToGb(const std::string& utf8, std::string& gb) { return Convert("GB2312", "UTF-8", utf8, gb); }
-
-namespace {
-
-// c as UTF-8 at out (room for 3 bytes: every character here is in the Basic
-// Multilingual Plane); returns the end.
-char* PutUtf8(char* out, char32_t c) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string GbTextToUtf8(const std::string& gb) {
   // At most three bytes for each byte in: a GbChar becomes three, a byte of
