@@ -148,9 +148,6 @@ TextEncoding WrittenEncoding(const FileSlot* slot, SaveKind kind) {
   }
 }
 
-bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
-bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
-
 }  // namespace
 
 // --- the ring --------------------------------------------------------------------

@@ -535,6 +535,9 @@ void FailCommand(Editor& ed) {
   ed.loop.CommandOk = false;
 }
 
+bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
+bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
+
 int ShowMessage(Editor& ed, const char* text, MessageMode mode) {
   const int bottom = ed.screen.BottomRow;
   ClearRows(ed.screen, bottom, bottom);

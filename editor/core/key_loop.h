@@ -75,6 +75,9 @@ enum class MessageMode {
   kShow = -1,  // nothing more; returns -1
 };
 int ShowMessage(Editor& ed, const char* text, MessageMode mode);
+// The keys that cancel and that accept an answer, as commands or as keys.
+bool IsEscape(int key);
+bool IsEnter(int key);
 // The Keyboard command: asks for E, F, G or S and sets KeyboardLayout.
 int ChooseKeyboard(Editor& ed);
 

@@ -27,9 +27,6 @@
 namespace kv {
 namespace {
 
-bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
-bool IsEnter(int key) { return key == cmd::Enter || key == key::Enter || key == '\r'; }
-
 void RedrawStatus(Editor& ed) { RedrawInputStatus(ed.ime); }
 
 // --- where the bytes go ---------------------------------------------------------
@@ -96,7 +93,6 @@ enum class Target { kPort, kFile, kPdf };
 
 struct Destination {
   Target Kind = Target::kPort;
-  std::string Path;
   std::unique_ptr<File> Output;
 };
 
@@ -105,6 +101,12 @@ bool EndsWithPdf(const std::string& path) {
   std::string tail = path.substr(path.size() - 4);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == ".pdf";
+}
+
+void ShowPdfFailed(Editor& ed, const std::string& reason) {
+  char message[200];
+  std::snprintf(message, sizeof message, gb::PrintPdfFailed, reason.c_str());
+  ShowMessage(ed, message, MessageMode::kError);
 }
 
 // The output file: asked until one is created; false when cancelled (the
@@ -120,18 +122,16 @@ bool AskFile(Editor& ed, Destination& d) {
     RestoreDirectory(ed);
     if (!path || path->empty()) continue;
     if (ed.machine.Stat(*path).exists && ShowMessage(ed, gb::FileExists, MessageMode::kAsk) != 'O') continue;
-    if (EndsWithPdf(*path)) {
+    const bool pdf = EndsWithPdf(*path);
+    if (pdf) {
       if (const std::string fault = PdfModuleFault(); !fault.empty()) {
-        char message[200];
-        std::snprintf(message, sizeof message, gb::PrintPdfFailed, fault.c_str());
-        ShowMessage(ed, message, MessageMode::kError);
+        ShowPdfFailed(ed, fault);
         return false;
       }
     }
     d.Output = ed.machine.Open(*path, OpenFor::kWrite, FileMode::kBinary);
     if (!d.Output) continue;
-    d.Path = *path;
-    d.Kind = EndsWithPdf(*path) ? Target::kPdf : Target::kFile;
+    d.Kind = pdf ? Target::kPdf : Target::kFile;
     return true;
   }
 }
@@ -259,9 +259,7 @@ int PrintCommand(Editor& ed) {
   if (dest.Kind == Target::kPdf) {
     engine.SetListener(&pdf.emplace(driver, ed.machine, ed.start.FontDir, *dest.Output));
     if (!pdf->Ready()) {
-      char message[200];
-      std::snprintf(message, sizeof message, gb::PrintPdfFailed, pdf->Error().c_str());
-      ShowMessage(ed, message, MessageMode::kError);
+      ShowPdfFailed(ed, pdf->Error());
       return 0;
     }
   }
@@ -297,9 +295,7 @@ int PrintCommand(Editor& ed) {
       break;
     case Target::kPdf:
       if (!pdf->Finish()) {
-        char message[200];
-        std::snprintf(message, sizeof message, gb::PrintPdfFailed, pdf->Error().c_str());
-        ShowMessage(ed, message, MessageMode::kError);
+        ShowPdfFailed(ed, pdf->Error());
         return 0;
       }
       break;

@@ -23,8 +23,6 @@ namespace {
 constexpr int kSearchPromptLimit = 74;
 constexpr int kReplacePromptLimit = 78;
 
-bool IsEscape(int key) { return key == cmd::Escape || key == key::Esc; }
-
 int SearchRow(const Editor& ed) { return ed.screen.BottomRow - 1; }
 
 void ShowFormatted(Editor& ed, const char* format, ...) {

@@ -75,8 +75,12 @@ void PrintEngine::Send(const uint8_t* bytes, size_t count) {
 
 void PrintEngine::Send(std::string_view bytes) { Send(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
-void PrintEngine::SendTemplate(const char* field, size_t size, std::initializer_list<int> args) {
-  Send(FillTemplate(FieldText(field, size), args));
+void PrintEngine::SendTemplate(std::string_view format, std::initializer_list<int> args) {
+  Send(FillTemplate(format, args));
+}
+
+void PrintEngine::SendSetup() {
+  Send(driver_.SetupBytes, std::min<size_t>(driver_.SetupLength, sizeof driver_.SetupBytes));
 }
 
 void PrintEngine::Advance(int units) {
@@ -86,7 +90,7 @@ void PrintEngine::Advance(int units) {
   vertical_ += units;
   if (kind_ == PrinterKind::kPagePrinter) return;
   do {
-    SendTemplate(driver_.LineFeedFormat, sizeof driver_.LineFeedFormat, {std::min(units, 255)});
+    SendTemplate(KV_DRIVER_FIELD(driver_, LineFeedFormat), {std::min(units, 255)});
     units -= 255;
   } while (units > 0 && !abort_);
 }
@@ -227,7 +231,7 @@ bool PrintEngine::PrintLine(int extra) {
           const uint8_t* bits = line + band * BufferColumns();
           for (int pass = 0; pass < (options_.DoubleStrike ? 2 : 1); ++pass) {
             if (pass == 1) Advance(1);
-            SendTemplate(driver_.GraphicsFormat, sizeof driver_.GraphicsFormat, {columns & 0xFF, columns >> 8});
+            SendTemplate(KV_DRIVER_FIELD(driver_, GraphicsFormat), {columns & 0xFF, columns >> 8});
             Send(bits, static_cast<size_t>(columns));
           }
           if (band == 0) Advance(23);
@@ -235,9 +239,9 @@ bool PrintEngine::PrintLine(int extra) {
         break;
       case PrinterKind::kTwentyFourPin: {
         const int position = left_margin_ * (driver_.DriverVariant ? 16 : 24);
-        SendTemplate(driver_.ColumnFormat, sizeof driver_.ColumnFormat, {position & 0xFF, position >> 8});
+        SendTemplate(KV_DRIVER_FIELD(driver_, ColumnFormat), {position & 0xFF, position >> 8});
         const int count = driver_.DriverVariant ? 3 * columns + 1 : columns;
-        SendTemplate(driver_.GraphicsFormat, sizeof driver_.GraphicsFormat, {count & 0xFF, count >> 8});
+        SendTemplate(KV_DRIVER_FIELD(driver_, GraphicsFormat), {count & 0xFF, count >> 8});
         Send(line, static_cast<size_t>(3 * columns));
         break;
       }
@@ -246,20 +250,20 @@ bool PrintEngine::PrintLine(int extra) {
         const std::string_view start = KV_DRIVER_FIELD(driver_, GraphicsFormat);
         const std::string_view end = KV_DRIVER_FIELD(driver_, GraphicsEnd);
         if (driver_.DriverVariant) {
-          SendTemplate(driver_.ColumnFormat, sizeof driver_.ColumnFormat, {left_margin_ * 48});
+          SendTemplate(KV_DRIVER_FIELD(driver_, ColumnFormat), {left_margin_ * 48});
           for (int r = 0; r < kRows24; ++r) {
-            SendTemplate(driver_.RowFormat, sizeof driver_.RowFormat, {2 * (vertical_ + r)});
+            SendTemplate(KV_DRIVER_FIELD(driver_, RowFormat), {2 * (vertical_ + r)});
             Send(start);
-            SendTemplate(driver_.RowDataFormat, sizeof driver_.RowDataFormat, {row_bytes});
+            SendTemplate(KV_DRIVER_FIELD(driver_, RowDataFormat), {row_bytes});
             Send(line + kHpRowBytes * r, static_cast<size_t>(row_bytes));
             Send(end);
           }
         } else {
-          SendTemplate(driver_.RowFormat, sizeof driver_.RowFormat, {2 * vertical_});
-          SendTemplate(driver_.ColumnFormat, sizeof driver_.ColumnFormat, {left_margin_ * 48});
+          SendTemplate(KV_DRIVER_FIELD(driver_, RowFormat), {2 * vertical_});
+          SendTemplate(KV_DRIVER_FIELD(driver_, ColumnFormat), {left_margin_ * 48});
           Send(start);
           for (int r = 0; r < kRows24; ++r) {
-            SendTemplate(driver_.RowDataFormat, sizeof driver_.RowDataFormat, {row_bytes});
+            SendTemplate(KV_DRIVER_FIELD(driver_, RowDataFormat), {row_bytes});
             Send(line + kHpRowBytes * r, static_cast<size_t>(row_bytes));
           }
           Send(end);
@@ -277,7 +281,7 @@ bool PrintEngine::EndLine(int spacing) {
   if (!PrintLine(spacing)) return false;
   if (vertical_ > body_end_) {
     FinishPage(false);
-    Send(driver_.SetupBytes, std::min<size_t>(driver_.SetupLength, sizeof driver_.SetupBytes));
+    SendSetup();
   }
   x_ = LineStart();
   return !abort_;
@@ -469,7 +473,7 @@ bool PrintEngine::Start() {
 PrintResult PrintEngine::Print(std::span<const uint8_t> text, bool block, int pages_wanted) {
   if (!block) {
     Send(KV_DRIVER_FIELD(driver_, InitString));
-    Send(driver_.SetupBytes, std::min<size_t>(driver_.SetupLength, sizeof driver_.SetupBytes));
+    SendSetup();
   }
   RunText(text, std::max(pages_wanted, 0));
   if (abort_) return PrintResult::kInterrupted;

@@ -113,7 +113,8 @@ class PrintEngine {
 
   void Send(std::string_view bytes);
   void Send(const uint8_t* bytes, size_t count);
-  void SendTemplate(const char* field, size_t size, std::initializer_list<int> args);
+  void SendTemplate(std::string_view format, std::initializer_list<int> args);
+  void SendSetup();
   void Advance(int units);
   bool ReadyCheck();
   bool PrintLine(int extra);

@@ -275,13 +275,13 @@ class FileWriter {
       if (!from_gb18030_) from_gb18030_.emplace("UTF-32LE", "GB18030");
       std::string utf32;
       if (to_ == Charset::kUtf8 && from_gb18030_->One(gb.data(), gb.size(), &utf32))
-        w_ = WriteUtf8(w_, FromUtf32(utf32));
+        w_ = PutUtf8(w_, FromUtf32(utf32));
       else
         w_ = std::copy(gb.begin(), gb.end(), w_);
     } else if (c >= kRawByte) {
       *w_++ = static_cast<char>(c - kRawByte);
     } else if (to_ == Charset::kUtf8) {
-      w_ = WriteUtf8(w_, c);
+      w_ = PutUtf8(w_, c);
     } else {
       if (!to_gb18030_) to_gb18030_.emplace("GB18030", "UTF-32LE");
       std::string gb;
@@ -294,7 +294,7 @@ class FileWriter {
     const bool cell = b1 != 0xFF && b2 != 0xFF;
     const char32_t c = to_ == Charset::kUtf8 && cell ? kGb18030CellUnicode[GbCellIndex(b1, b2)] : 0;
     if (c) {
-      w_ = WriteUtf8(w_, c);
+      w_ = PutUtf8(w_, c);
     } else {
       *w_++ = static_cast<char>(b1);
       *w_++ = static_cast<char>(b2);
@@ -302,25 +302,6 @@ class FileWriter {
   }
 
  private:
-  static char* WriteUtf8(char* w, char32_t c) {
-    if (c < 0x80) {
-      *w++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *w++ = static_cast<char>(0xC0 | c >> 6);
-      *w++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *w++ = static_cast<char>(0xE0 | c >> 12);
-      *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      *w++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *w++ = static_cast<char>(0xF0 | c >> 18);
-      *w++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      *w++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return w;
-  }
-
   Charset to_;
   bool crlf_;
   std::string& out_;

@@ -58,34 +58,9 @@ char32_t TextByteChar(uint8_t code) {
   return Cp437ToUnicode(code);
 }
 
-namespace {
-
-// c as UTF-8 at out (room for 4 bytes; 3 for a character of the Basic
-// Multilingual Plane); returns the end.
-char* PutUtf8(char* out, char32_t c) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (c >> 18));
-    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-}  // namespace
-
 void AppendUtf8(std::string& out, char32_t c) {
   char bytes[4];
-  out.append(bytes, static_cast<size_t>(PutUtf8(bytes, c) - bytes));
+  out.append(bytes, PutUtf8(bytes, c));
 }
 
 char32_t GbToUnicode(uint8_t b1, uint8_t b2) {

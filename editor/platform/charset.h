@@ -18,6 +18,26 @@ char32_t Cp437ToUnicode(uint8_t code);
 // PC set's, but for the two the keyboard layouts keep apart (ß at 0x9E, the
 // degree sign at 0x16).
 char32_t TextByteChar(uint8_t code);
+// c as UTF-8 at out, which has room for its (at most four) bytes; returns
+// the end. Inline for the loops over whole texts.
+inline char* PutUtf8(char* out, char32_t c) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
 void AppendUtf8(std::string& out, char32_t c);
 // The Unicode character of a GbChar (bit 7 of either byte may be clear); 0
 // when GB2312 has no such character.
