@@ -228,6 +228,25 @@ TEST(PdfSession, PdfGivesBackThePrintedLinesOnTheDriversPaper) {
   EXPECT_LT(lines.find("- 1 -"), lines.find("line 10"));
 }
 
+// A second PDF in one session draws with fonts opened afresh, while cairo
+// may still hold the first one's in its caches.
+TEST(PdfSession, TwoPdfsInOneSessionBothGiveBackTheirText) {
+  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!fs::exists(kv::kSimplifiedOutlineFont)) GTEST_SKIP() << "fonts-arphic-gbsn00lp is not installed";
+  TempDir dir;
+  const std::string exe = InstallEditor(dir, [](kv::OptionsArea& o) { o.Printer = Driver24(); });
+  WriteWholeFile(dir / "doc.txt", "first and second\n" + kZhong + "\xCE\xC4\n");
+  HeadlessResult r = RunPrinting(
+      dir, exe, "^P \"F\" \"one.pdf\" ENTER ENTER ^P \"F\" \"two.pdf\" ENTER ENTER screen=done ^F3", {"doc.txt"});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(BottomLine(r, "done"), "打印结束。");
+  for (const char* name : {"one.pdf", "two.pdf"}) {
+    const std::string lines = Shell("pdftotext -layout " + (dir / name) + " -");
+    for (const char* want : {"first and second", "中文"})
+      EXPECT_NE(lines.find(want), std::string::npos) << want << " in " << name << ":\n" << lines;
+  }
+}
+
 TEST(PdfSession, TraditionalTextGivesBackTheCharactersItsGlyphsShow) {
   if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   if (!fs::exists(kv::kSimplifiedOutlineFont) || !fs::exists(kv::kTraditionalOutlineFont))

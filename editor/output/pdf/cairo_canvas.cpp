@@ -5,20 +5,36 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 
 namespace kv {
 namespace {
+
+// Cairo may keep a font face in its caches after the canvas lets it go, and
+// reads the FreeType face under it until then: the face, and a reference to
+// the FreeType library it belongs to, are released when cairo releases the
+// font face.
+struct FaceOwner {
+  FT_Library Library;
+  FT_Face Face;
+};
+const cairo_user_data_key_t kFaceOwnerKey{};
+
+void ReleaseFace(void* owner) {
+  auto* o = static_cast<FaceOwner*>(owner);
+  FT_Done_Face(o->Face);
+  FT_Done_Library(o->Library);
+  delete o;
+}
 
 class CairoCanvas final : public PdfCanvas {
  public:
   ~CairoCanvas() override {
     if (context_) cairo_destroy(context_);
     if (surface_) cairo_surface_destroy(surface_);
-    for (int i = 0; i < 2; ++i) {
-      if (cairo_face_[i]) cairo_font_face_destroy(cairo_face_[i]);
-      if (face_[i]) FT_Done_Face(face_[i]);
-    }
-    if (library_) FT_Done_FreeType(library_);
+    for (cairo_font_face_t* face : cairo_face_)
+      if (face) cairo_font_face_destroy(face);
+    if (library_) FT_Done_Library(library_);
   }
 
   std::string Open(const char* const font_paths[2], double width_pt, double height_pt, File& out) override {
@@ -30,6 +46,14 @@ class CairoCanvas final : public PdfCanvas {
         continue;
       }
       cairo_face_[i] = cairo_ft_font_face_create_for_ft_face(face_[i], 0);
+      FT_Reference_Library(library_);
+      auto* owner = new FaceOwner{library_, face_[i]};
+      if (cairo_font_face_set_user_data(cairo_face_[i], &kFaceOwnerKey, owner, ReleaseFace) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(cairo_face_[i]);
+        ReleaseFace(owner);
+        cairo_face_[i] = nullptr;
+        face_[i] = nullptr;
+      }
     }
     if (!face_[0] && !face_[1]) return font_paths[0];
     surface_ = cairo_pdf_surface_create_for_stream(WriteToFile, this, width_pt, height_pt);
@@ -86,7 +110,7 @@ class CairoCanvas final : public PdfCanvas {
   }
 
   FT_Library library_ = nullptr;
-  FT_Face face_[2] = {nullptr, nullptr};  // simplified, traditional
+  FT_Face face_[2] = {nullptr, nullptr};  // simplified, traditional; cairo_face_ owns them
   cairo_font_face_t* cairo_face_[2] = {nullptr, nullptr};
   cairo_surface_t* surface_ = nullptr;
   cairo_t* context_ = nullptr;
