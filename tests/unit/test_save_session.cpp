@@ -47,7 +47,8 @@ std::string CrLf(const std::string& text) {
 
 // An installed editor and a.txt holding "aaa\n" in a directory the other
 // user owns, where the session runs; the screens go to a directory of their
-// own. Without root the directories are the test's.
+// own. Without root the directories are the test's. The editor reads its
+// fonts from a copy beside it.
 struct UserFile {
   UserFile() {
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -57,6 +58,11 @@ struct UserFile {
       if (geteuid() == 0 && chown(d.c_str(), kOtherUser, kOtherUser) != 0) ok = false;
     }
     WriteWholeFile(file, "aaa\n");
+    // The other user may not reach the build's directory (a checkout in a
+    // private directory): the screen fonts go beside the editor.
+    for (const char* font : {"ascii.16", "CCLIB.16", "CCLIBF.16"})
+      fs::copy_file(fs::path(KV_DATA_DIR) / font, dir / font);
+    WriteWholeFile(dir / "KAVORI.INI", "KVZK=" + dir.path() + "\n");
   }
   // The session on a.txt, as the other user or as the test's.
   HeadlessResult Run(const std::string& script, bool as_other_user) const {
